@@ -1,0 +1,51 @@
+#include "app/commandlinemode.h"
+#include "app/switches.h"
+#include "ui/icons.h"
+#include "ui/qtdialogs.h"
+#include "ui/tform1.h"
+#include "util/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTranslator>
+
+namespace {
+
+void installGermanTranslation(QApplication &app)
+{
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zettora"));
+    QApplication::setWindowIcon(ApplicationIcon());
+    // Without a desktop theme Qt falls back to its dated Windows look.
+    if (QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installGermanTranslation(app);
+
+    QStringList params = QApplication::arguments();
+    params.removeFirst();
+
+    QtDialogs dialogs;
+    if (DecideMode(params) == StartMode::CommandLine) {
+        RunCommandLine(params, QDir::currentPath(), ProgramDir(), dialogs);
+        return 0;
+    }
+
+    TForm1 form({ProgramDir(), PcName()}, dialogs);
+    dialogs.setParent(&form);
+    form.show();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "collection/treenode.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TreeObserver;
+
+// The collection in memory: top-level nodes with their subtrees, in display order.
+// Loading is done by LoadDirTree (treeloader.h); sorting uses the label collation.
+class CollectionTree
+{
+public:
+    CollectionTree() = default;
+    CollectionTree(const CollectionTree &) = delete;
+    CollectionTree &operator=(const CollectionTree &) = delete;
+
+    // The collection root with trailing delimiter; NodeRelPath cuts it off.
+    const QString &rootDir() const { return m_rootDir; }
+    void setRootDir(const QString &root) { m_rootDir = root; }
+
+    void setObserver(TreeObserver *observer) { m_observer = observer; }
+
+    const std::vector<std::unique_ptr<TreeNode>> &topLevel() const { return m_top; }
+    TreeNode *first() const { return m_top.empty() ? nullptr : m_top.front().get(); }
+    bool isEmpty() const { return m_top.empty(); }
+
+    // Appends a node at the end of parent's children (nullptr: the top level).
+    TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image);
+    void clear();
+
+    // Position in the pre-order walk of the whole tree, from 0; -1 for nullptr.
+    int absoluteIndex(const TreeNode *node) const;
+    // The node at a pre-order position, or nullptr.
+    TreeNode *nodeAt(int index) const;
+    int count() const;
+
+    // Sorts every sibling list by label (stable: equal labels keep their order).
+    void sortAll();
+
+    // Expand and collapse one node, switching topic icons between open and closed.
+    void setExpanded(TreeNode *node, bool expanded);
+    void collapseAll();
+    void expandAll();
+
+    // A deep copy with labels, paths, icons and the same root.
+    std::unique_ptr<CollectionTree> clone() const;
+
+    // Calls f for every node in pre-order.
+    void forEach(const std::function<void(TreeNode *)> &f) const;
+
+private:
+    void relink(std::vector<std::unique_ptr<TreeNode>> &list);
+
+    QString m_rootDir;
+    std::vector<std::unique_ptr<TreeNode>> m_top;
+    TreeObserver *m_observer = nullptr;
+};
+
+// The node's path with a trailing delimiter; empty for nullptr.
+QString NodePath(const TreeNode *node);
+// NodePath relative to the tree's root: the first rootDir().size() characters cut off.
+QString NodeRelPath(const CollectionTree &tree, const TreeNode *node);
+// True when the last component of the node's path begins with "_" (tasks and links).
+bool IsTaskNode(const TreeNode *node);
+// Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive.
+bool IsSourceLabel(const QString &label);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Fixed names of the collection on disk.
+namespace Layout {
+inline const QString DescriptionFile = QStringLiteral("Aufgabe.diz");
+inline const QString LinkFile = QStringLiteral("Aufgabe.dir");
+inline const QString ProblemSource = QStringLiteral("Aufgabe.tex");
+inline const QString SolutionSource = QStringLiteral("Loesung.tex");
+inline const QString ProblemPdf = QStringLiteral("Aufgabe.pdf");
+inline const QString SolutionPdf = QStringLiteral("Loesung.pdf");
+inline const QString HelpPdf = QStringLiteral("hilfe.pdf");
+inline const QString ProblemWrapper = QStringLiteral("UebAufg.tex");
+inline const QString SolutionWrapper = QStringLiteral("UebAufgLoes.tex");
+inline const QString ProblemHtmlWrapper = QStringLiteral("UebAufgH.tex");
+inline const QString SolutionHtmlWrapper = QStringLiteral("UebAufgLoesH.tex");
+} // namespace Layout
+
+// The line of a link file as stored (backslashes, Windows form) turned into a path
+// relative to the root with the platform's delimiter, and back.
+QString LinkLineToRelPath(const QString &line);
+QString RelPathToLinkLine(const QString &relPath);

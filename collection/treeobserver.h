@@ -1,0 +1,19 @@
+#pragma once
+
+class TreeNode;
+
+// Told about structural changes of a CollectionTree, so that a view can follow.
+class TreeObserver
+{
+public:
+    virtual ~TreeObserver() = default;
+    virtual void treeAboutToReset() = 0;
+    virtual void treeReset() = 0;
+    // A child is about to be appended below parent (nullptr: top level) at row.
+    virtual void nodeAboutToBeAppended(TreeNode *parent, int row) = 0;
+    virtual void nodeAppended() = 0;
+    virtual void treeAboutToBeSorted() = 0;
+    virtual void treeSorted() = 0;
+    // Label or icon of a node changed.
+    virtual void nodeChanged(TreeNode *node) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/programvalues.h"
+
+#include <QString>
+
+class Dialogs;
+
+inline const QString SettingsFileName = QStringLiteral("Zettora.ini");
+
+// Reads this PC's section into values. A missing section is reported; the result is
+// then true (the first-run offer is due) and the root is the program's directory.
+bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString &programDir,
+                   ProgramValues &values, Dialogs &dialogs);
+
+// Asks whether to write a section for this PC and, on Yes, appends it to the file
+// (after its existing lines and one empty line), asking for the data folder. A file
+// that cannot be written is reported with the system's reason; the values held stay.
+void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues &values,
+                   Dialogs &dialogs);
+
+// noTeX is on when a tool is marked not found or PDF-only mode is on.
+void SettleNoTeX(ProgramValues &values);
+
+// The collection root of the command-line modes: [Paths] root of the given file,
+// defaulting to the program's directory; a trailing delimiter unless empty.
+QString ReadCommandLineRoot(const QString &iniPath, const QString &programDir);
+
+// The four-line settings file that copies of the collection carry.
+bool WriteCopySettings(const QString &path, QString *error);

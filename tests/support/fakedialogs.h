@@ -1,0 +1,36 @@
+#pragma once
+
+#include "util/dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Records every text shown and answers from scripts. An unscripted question is
+// answered No / Cancel so a test never blocks.
+class FakeDialogs : public Dialogs
+{
+public:
+    enum class Kind { Message, Warning, Confirm, ChooseDirectory, ChooseFolder, Notice };
+    struct Shown {
+        Kind kind;
+        QString text;
+    };
+
+    void message(const QString &text) override;
+    void warning(const QString &text) override;
+    bool confirm(const QString &text) override;
+    QString chooseDirectory() override;
+    QString chooseFolder(const QString &title) override;
+    std::unique_ptr<Notice> notice(const QString &text) override;
+
+    // The texts of all boxes of one kind, in order.
+    QStringList texts(Kind kind) const;
+    QStringList messages() const { return texts(Kind::Message); }
+
+    QList<Shown> shown;
+    QList<bool> confirmAnswers;      // taken from the front
+    QStringList directoryAnswers;    // for chooseDirectory
+    QStringList folderAnswers;       // for chooseFolder
+    int openNotices = 0;
+};

@@ -1,0 +1,356 @@
+#include "collection/collectiontree.h"
+#include "collection/labelcollator.h"
+#include "collection/treeloader.h"
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// "label(icon)[children]" for a whole tree, in display order.
+QString shape(const std::vector<std::unique_ptr<TreeNode>> &list)
+{
+    QStringList parts;
+    for (const auto &n : list) {
+        QString s = n->label + u'(' + QString::number(n->imageIndex) + u')';
+        if (n->hasChildren())
+            s += u'[' + shape(n->children()) + u']';
+        parts.append(s);
+    }
+    return parts.join(u' ');
+}
+
+TreeNode *childLabelled(const TreeNode *parent, const QString &label)
+{
+    for (const auto &c : parent->children()) {
+        if (c->label == label)
+            return c.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CollectionTree> load(const Fixture &fx)
+{
+    auto tree = std::make_unique<CollectionTree>();
+    tree->setRootDir(fx.root());
+    LoadCollection(*tree);
+    return tree;
+}
+
+} // namespace
+
+class TestCollection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void collation_data();
+    void collation();
+    void sortsEveryLevelByLabel();
+    void kindsAndIcons();
+    void sourcesOnlyBelowTopLevel();
+    void hiddenAndUndescribedEntries();
+    void emptyDescriptionUsesDirectoryName();
+    void linkTask();
+    void linkGuards_data();
+    void linkGuards();
+    void symlinkLoop();
+    void nodePaths();
+    void preorderWalk();
+    void publishingWalkFromChildlessFirstNode();
+    void expandCollapseIcons();
+    void emptyRoot();
+    void cloneCopiesEverything();
+};
+
+void TestCollection::collation_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("case below letters") << "apfel" << "Birne";
+    QTest::newRow("umlaut between") << "Tabellen" << "Übungen";
+    QTest::newRow("umlaut before V") << "Übungen" << "Vektoren";
+    QTest::newRow("accent after plain") << "Ubungen" << "Übungen";
+    QTest::newRow("lower before upper") << "analysis" << "Analysis";
+}
+
+void TestCollection::collation()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const LabelCollator c;
+    QVERIFY2(c.compare(a, b) < 0, qPrintable(a + " < " + b));
+    QVERIFY2(c.compare(b, a) > 0, qPrintable(b + " > " + a));
+}
+
+void TestCollection::sortsEveryLevelByLabel()
+{
+    Fixture fx;
+    for (const char *t : {"Vektoren", "Übungen", "apfel", "Tabellen", "Birne"})
+        fx.dir(QString::fromUtf8(t));
+    // Tasks sort by their description, mixed with topics and sources.
+    fx.task(QStringLiteral("Birne/_001"), QStringLiteral("Zylinder"));
+    fx.task(QStringLiteral("Birne/_002"), QStringLiteral("Ärger"));
+    fx.dir(QStringLiteral("Birne/Mitte"));
+    const auto tree = load(fx);
+    QCOMPARE(shape(tree->topLevel()),
+             QStringLiteral("apfel(1) Birne(1)[Ärger(2) Mitte(1) Zylinder(2)] Tabellen(1) "
+                            "Übungen(1) Vektoren(1)"));
+}
+
+void TestCollection::kindsAndIcons()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("Analysis/_001"), QStringLiteral("Folgen"));
+    fx.file(QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    fx.file(QStringLiteral("Analysis/_001/Loesung.tex"));
+    fx.file(QStringLiteral("Analysis/_001/Anhang.tex"));
+    fx.file(QStringLiteral("Analysis/_001/aufgabe2.tex"));
+    fx.file(QStringLiteral("Analysis/_001/alt.tex.bak"));
+    fx.file(QStringLiteral("Analysis/_001/notizen.TEX"));
+    fx.file(QStringLiteral("Analysis/_001/Aufgabe.pdf"));
+    fx.dir(QStringLiteral("Algebra"));
+    const auto tree = load(fx);
+    QCOMPARE(shape(tree->topLevel()),
+             QStringLiteral("Algebra(1) Analysis(1)[Folgen(2)[alt.tex.bak(4) Anhang.tex(3) "
+                            "Aufgabe.tex(3) aufgabe2.tex(4) Loesung.tex(4)]]"));
+    for (TreeNode *n = tree->first(); n; n = n->next())
+        QCOMPARE(n->selectedIndex, n->imageIndex);
+}
+
+void TestCollection::sourcesOnlyBelowTopLevel()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("_001"), QStringLiteral("Im Wurzelverzeichnis"));
+    fx.file(QStringLiteral("_001/Aufgabe.tex"));
+    fx.file(QStringLiteral("Thema/Aufgabe.tex"));
+    fx.file(QStringLiteral("Thema/Unter/Aufgabe.tex"));
+    fx.file(QStringLiteral("Aufgabe.tex"));
+    const auto tree = load(fx);
+    QCOMPARE(shape(tree->topLevel()),
+             QStringLiteral("Im Wurzelverzeichnis(2) Thema(1)[Unter(1)[Aufgabe.tex(3)]]"));
+}
+
+void TestCollection::hiddenAndUndescribedEntries()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("T/_001"), QStringLiteral("Echt"));
+    fx.task(QStringLiteral("T/.git/_002"), QStringLiteral("Versteckt"));
+    fx.dir(QStringLiteral(".book"));
+    fx.dir(QStringLiteral("T/_x/Unterthema"));
+    fx.file(QStringLiteral("T/_x/Aufgabe.tex"));
+    fx.file(QStringLiteral("T/_001/.Aufgabe.tex"));
+    const auto tree = load(fx);
+    QCOMPARE(shape(tree->topLevel()), QStringLiteral("T(1)[Echt(2)]"));
+}
+
+void TestCollection::emptyDescriptionUsesDirectoryName()
+{
+    Fixture fx;
+    fx.file(QStringLiteral("T/_007/Aufgabe.diz"), "");
+    fx.file(QStringLiteral("T/_008/Aufgabe.diz"), "\r\nzweite Zeile\r\n");
+    const auto tree = load(fx);
+    QCOMPARE(shape(tree->topLevel()), QStringLiteral("T(1)[_007(2) _008(2)]"));
+}
+
+void TestCollection::linkTask()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("Analysis/Folgen/_001"), QStringLiteral("Grenzwerte"));
+    fx.file(QStringLiteral("Analysis/Folgen/_001/Aufgabe.tex"));
+    fx.link(QStringLiteral("Wiederholung/_001"), QStringLiteral("Verweis"),
+            QStringLiteral("Analysis\\Folgen\\_001"));
+    // A link to a link shows the second link's own directory: not followed further.
+    fx.link(QStringLiteral("Wiederholung/_002"), QStringLiteral("Kette"),
+            QStringLiteral("Wiederholung\\_001"));
+    fx.link(QStringLiteral("Wiederholung/_003"), QStringLiteral("Fehlt"),
+            QStringLiteral("Analysis\\_999"));
+    fx.file(QStringLiteral("Wiederholung/_004/Aufgabe.diz"), "Leer\r\n");
+    fx.file(QStringLiteral("Wiederholung/_004/Aufgabe.dir"), "");
+    const auto tree = load(fx);
+    const TreeNode *rep = tree->topLevel().back().get();
+    QCOMPARE(rep->label, QStringLiteral("Wiederholung"));
+    const TreeNode *link = childLabelled(rep, QStringLiteral("Verweis"));
+    QVERIFY(link);
+    QCOMPARE(link->path, fx.root() + QStringLiteral("Analysis/Folgen/_001"));
+    QCOMPARE(link->imageIndex, int(IconTask));
+    QVERIFY(IsTaskNode(link));
+    QCOMPARE(link->children().size(), size_t(1));
+    QCOMPARE(link->firstChild()->path, fx.root() + QStringLiteral("Analysis/Folgen/_001/Aufgabe.tex"));
+
+    const TreeNode *chain = childLabelled(rep, QStringLiteral("Kette"));
+    QCOMPARE(chain->path, fx.root() + QStringLiteral("Wiederholung/_001"));
+    QVERIFY(!chain->hasChildren());
+
+    const TreeNode *missing = childLabelled(rep, QStringLiteral("Fehlt"));
+    QCOMPARE(missing->path, fx.root() + QStringLiteral("Analysis/_999"));
+    QVERIFY(!missing->hasChildren());
+
+    const TreeNode *empty = childLabelled(rep, QStringLiteral("Leer"));
+    QCOMPARE(empty->path, fx.root() + QStringLiteral("Wiederholung/_004"));
+}
+
+void TestCollection::linkGuards_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("parent of root") << QStringLiteral("..\\aussen\\_001");
+    QTest::newRow("dotdot inside then out") << QStringLiteral("T\\..\\..\\aussen\\_001");
+    QTest::newRow("absolute") << QStringLiteral("\\tmp\\aussen\\_001");
+}
+
+void TestCollection::linkGuards()
+{
+    QFETCH(QString, line);
+    Fixture outer;
+    outer.task(QStringLiteral("aussen/_001"), QStringLiteral("Draussen"));
+    outer.file(QStringLiteral("aussen/_001/Aufgabe.tex"), "geheim");
+    QDir().mkpath(outer.root() + QStringLiteral("coll"));
+
+    auto tree = std::make_unique<CollectionTree>();
+    const QString root = outer.root() + QStringLiteral("coll/");
+    QString rewritten = line;
+    rewritten.replace(QStringLiteral("\\tmp\\aussen"), QDir::toNativeSeparators(outer.root() + "aussen").replace(u'/', u'\\'));
+    QDir().mkpath(root + QStringLiteral("T/_001"));
+    QFile diz(root + QStringLiteral("T/_001/Aufgabe.diz"));
+    QVERIFY(diz.open(QIODevice::WriteOnly));
+    diz.write("Verweis nach draussen\r\n");
+    diz.close();
+    QFile dir(root + QStringLiteral("T/_001/Aufgabe.dir"));
+    QVERIFY(dir.open(QIODevice::WriteOnly));
+    dir.write(rewritten.toUtf8() + "\r\n");
+    dir.close();
+
+    tree->setRootDir(root);
+    LoadCollection(*tree);
+    const TreeNode *link = tree->first()->firstChild();
+    QCOMPARE(link->label, QStringLiteral("Verweis nach draussen"));
+    QVERIFY(!link->hasChildren());
+    QVERIFY2(!link->path.contains(QStringLiteral("aussen")), qPrintable(link->path));
+}
+
+void TestCollection::symlinkLoop()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("A/_001"), QStringLiteral("Eins"));
+    fx.file(QStringLiteral("A/_001/Aufgabe.tex"));
+    QVERIFY(QFile::link(fx.root() + QStringLiteral("A"), fx.root() + QStringLiteral("A/Schleife")));
+    // A link task pointing at its own ancestor.
+    fx.link(QStringLiteral("A/_002"), QStringLiteral("Zurueck"), QStringLiteral("A"));
+    const auto tree = load(fx);
+    // Bounded: the loop is entered once at most, never again on the same branch.
+    QVERIFY(tree->count() < 20);
+    const TreeNode *a = tree->first();
+    QVERIFY(childLabelled(a, QStringLiteral("Eins")));
+    const TreeNode *back = childLabelled(a, QStringLiteral("Zurueck"));
+    QVERIFY(back);
+    QVERIFY(!back->hasChildren());
+}
+
+void TestCollection::nodePaths()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("Analysis/_001"), QStringLiteral("Folgen"));
+    fx.file(QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    fx.link(QStringLiteral("Analysis/_002"), QStringLiteral("Link"), QStringLiteral("Analysis\\_001"));
+    const auto tree = load(fx);
+    const TreeNode *topic = tree->first();
+    const TreeNode *task = childLabelled(topic, QStringLiteral("Folgen"));
+    const TreeNode *source = task->firstChild();
+    QCOMPARE(NodePath(task), fx.root() + QStringLiteral("Analysis/_001/"));
+    QCOMPARE(NodeRelPath(*tree, task), QStringLiteral("Analysis/_001/"));
+    QCOMPARE(NodeRelPath(*tree, topic), QStringLiteral("Analysis/"));
+    QCOMPARE(NodePath(nullptr), QString());
+    QCOMPARE(NodeRelPath(*tree, nullptr), QString());
+    QVERIFY(IsTaskNode(task));
+    QVERIFY(IsTaskNode(childLabelled(topic, QStringLiteral("Link"))));
+    QVERIFY(!IsTaskNode(topic));
+    QVERIFY(!IsTaskNode(source));
+    TreeNode bare(QStringLiteral("x"), QStringLiteral("_ohneTrenner"), 2, nullptr);
+    QVERIFY(IsTaskNode(&bare));
+    TreeNode trailing(QStringLiteral("x"), QStringLiteral("/a/_b/"), 2, nullptr);
+    QVERIFY(!IsTaskNode(&trailing));
+}
+
+void TestCollection::preorderWalk()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("A/_001"), QStringLiteral("a1"));
+    fx.file(QStringLiteral("A/_001/Aufgabe.tex"));
+    fx.task(QStringLiteral("A/_002"), QStringLiteral("a2"));
+    fx.task(QStringLiteral("B/C/_001"), QStringLiteral("c1"));
+    fx.dir(QStringLiteral("D"));
+    const auto tree = load(fx);
+    QStringList walk;
+    for (TreeNode *n = tree->first(); n; n = n->next())
+        walk << n->label + u'/' + QString::number(n->level());
+    QCOMPARE(walk, QStringList({"A/0", "a1/1", "Aufgabe.tex/2", "a2/1", "B/0", "C/1", "c1/2", "D/0"}));
+    for (int i = 0; i < walk.size(); ++i) {
+        TreeNode *n = tree->nodeAt(i);
+        QVERIFY(n);
+        QCOMPARE(tree->absoluteIndex(n), i);
+    }
+    QCOMPARE(tree->nodeAt(walk.size()), nullptr);
+    QCOMPARE(tree->nodeAt(-1), nullptr);
+}
+
+void TestCollection::publishingWalkFromChildlessFirstNode()
+{
+    Fixture fx;
+    fx.dir(QStringLiteral("A"));
+    fx.task(QStringLiteral("B/_001"), QStringLiteral("b1"));
+    const auto tree = load(fx);
+    // The publishing walk starts at the first node's first child: nothing here.
+    QCOMPARE(tree->first()->firstChild(), nullptr);
+}
+
+void TestCollection::expandCollapseIcons()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("Analysis/_001"), QStringLiteral("Folgen"));
+    fx.file(QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    const auto tree = load(fx);
+    TreeNode *topic = tree->first();
+    TreeNode *task = topic->firstChild();
+    tree->setExpanded(topic, true);
+    QCOMPARE(topic->imageIndex, int(IconTopicOpen));
+    QCOMPARE(topic->selectedIndex, int(IconTopicOpen));
+    tree->setExpanded(task, true);
+    QCOMPARE(task->imageIndex, int(IconTask));
+    tree->setExpanded(topic, false);
+    QCOMPARE(topic->imageIndex, int(IconTopicClosed));
+    tree->expandAll();
+    QCOMPARE(topic->imageIndex, int(IconTopicOpen));
+    tree->collapseAll();
+    QCOMPARE(topic->imageIndex, int(IconTopicClosed));
+    QVERIFY(!task->expanded);
+}
+
+void TestCollection::emptyRoot()
+{
+    Fixture fx;
+    const auto tree = load(fx);
+    QVERIFY(tree->isEmpty());
+    QCOMPARE(tree->first(), nullptr);
+
+    CollectionTree missing;
+    missing.setRootDir(fx.root() + QStringLiteral("gibtsnicht/"));
+    LoadCollection(missing);
+    QVERIFY(missing.isEmpty());
+}
+
+void TestCollection::cloneCopiesEverything()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("A/_001"), QStringLiteral("a1"));
+    fx.file(QStringLiteral("A/_001/Loesung.tex"));
+    fx.dir(QStringLiteral("B"));
+    const auto tree = load(fx);
+    const auto copy = tree->clone();
+    QCOMPARE(shape(copy->topLevel()), shape(tree->topLevel()));
+    QCOMPARE(copy->rootDir(), tree->rootDir());
+    QCOMPARE(copy->nodeAt(2)->path, tree->nodeAt(2)->path);
+}
+
+QTEST_APPLESS_MAIN(TestCollection)
+#include "tst_collection.moc"

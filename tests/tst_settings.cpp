@@ -1,0 +1,412 @@
+#include "settings/pcsettings.h"
+#include "settings/profilefile.h"
+#include "settings/startsequence.h"
+#include "support/fakedialogs.h"
+#include "support/fixture.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using Kind = FakeDialogs::Kind;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QByteArray utf16le(const QString &s)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : s) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void profileReader_data();
+    void profileReader();
+    void integers_data();
+    void integers();
+    void longValueIsCut();
+    void utf16File();
+    void pcSection_data();
+    void pcSection();
+    void missingSection();
+    void offerAppendsToExistingFile();
+    void offerWritesNewFile();
+    void offerCancelledChooser();
+    void offerDeclined();
+    void offerWithUnsetPcName();
+    void offerKeepsUtf16File();
+    void offerUnwritableFile();
+    void noTeX_data();
+    void noTeX();
+    void startSequenceOrder();
+    void nurPdfSkipsSearchAndScript();
+    void commandLineRoot_data();
+    void commandLineRoot();
+    void copySettingsFile();
+};
+
+void TestSettings::profileReader_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QByteArray f = "[MyPc]\r\nroot = C:\\Daten \r\nq=\"in Anfuehrung\"\r\ns='einfach'\r\n"
+                         "half=\"nur vorne\r\neq=a=b\r\n\r\n[mypc]\r\nroot=zweites\r\n"
+                         "[Other]\r\nroot=anders\r\n";
+    QTest::newRow("section case") << f << "MYPC" << "root" << "C:\\Daten";
+    QTest::newRow("key case") << f << "mypc" << "ROOT" << "C:\\Daten";
+    QTest::newRow("double quotes") << f << "mypc" << "q" << "in Anfuehrung";
+    QTest::newRow("single quotes") << f << "mypc" << "s" << "einfach";
+    QTest::newRow("one quote stays") << f << "mypc" << "half" << "\"nur vorne";
+    QTest::newRow("after first equals") << f << "mypc" << "eq" << "a=b";
+    QTest::newRow("first occurrence only") << f << "mypc" << "missing" << "default";
+    QTest::newRow("other section") << f << "other" << "root" << "anders";
+    QTest::newRow("missing section") << f << "nope" << "root" << "default";
+    QTest::newRow("empty file") << QByteArray() << "mypc" << "root" << "default";
+}
+
+void TestSettings::profileReader()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const ProfileFile p = ProfileFile::fromBytes(file);
+    QCOMPARE(p.readString(section, key, QStringLiteral("default")), value);
+}
+
+void TestSettings::integers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("01") << "01" << 1;
+    QTest::newRow("0x1") << "0x1" << 1;
+    QTest::newRow("$1") << "$1" << 1;
+    QTest::newRow("2") << "2" << 2;
+    QTest::newRow("abc") << "abc" << 0;
+    QTest::newRow("-1") << "-1" << -1;
+    QTest::newRow("0x1F") << "0x1F" << 31;
+    QTest::newRow("1a") << "1a" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestSettings::integers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    const ProfileFile p = ProfileFile::fromBytes("[s]\r\nn=" + text.toLatin1() + "\r\n");
+    QCOMPARE(p.readInteger(QStringLiteral("s"), QStringLiteral("n"), 0), value);
+}
+
+void TestSettings::longValueIsCut()
+{
+    const QByteArray longValue(3000, 'x');
+    const ProfileFile p = ProfileFile::fromBytes("[s]\r\nk=" + longValue + "\r\n");
+    QCOMPARE(p.readString(QStringLiteral("s"), QStringLiteral("k"), {}).size(), 2047);
+}
+
+void TestSettings::utf16File()
+{
+    const ProfileFile p =
+        ProfileFile::fromBytes(utf16le(QStringLiteral("[PC]\r\nroot=D:\\Übungen\r\nnurPDF=1\r\n")));
+    QCOMPARE(p.readString(QStringLiteral("pc"), QStringLiteral("root"), {}), QStringLiteral("D:\\Übungen"));
+    QCOMPARE(p.readInteger(QStringLiteral("pc"), QStringLiteral("nurPDF"), 0), 1);
+}
+
+void TestSettings::pcSection_data()
+{
+    QTest::addColumn<QString>("rootValue"); // %R stands for an existing directory
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QString>("nurPdf");
+    QTest::addColumn<QString>("expectedRoot"); // %R, or %P for the program directory
+    QTest::addColumn<QString>("expectedInclude");
+    QTest::addColumn<bool>("expectedNurPdf");
+    QTest::newRow("root without delimiter") << "%R" << "/texmf/" << "1" << "%R/" << "/texmf" << true;
+    QTest::newRow("root with delimiter") << "%R/" << "" << "0x1" << "%R/" << "" << true;
+    QTest::newRow("root missing dir") << "%R/gibtsnicht" << "" << "2" << "%P" << "" << false;
+    QTest::newRow("root names a file") << "%R/datei" << "" << "abc" << "%P" << "" << false;
+    QTest::newRow("root empty") << "" << "" << "01" << "%P" << "" << true;
+}
+
+void TestSettings::pcSection()
+{
+    QFETCH(QString, rootValue);
+    QFETCH(QString, include);
+    QFETCH(QString, nurPdf);
+    QFETCH(QString, expectedRoot);
+    QFETCH(QString, expectedInclude);
+    QFETCH(bool, expectedNurPdf);
+    Fixture fx;
+    const QString data = fx.dir(QStringLiteral("daten"));
+    fx.file(QStringLiteral("daten/datei"), "x");
+    const QString program = fx.dir(QStringLiteral("prog")) + u'/';
+    const QString ini = fx.file(QStringLiteral("prog/Zettora.ini"),
+                                ("[andere]\r\nroot=/x\r\n[mypc]\r\nroot=" + rootValue.replace("%R", data)
+                                 + "\r\nMikTex=/usr/bin\r\nGhostScript=-\\\r\nInclude=" + include
+                                 + "\r\nnurPDF=" + nurPdf + "\r\n")
+                                    .toUtf8());
+    FakeDialogs dialogs;
+    ProgramValues v;
+    QVERIFY(!ReadPcSection(ini, QStringLiteral("MYPC"), program, v, dialogs));
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(v.RootDir, expectedRoot.replace("%R", data).replace("%P", program));
+    QCOMPARE(v.MikTexDir, QStringLiteral("/usr/bin/"));
+    QCOMPARE(v.GhostScriptDir, ToolNotFound);
+    QCOMPARE(v.IncludeDir, expectedInclude);
+    QCOMPARE(v.nurPDF, expectedNurPdf);
+}
+
+void TestSettings::missingSection()
+{
+    Fixture fx;
+    const QString program = fx.dir(QStringLiteral("prog")) + u'/';
+    FakeDialogs dialogs;
+    ProgramValues v;
+    QVERIFY(ReadPcSection(program + SettingsFileName, QStringLiteral("MYPC"), program, v, dialogs));
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("Für den PC MYPC gibt es keine Voreinstellungen in der ini-Datei.")});
+    QCOMPARE(v.RootDir, program);
+    QVERIFY(v.MikTexDir.isEmpty());
+    QVERIFY(!v.nurPDF);
+}
+
+void TestSettings::offerAppendsToExistingFile()
+{
+    Fixture fx;
+    const QString ini = fx.file(QStringLiteral("Zettora.ini"), "[andererPC]\r\nRoot=/x\nnurPDF=0");
+    const QString data = fx.dir(QStringLiteral("Sammlung"));
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    dialogs.folderAnswers = {data};
+    ProgramValues v;
+    v.RootDir = fx.root();
+    v.MikTexDir = QStringLiteral("/usr/bin/");
+    v.GhostScriptDir = ToolNotFound;
+    FirstRunOffer(ini, QStringLiteral("MYPC"), v, dialogs);
+    QCOMPARE(dialogs.texts(Kind::Confirm), QStringList{Texts::OfferSettingsFile()});
+    QCOMPARE(dialogs.texts(Kind::ChooseFolder), QStringList{QStringLiteral("Datenverzeichnis wählen...")});
+    QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Zettora.ini wurde geschrieben")});
+    QCOMPARE(readAll(ini), QByteArray("[andererPC]\r\nRoot=/x\r\nnurPDF=0\r\n\r\n[MYPC]\r\nRoot=")
+                               + data.toUtf8()
+                               + "\r\nMikTex=/usr/bin/\r\nGhostScript=-\\\r\nInclude=\r\nnurPDF=0\r\n");
+    QCOMPARE(v.RootDir, data + u'/');
+    // The offer's question uses LF CR between its lines.
+    QVERIFY(Texts::OfferSettingsFile().contains(QStringLiteral("Zettora.ini\n\roder")));
+}
+
+void TestSettings::offerWritesNewFile()
+{
+    Fixture fx;
+    const QString ini = fx.root() + QStringLiteral("Zettora.ini");
+    const QString data = fx.dir(QStringLiteral("Übungen"));
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    dialogs.folderAnswers = {data};
+    ProgramValues v;
+    FirstRunOffer(ini, QStringLiteral("PC1"), v, dialogs);
+    // A new file is Windows-1252 without a mark.
+    QCOMPARE(readAll(ini), QByteArray("[PC1]\r\nRoot=") + fx.root().toLatin1() + "\xDC" "bungen"
+                               + "\r\nMikTex=\r\nGhostScript=\r\nInclude=\r\nnurPDF=0\r\n");
+}
+
+void TestSettings::offerCancelledChooser()
+{
+    Fixture fx;
+    const QString ini = fx.root() + QStringLiteral("Zettora.ini");
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    ProgramValues v;
+    v.RootDir = QStringLiteral("/prog/");
+    FirstRunOffer(ini, QStringLiteral("PC1"), v, dialogs);
+    QCOMPARE(readAll(ini), QByteArray("[PC1]\r\nMikTex=\r\nGhostScript=\r\nInclude=\r\nnurPDF=0\r\n"));
+    QCOMPARE(v.RootDir, QStringLiteral("/prog/"));
+}
+
+void TestSettings::offerDeclined()
+{
+    Fixture fx;
+    const QString ini = fx.root() + QStringLiteral("Zettora.ini");
+    FakeDialogs dialogs;
+    ProgramValues v;
+    FirstRunOffer(ini, QStringLiteral("PC1"), v, dialogs);
+    QVERIFY(!QFile::exists(ini));
+    QCOMPARE(dialogs.texts(Kind::ChooseFolder).size(), 0);
+}
+
+void TestSettings::offerWithUnsetPcName()
+{
+    Fixture fx;
+    const QString program = fx.root();
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    ProgramValues v;
+    QVERIFY(ReadPcSection(program + SettingsFileName, QString(), program, v, dialogs));
+    FirstRunOffer(program + SettingsFileName, QString(), v, dialogs);
+    QCOMPARE(dialogs.messages().first(),
+             QStringLiteral("Für den PC  gibt es keine Voreinstellungen in der ini-Datei."));
+    QVERIFY(readAll(program + SettingsFileName).startsWith("[]\r\n"));
+}
+
+void TestSettings::offerKeepsUtf16File()
+{
+    Fixture fx;
+    const QString ini = fx.file(QStringLiteral("Zettora.ini"), utf16le(QStringLiteral("[A]\r\nRoot=Ä\r\n")));
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    ProgramValues v;
+    FirstRunOffer(ini, QStringLiteral("B"), v, dialogs);
+    QCOMPARE(readAll(ini),
+             utf16le(QStringLiteral("[A]\r\nRoot=Ä\r\n\r\n[B]\r\nMikTex=\r\nGhostScript=\r\nInclude=\r\nnurPDF=0\r\n")));
+}
+
+void TestSettings::offerUnwritableFile()
+{
+    Fixture fx;
+    // A directory where the file should be: the write fails for root as well.
+    const QString ini = fx.dir(QStringLiteral("Zettora.ini"));
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    dialogs.folderAnswers = {fx.root()};
+    ProgramValues v;
+    FirstRunOffer(fx.root() + QStringLiteral("nix/Zettora.ini"), QStringLiteral("PC"), v, dialogs);
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(dialogs.messages().first().startsWith(QStringLiteral("Zettora.ini konnte nicht geschrieben werden:\r\n")));
+    QVERIFY(dialogs.messages().first().size() > 45); // the system's reason follows
+    QVERIFY(!v.RootDir.isEmpty()); // the values held stay for the rest of the start
+    Q_UNUSED(ini);
+}
+
+void TestSettings::noTeX_data()
+{
+    QTest::addColumn<QString>("miktex");
+    QTest::addColumn<QString>("gs");
+    QTest::addColumn<bool>("nurPdf");
+    QTest::addColumn<bool>("noTeX");
+    QTest::newRow("both empty") << "" << "" << false << false;
+    QTest::newRow("tex not found") << "-\\" << "/usr/bin/" << false << true;
+    QTest::newRow("gs not found") << "/usr/bin/" << "-\\" << false << true;
+    QTest::newRow("pdf only") << "/usr/bin/" << "/usr/bin/" << true << true;
+}
+
+void TestSettings::noTeX()
+{
+    QFETCH(QString, miktex);
+    QFETCH(QString, gs);
+    QFETCH(bool, nurPdf);
+    QFETCH(bool, noTeX);
+    ProgramValues v;
+    v.MikTexDir = miktex;
+    v.GhostScriptDir = gs;
+    v.nurPDF = nurPdf;
+    SettleNoTeX(v);
+    QCOMPARE(v.noTeX, noTeX);
+}
+
+namespace {
+
+struct RecordingSearch : StartSequence::ToolSearch {
+    QStringList &log;
+    bool accept;
+    RecordingSearch(QStringList &l, bool a) : log(l), accept(a) {}
+    bool searchTools(ProgramValues &, Dialogs &) override
+    {
+        log << QStringLiteral("search");
+        return accept;
+    }
+};
+
+struct RecordingWriter : StartSequence::ScriptWriter {
+    QStringList &log;
+    explicit RecordingWriter(QStringList &l) : log(l) {}
+    void writeScript(const ProgramValues &, Dialogs &) override { log << QStringLiteral("script"); }
+};
+
+} // namespace
+
+void TestSettings::startSequenceOrder()
+{
+    Fixture fx;
+    FakeDialogs dialogs;
+    QStringList log;
+    RecordingSearch search(log, false);
+    RecordingWriter writer(log);
+    StartSequence start({fx.root(), QStringLiteral("PC")}, dialogs);
+    start.setToolSearch(&search);
+    start.setScriptWriter(&writer);
+    const ProgramValues v = start.run();
+    // Missing section: message, search, offer (declined), then the script.
+    QCOMPARE(log, QStringList({"search", "script"}));
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.shown.at(0).kind, Kind::Message);
+    QCOMPARE(dialogs.shown.at(1).kind, Kind::Confirm);
+    QCOMPARE(v.RootDir, fx.root());
+    QVERIFY(!v.noTeX);
+    QVERIFY(!QFile::exists(fx.root() + SettingsFileName));
+}
+
+void TestSettings::nurPdfSkipsSearchAndScript()
+{
+    Fixture fx;
+    fx.file(QStringLiteral("Zettora.ini"), "[PC]\r\nnurPDF=1\r\n");
+    FakeDialogs dialogs;
+    QStringList log;
+    RecordingSearch search(log, true);
+    RecordingWriter writer(log);
+    StartSequence start({fx.root(), QStringLiteral("pc")}, dialogs);
+    start.setToolSearch(&search);
+    start.setScriptWriter(&writer);
+    const ProgramValues v = start.run();
+    QVERIFY(log.isEmpty());
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(v.noTeX);
+}
+
+void TestSettings::commandLineRoot_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("root");
+    QTest::newRow("no file") << QByteArray() << "/prog/";
+    QTest::newRow("no key") << QByteArray("[Paths]\r\n") << "/prog/";
+    QTest::newRow("relative") << QByteArray("[paths]\r\nRoot=daten") << "daten/";
+    QTest::newRow("empty value") << QByteArray("[Paths]\r\nroot=\r\n") << "";
+    QTest::newRow("pc sections ignored") << QByteArray("[PC]\r\nroot=/x\r\n") << "/prog/";
+}
+
+void TestSettings::commandLineRoot()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, root);
+    Fixture fx;
+    const QString ini = file.isNull() ? fx.root() + SettingsFileName
+                                      : fx.file(QStringLiteral("Zettora.ini"), file);
+    QCOMPARE(ReadCommandLineRoot(ini, QStringLiteral("/prog/")), root);
+}
+
+void TestSettings::copySettingsFile()
+{
+    Fixture fx;
+    const QString path = fx.root() + SettingsFileName;
+    QVERIFY(WriteCopySettings(path, nullptr));
+    QCOMPARE(readAll(path), QByteArray("[Paths]\r\n\r\n[Options]\r\nnurPDF=1\r\n"));
+}
+
+QTEST_APPLESS_MAIN(TestSettings)
+#include "tst_settings.moc"

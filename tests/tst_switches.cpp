@@ -1,0 +1,196 @@
+#include "app/commandlinemode.h"
+#include "app/switches.h"
+#include "support/fakedialogs.h"
+#include "support/fixture.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using Kind = FakeDialogs::Kind;
+
+class TestSwitches : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void startFlags_data();
+    void startFlags();
+    void usageText();
+    void usageOnly_data();
+    void usageOnly();
+    void commandLineRoot();
+    void chooserCancelled();
+    void chooserCreatesMissingDirectory();
+    void chooserNoKeepsItOpen();
+};
+
+void TestSwitches::parse_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<bool>("onlyPdf");
+    QTest::addColumn<bool>("window");
+    QTest::newRow("none") << QStringList{} << "H" << false << true;
+    QTest::newRow("/c") << QStringList{"/c"} << "C" << false << false;
+    QTest::newRow("/copy") << QStringList{"/copy"} << "C" << false << false;
+    QTest::newRow("/S") << QStringList{"/S"} << "S" << false << false;
+    QTest::newRow("/z") << QStringList{"/z"} << "Z" << false << false;
+    QTest::newRow("/u") << QStringList{"/u"} << "U" << false << false;
+    QTest::newRow("/w") << QStringList{"/w"} << "W" << false << true;
+    QTest::newRow("/W") << QStringList{"/W"} << "W" << false << true;
+    QTest::newRow("/b") << QStringList{"/b"} << "B" << false << true;
+    QTest::newRow("/x") << QStringList{"/x"} << "X" << false << true;
+    QTest::newRow("/p alone") << QStringList{"/p"} << "H" << false << false;
+    QTest::newRow("/h") << QStringList{"/h"} << "H" << false << false;
+    QTest::newRow("/?") << QStringList{"/?"} << "H" << false << false;
+    QTest::newRow("-c") << QStringList{"-c"} << "H" << false << false;
+    QTest::newRow("c") << QStringList{"c"} << "H" << false << false;
+    QTest::newRow("/a") << QStringList{"/a"} << "H" << false << false;
+    QTest::newRow("/ alone") << QStringList{"/"} << "H" << false << false;
+    QTest::newRow("three") << QStringList{"/c", "/s", "/z"} << "H" << false << false;
+    QTest::newRow("/p /c") << QStringList{"/p", "/c"} << "C" << true << false;
+    QTest::newRow("/c /p") << QStringList{"/c", "/p"} << "C" << true << false;
+    QTest::newRow("/P /S") << QStringList{"/P", "/S"} << "S" << true << false;
+    QTest::newRow("/p /u") << QStringList{"/p", "/u"} << "U" << true << false;
+    QTest::newRow("/u /p") << QStringList{"/u", "/p"} << "U" << true << false;
+    QTest::newRow("/z /PDF") << QStringList{"/z", "/PDF"} << "Z" << true << false;
+    QTest::newRow("/w /p") << QStringList{"/w", "/p"} << "W" << true << true;
+    QTest::newRow("/b /p") << QStringList{"/b", "/p"} << "B" << true << true;
+    QTest::newRow("/p /p") << QStringList{"/p", "/p"} << "P" << true << false;
+    QTest::newRow("/p /w") << QStringList{"/p", "/w"} << "P" << true << false;
+    QTest::newRow("/c /s") << QStringList{"/c", "/s"} << "C" << false << false;
+    QTest::newRow("/c x") << QStringList{"/c", "x"} << "C" << false << false;
+    QTest::newRow("/c /x") << QStringList{"/c", "/x"} << "C" << false << false;
+    QTest::newRow("xp /c") << QStringList{"xp", "/c"} << "P" << false << false;
+    QTest::newRow("p /c") << QStringList{"p", "/c"} << QString() << false << false;
+    QTest::newRow("/ /p") << QStringList{"/", "/p"} << QString() << true << false;
+}
+
+void TestSwitches::parse()
+{
+    QFETCH(QStringList, params);
+    QFETCH(QString, letter);
+    QFETCH(bool, onlyPdf);
+    QFETCH(bool, window);
+    const StartSwitches sw = ParseSwitches(params);
+    QCOMPARE(sw.letter.isNull() ? QString() : QString(sw.letter), letter);
+    QCOMPARE(sw.onlyPdf, onlyPdf);
+    QCOMPARE(DecideMode(params) == StartMode::Window, window);
+    // Calling again gives the same: the flag is reset on every call.
+    QCOMPARE(ParseSwitches(params).onlyPdf, onlyPdf);
+}
+
+void TestSwitches::startFlags_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<int>("flags"); // web 1, book 2, ebook 4
+    QTest::newRow("none") << QStringList{} << 0;
+    QTest::newRow("/w") << QStringList{"/w"} << 1;
+    QTest::newRow("/B") << QStringList{"/B"} << 2;
+    QTest::newRow("/x") << QStringList{"/x"} << 4;
+    QTest::newRow("/b /p") << QStringList{"/b", "/p"} << 0;
+}
+
+void TestSwitches::startFlags()
+{
+    QFETCH(QStringList, params);
+    QFETCH(int, flags);
+    const StartFlags f = WindowStartFlags(params);
+    QCOMPARE(int(f.webAtStart) | int(f.bookAtStart) << 1 | int(f.ebookAtStart) << 2, flags);
+}
+
+void TestSwitches::usageText()
+{
+    const QStringList lines = Texts::Usage().split(QStringLiteral("\n\r"));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(Texts::Usage().count(u'\n'), 7);
+    QCOMPARE(Texts::Usage().count(u'\r'), 7);
+    QCOMPARE(lines.at(0), QStringLiteral("Aufruf: Zettora [ /c | /s | /z | /u ] [ /p ]"));
+    QCOMPARE(lines.at(1), QString());
+    QCOMPARE(lines.at(2), QStringLiteral("/c   -  Legt eine Kopie in einem einzugebendem Verzeichns ab"));
+    QCOMPARE(lines.at(7), QStringLiteral("/h   -  diese Hilfe"));
+}
+
+void TestSwitches::usageOnly_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::newRow("/h") << QStringList{"/h"};
+    QTest::newRow("/p") << QStringList{"/p"};
+    QTest::newRow("three") << QStringList{"/c", "/s", "/z"};
+    QTest::newRow("/p /p") << QStringList{"/p", "/p"};
+    QTest::newRow("/p /w") << QStringList{"/p", "/w"};
+    QTest::newRow("/a /x") << QStringList{"/a", "/x"};
+}
+
+void TestSwitches::usageOnly()
+{
+    QFETCH(QStringList, params);
+    FakeDialogs dialogs;
+    const CommandLineRun run = RunCommandLine(params, QDir::tempPath(), QStringLiteral("/prog/"), dialogs);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.first().kind, Kind::Message);
+    QCOMPARE(dialogs.shown.first().text, Texts::Usage());
+    QVERIFY(run.destDir.isEmpty());
+}
+
+void TestSwitches::commandLineRoot()
+{
+    Fixture fx;
+    const QString dest = fx.dir(QStringLiteral("ziel"));
+    FakeDialogs dialogs;
+    dialogs.directoryAnswers = {dest};
+    // Without a settings file in the working directory: the program's directory.
+    CommandLineRun run = RunCommandLine({QStringLiteral("/s")}, fx.root(), QStringLiteral("/prog/"), dialogs);
+    QCOMPARE(run.sourceRoot, QStringLiteral("/prog/"));
+    QCOMPARE(run.destDir, dest);
+    QVERIFY(run.noSolutions);
+    QVERIFY(!run.onlyPdf);
+
+    fx.file(QStringLiteral("Zettora.ini"), "[Paths]\r\nroot=/daten\r\n");
+    dialogs.directoryAnswers = {dest};
+    run = RunCommandLine({QStringLiteral("/p"), QStringLiteral("/u")}, fx.root(), QStringLiteral("/prog/"), dialogs);
+    QCOMPARE(run.sourceRoot, QStringLiteral("/daten/"));
+    QVERIFY(run.noSolutions);
+    QVERIFY(run.onlyPdf);
+    QCOMPARE(run.switchChar, QChar(u'U'));
+}
+
+void TestSwitches::chooserCancelled()
+{
+    FakeDialogs dialogs;
+    const CommandLineRun run = RunCommandLine({QStringLiteral("/c")}, QDir::tempPath(), QStringLiteral("/prog/"), dialogs);
+    QVERIFY(run.destDir.isEmpty());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.first().kind, Kind::ChooseDirectory);
+}
+
+void TestSwitches::chooserCreatesMissingDirectory()
+{
+    Fixture fx;
+    const QString typed = fx.root() + QStringLiteral("neu/tiefer");
+    FakeDialogs dialogs;
+    dialogs.directoryAnswers = {typed};
+    dialogs.confirmAnswers = {true};
+    QCOMPARE(ChooseDestination(dialogs), typed);
+    QVERIFY(QFileInfo(typed).isDir());
+    QCOMPARE(dialogs.texts(Kind::Confirm), QStringList{Texts::CreateMissingDirectory(typed)});
+}
+
+void TestSwitches::chooserNoKeepsItOpen()
+{
+    Fixture fx;
+    const QString typed = fx.root() + QStringLiteral("neu");
+    const QString existing = fx.dir(QStringLiteral("da"));
+    FakeDialogs dialogs;
+    dialogs.directoryAnswers = {typed, existing};
+    dialogs.confirmAnswers = {false};
+    QCOMPARE(ChooseDestination(dialogs), existing);
+    QVERIFY(!QFileInfo::exists(typed));
+    QCOMPARE(dialogs.texts(Kind::ChooseDirectory).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestSwitches)
+#include "tst_switches.moc"

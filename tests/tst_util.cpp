@@ -1,0 +1,149 @@
+#include "util/stringutil.h"
+
+#include <QTest>
+
+class TestUtil : public QObject
+{
+    Q_OBJECT
+private slots:
+    void backslash_data();
+    void backslash();
+    void rpos_data();
+    void rpos();
+    void splitFirst_data();
+    void splitFirst();
+    void splitLast_data();
+    void splitLast();
+    void beforeLast_data();
+    void beforeLast();
+    void lastErrorText();
+    void upperAscii();
+};
+
+static const QString D = QString(PathDelim);
+
+void TestUtil::backslash_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("included");
+    QTest::addColumn<QString>("excluded");
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("plain") << "abc" << "abc" + D << "abc";
+    QTest::newRow("with delimiter") << "abc" + D << "abc" + D << "abc";
+    QTest::newRow("only delimiter") << D << D << "";
+    QTest::newRow("two delimiters") << "a" + D + D << "a" + D + D << "a" + D;
+}
+
+void TestUtil::backslash()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, included);
+    QFETCH(QString, excluded);
+    QCOMPARE(IncludeBackslash(in), included);
+    QCOMPARE(ExcludeBackslash(in), excluded);
+}
+
+void TestUtil::rpos_data()
+{
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<QString>("s");
+    QTest::addColumn<int>("pos");
+    QTest::newRow("last of several") << "/" << "a/b/c" << 4;
+    QTest::newRow("at start") << "a" << "abc" << 1;
+    QTest::newRow("at end") << "c" << "abc" << 3;
+    QTest::newRow("multi-char") << "ab" << "abcab" << 4;
+    QTest::newRow("overlapping") << "aa" << "aaa" << 2;
+    QTest::newRow("whole") << "abc" << "abc" << 1;
+    QTest::newRow("none") << "x" << "abc" << 0;
+    QTest::newRow("empty sub") << "" << "abc" << 0;
+    QTest::newRow("empty s") << "a" << "" << 0;
+    QTest::newRow("sub longer") << "abcd" << "abc" << 0;
+}
+
+void TestUtil::rpos()
+{
+    QFETCH(QString, sub);
+    QFETCH(QString, s);
+    QFETCH(int, pos);
+    QCOMPARE(RPos(sub, s), pos);
+}
+
+void TestUtil::splitFirst_data()
+{
+    QTest::addColumn<QString>("s");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("middle") << "a,b,c" << "a" << "b,c";
+    QTest::newRow("leading") << ",b" << "" << "b";
+    QTest::newRow("trailing") << "a," << "a" << "";
+    QTest::newRow("none") << "abc" << "abc" << "";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestUtil::splitFirst()
+{
+    QFETCH(QString, s);
+    QFETCH(QString, head);
+    QFETCH(QString, rest);
+    QString h = QStringLiteral("stale");
+    SplitFirst(QStringLiteral(","), s, h);
+    QCOMPARE(h, head);
+    QCOMPARE(s, rest);
+}
+
+void TestUtil::splitLast_data()
+{
+    QTest::addColumn<QString>("s");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("middle") << "a,b,c" << "c" << "a,b";
+    QTest::newRow("trailing") << "a,b," << "" << "a,b";
+    QTest::newRow("leading") << ",b" << "b" << "";
+    QTest::newRow("none") << "abc" << "abc" << "";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestUtil::splitLast()
+{
+    QFETCH(QString, s);
+    QFETCH(QString, tail);
+    QFETCH(QString, rest);
+    QString t = QStringLiteral("stale");
+    SplitLast(QStringLiteral(","), s, t);
+    QCOMPARE(t, tail);
+    QCOMPARE(s, rest);
+}
+
+void TestUtil::beforeLast_data()
+{
+    QTest::addColumn<QString>("s");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("several") << "a.b.c" << "a.b";
+    QTest::newRow("none") << "abc" << "abc";
+    QTest::newRow("first char") << ".abc" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestUtil::beforeLast()
+{
+    QFETCH(QString, s);
+    QFETCH(QString, before);
+    QCOMPARE(BeforeLast(QStringLiteral("."), s), before);
+}
+
+void TestUtil::lastErrorText()
+{
+    // The system's own wording, not ours; it just has to be there and bounded.
+    const QString text = LastErrorText(ENOENT);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(text.size() <= 1024);
+    QVERIFY(text != LastErrorText(EACCES));
+}
+
+void TestUtil::upperAscii()
+{
+    QCOMPARE(UpperAscii(QStringLiteral("übung Tex ß")), QStringLiteral("üBUNG TEX ß"));
+}
+
+QTEST_APPLESS_MAIN(TestUtil)
+#include "tst_util.moc"

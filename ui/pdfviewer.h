@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QStackedLayout;
+
+// The document view: shows the PDF at a path, whole document scrollable, fit to width.
+// A file that does not exist or cannot be read shows a short note instead.
+class PdfViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PdfViewer(QWidget *parent = nullptr);
+
+    void showFile(const QString &path);
+    QString currentFile() const { return m_path; }
+    int pageCount() const;
+
+private:
+    QString m_path;
+    QPdfDocument *m_document;
+    QPdfView *m_view;
+    QLabel *m_note;
+    QStackedLayout *m_stack;
+};

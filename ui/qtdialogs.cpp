@@ -1,0 +1,109 @@
+#include "ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+class NoticeBox : public Dialogs::Notice
+{
+public:
+    explicit NoticeBox(QWidget *parent, const QString &text)
+        : m_box(new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton,
+                                parent,
+                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                    | Qt::WindowStaysOnTopHint))
+    {
+        m_box->setStandardButtons(QMessageBox::NoButton);
+        m_box->setModal(false);
+        m_box->setFixedHeight(88);
+        m_box->show();
+        // Painted now: the programs that follow block the event loop.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~NoticeBox() override
+    {
+        m_box->close();
+        delete m_box;
+    }
+
+private:
+    QMessageBox *m_box;
+};
+
+QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                   QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QApplication::applicationName(), QtDialogs::displayText(text), buttons,
+                    parent);
+    if (auto *yes = box.button(QMessageBox::Yes))
+        yes->setText(QStringLiteral("Ja"));
+    if (auto *no = box.button(QMessageBox::No))
+        no->setText(QStringLiteral("Nein"));
+    if (auto *ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("OK"));
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace
+
+QtDialogs::QtDialogs(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+QString QtDialogs::displayText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+void QtDialogs::message(const QString &text)
+{
+    runBox(m_parent, QMessageBox::NoIcon, text, QMessageBox::Ok);
+}
+
+void QtDialogs::warning(const QString &text)
+{
+    runBox(m_parent, QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::confirm(const QString &text)
+{
+    return runBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+QString QtDialogs::chooseDirectory()
+{
+    // Qt's own dialog lets the user type a name that does not exist yet; the caller
+    // then offers to create it.
+    QFileDialog dialog(m_parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    dialog.setWindowTitle(QStringLiteral("Verzeichnis wählen"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QString QtDialogs::chooseFolder(const QString &title)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, QString(),
+                                             QFileDialog::ShowDirsOnly);
+}
+
+std::unique_ptr<Dialogs::Notice> QtDialogs::notice(const QString &text)
+{
+    return std::make_unique<NoticeBox>(m_parent, text);
+}

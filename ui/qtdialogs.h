@@ -1,0 +1,27 @@
+#pragma once
+
+#include "util/dialogs.h"
+
+class QWidget;
+
+// Dialogs shown with Qt: message boxes with German buttons, the directory choosers and
+// the button-less notice.
+class QtDialogs : public Dialogs
+{
+public:
+    explicit QtDialogs(QWidget *parent = nullptr);
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void message(const QString &text) override;
+    void warning(const QString &text) override;
+    bool confirm(const QString &text) override;
+    QString chooseDirectory() override;
+    QString chooseFolder(const QString &title) override;
+    std::unique_ptr<Notice> notice(const QString &text) override;
+
+    // Qt draws both LF CR and CR LF as two breaks; a Windows box draws one.
+    static QString displayText(const QString &text);
+
+private:
+    QWidget *m_parent = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "util/texts.h"
+
+#include <QStringList>
+
+namespace Texts {
+
+QString Usage()
+{
+    const QStringList lines = {
+        QStringLiteral("Aufruf: Zettora [ /c | /s | /z | /u ] [ /p ]"),
+        QString(),
+        QStringLiteral("/c   -  Legt eine Kopie in einem einzugebendem Verzeichns ab"),
+        QStringLiteral("/s   -  wie /c, aber ohne Lösungen (für Studenten)"),
+        QStringLiteral("/z   -  legt Zip-Datei mit allen Daten in anzugebendem Verzeichnis ab"),
+        QStringLiteral("/u   -  wie /z, aber ohne Lösungen (für Studenten)"),
+        QStringLiteral("/p   -  kopiert nur PDFs, keine LaTeX-Quellen u. ä."),
+        QStringLiteral("/h   -  diese Hilfe"),
+    };
+    return lines.join(LfCr);
+}
+
+QString NoSectionForPc(const QString &pcName)
+{
+    return QStringLiteral("Für den PC ") + pcName
+        + QStringLiteral(" gibt es keine Voreinstellungen in der ini-Datei.");
+}
+
+QString OfferSettingsFile()
+{
+    return QStringLiteral("Sie haben entweder gar keine Datei Zettora.ini") + LfCr
+        + QStringLiteral("oder diese enthält keinen Abschnitt für diesen PC.") + LfCr + LfCr
+        + QStringLiteral("Soll Zettora eine für Ihr System passende Datei anlegen?");
+}
+
+QString SettingsNotWritten(const QString &reason)
+{
+    return QStringLiteral("Zettora.ini konnte nicht geschrieben werden:") + CrLf + reason;
+}
+
+QString DiscardChanges()
+{
+    return QStringLiteral("Datei wurde geändert") + CrLf
+        + QStringLiteral("Möchten Sie wirklich alle Änderungen verwerfen?");
+}
+
+QString CannotReadFile(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht gelesen werden:")
+        + CrLf + reason;
+}
+
+QString CannotWriteFile(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht geschrieben werden:")
+        + CrLf + reason;
+}
+
+QString CreateMissingDirectory(const QString &path)
+{
+    return QStringLiteral("Das Verzeichnis ") + path
+        + QStringLiteral(" existiert nicht.") + CrLf + QStringLiteral("Soll es angelegt werden?");
+}
+
+QString CannotCreateDirectory(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Verzeichnis ") + path
+        + QStringLiteral(" kann nicht angelegt werden:") + CrLf + reason;
+}
+
+QString StartFailed(int code, const QString &systemText)
+{
+    return QString::number(code) + u' ' + systemText;
+}
+
+QString SolutionPdfFailed()
+{
+    return QStringLiteral("Erzeugen der PDFs fehlgeschlagen") + CrLf + CrLf
+        + QStringLiteral("Möglicherweise müssen Sie den \"Include\"-Eintrag") + CrLf
+        + QStringLiteral("in der Datei Zettora.ini anpassen.");
+}
+
+} // namespace Texts

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+// Every text the program shows, word for word. Multi-line texts keep their own line
+// separators: CR LF, or LF CR in the start-up questions and the usage message.
+namespace Texts {
+
+inline const QString CrLf = QStringLiteral("\r\n");
+inline const QString LfCr = QStringLiteral("\n\r");
+
+// Window and controls
+inline const QString MainCaption = QStringLiteral("Zettora");
+inline const QString TreeOpen = QStringLiteral("Baum öffnen");
+inline const QString TreeClose = QStringLiteral("Baum schließen");
+inline const QString EditGroup = QStringLiteral("Editieren");
+inline const QString EditNo = QStringLiteral("nein");
+inline const QString EditIntern = QStringLiteral("intern");
+inline const QString EditExtern = QStringLiteral("extern");
+inline const QString ReloadFile = QStringLiteral("Datei neu laden");
+inline const QString PdfRemakeInitial = QStringLiteral("PDFs neu erzeugen");
+inline const QString PdfRemake = QStringLiteral("PDFs neu erstellen");
+inline const QString PdfMake = QStringLiteral("PDFs erzeugen");
+inline const QString SaveFile = QStringLiteral("Datei speichern");
+inline const QString NewEntry = QStringLiteral("Neuer Eintrag");
+inline const QString CopyToClipboard = QStringLiteral("Datei ins Clipboard");
+inline const QString ReloadTree = QStringLiteral("Struktur neu einlesen");
+inline const QString Help = QStringLiteral("Hilfe");
+inline const QString PopupInitial = QStringLiteral("1");
+
+// Usage message of the command line, lines joined by LF CR.
+QString Usage();
+
+// Settings
+QString NoSectionForPc(const QString &pcName);
+QString OfferSettingsFile();
+inline const QString ChooseDataFolder = QStringLiteral("Datenverzeichnis wählen...");
+inline const QString SettingsWritten = QStringLiteral("Zettora.ini wurde geschrieben");
+QString SettingsNotWritten(const QString &reason);
+
+// Selection and editing
+QString DiscardChanges();
+QString CannotReadFile(const QString &path, const QString &reason);
+QString CannotWriteFile(const QString &path, const QString &reason);
+
+// Command-line chooser
+QString CreateMissingDirectory(const QString &path);
+QString CannotCreateDirectory(const QString &path, const QString &reason);
+
+// Program runner: error number, one blank, the system's text
+QString StartFailed(int code, const QString &systemText);
+
+// PDF regeneration
+inline const QString PdfNotice = QStringLiteral("Neue PDFs werden erzeugt");
+inline const QString ProblemPdfFailed = QStringLiteral("Fehler beim Erzeugen von Aufgabe.pdf");
+QString SolutionPdfFailed();
+
+} // namespace Texts
