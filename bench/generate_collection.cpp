@@ -49,12 +49,10 @@ int main(int argc, char *argv[])
     for (int i = 0; i < topics; ++i) {
         QString parent;
         const int depth = i < topics / 3 ? 0 : int(rng.bounded(1, 3));
-        if (depth > 0 && !topicDirs.isEmpty()) {
-            parent = topicDirs.at(int(rng.bounded(qMin(int(topicDirs.size()), topics / 3 + 1))));
-            if (depth == 2 && parent.count(u'/') < 1) {
-                const QString mid = parent + u'/' + word(rng) + QString::number(i) + QStringLiteral("a");
-                parent = mid;
-            }
+        if (depth > 0 && topics / 3 > 0) {
+            parent = topicDirs.at(int(rng.bounded(topics / 3))); // a level-one topic
+            if (depth == 2)
+                parent += u'/' + word(rng) + QString::number(i) + QStringLiteral("a");
         }
         const QString dir = (parent.isEmpty() ? QString() : parent + u'/') + word(rng) + u' '
             + QString::number(i);
