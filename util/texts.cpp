@@ -79,4 +79,43 @@ QString SolutionPdfFailed()
         + QStringLiteral("in der Datei Zettora.ini anpassen.");
 }
 
+QString AskSearchTeX()
+{
+    return QStringLiteral("Sie haben keinen oder einen ungültigen Pfad") + LfCr
+        + QStringLiteral("zu LaTeX (MiKTeX) angegeben") + LfCr
+        + QStringLiteral("Soll Zettora danach suchen?");
+}
+
+QString TeXFound(const QString &dir)
+{
+    return QStringLiteral("MikTeX wurde in ") + dir + QStringLiteral(" gefunden.");
+}
+
+QString TeXNotFound()
+{
+    return QStringLiteral("Auf Ihrem System konnte keine aktuelle MikTeX-Version") + CrLf
+        + QStringLiteral("gefunden werden. MikTeX ist aber für die erweiterte") + CrLf
+        + QStringLiteral("Funktion von Zettora erforderlich.") + CrLf + CrLf
+        + QStringLiteral("Installieren Sie MikTeX später nach!");
+}
+
+QString AskSearchGhostScript()
+{
+    return QStringLiteral("Sie haben keinen oder einen ungültigen Pfad zu GhostScript angegeben")
+        + LfCr + QStringLiteral("Soll Zettora danach suchen?");
+}
+
+QString GhostScriptFound(const QString &dir)
+{
+    return QStringLiteral("GhostScript wurde in ") + dir + QStringLiteral(" gefunden.");
+}
+
+QString GhostScriptNotFound()
+{
+    return QStringLiteral("Auf Ihrem System konnte keine aktuelle Ghostscript-Version") + CrLf
+        + QStringLiteral("gefunden werden. Ghostscript ist aber für die erweiterte") + CrLf
+        + QStringLiteral("Funktion von Zettora erforderlich.") + CrLf + CrLf
+        + QStringLiteral("Installieren Sie Ghostsript später nach!");
+}
+
 } // namespace Texts

@@ -55,4 +55,12 @@ inline const QString PdfNotice = QStringLiteral("Neue PDFs werden erzeugt");
 inline const QString ProblemPdfFailed = QStringLiteral("Fehler beim Erzeugen von Aufgabe.pdf");
 QString SolutionPdfFailed();
 
+// Tool search: the questions are joined by LF CR, the not-found messages by CR LF
+QString AskSearchTeX();
+QString TeXFound(const QString &dir);
+QString TeXNotFound();
+QString AskSearchGhostScript();
+QString GhostScriptFound(const QString &dir);
+QString GhostScriptNotFound();
+
 } // namespace Texts

@@ -1,0 +1,6 @@
+#include "settings/registry.h"
+
+QString Registry::normalizedPath(const QString &path)
+{
+    return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+}
