@@ -1,0 +1,382 @@
+#include "collection/collectiontree.h"
+#include "collection/treeloader.h"
+#include "fakedialogs.h"
+#include "fixture.h"
+#include "settings/programvalues.h"
+#include "typeset/pdfchain.h"
+#include "typeset/pdfregeneration.h"
+#include "typeset/programnames.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using Kind = FakeDialogs::Kind;
+using Document = PdfChain::Document;
+
+namespace {
+
+const QString Root = QStringLiteral("Meine Sammlung/");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text of a PDF as pdftotext reads it, blanks and line breaks folded.
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("<pdftotext did not end>");
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+// A collection whose root path holds a blank, with minimal wrappers.
+struct TexCollection {
+    Fixture fx;
+    QString root;
+    ProgramValues values;
+
+    TexCollection()
+    {
+        root = fx.dir(Root);
+        fx.file(Root + QStringLiteral("UebAufg.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+        fx.file(Root + QStringLiteral("UebAufgLoes.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par Loesung:\n"
+                "\\input{Loesung}\n\\end{document}\n");
+        values.RootDir = root;
+        values.MikTexDir = toolDir("latex");
+        values.GhostScriptDir = toolDir("gs");
+    }
+
+    // A task with its two sources; returns NodePath form (trailing delimiter).
+    QString task(const QString &rel, const QByteArray &problem, const QByteArray &solution)
+    {
+        fx.task(Root + rel, QStringLiteral("Aufgabe ") + rel);
+        fx.file(Root + rel + QStringLiteral("/Aufgabe.tex"), problem + "\n");
+        fx.file(Root + rel + QStringLiteral("/Loesung.tex"), solution + "\n");
+        return root + rel + u'/';
+    }
+};
+
+struct Recorder {
+    QStringList events;
+    PdfRegeneration::Callbacks callbacks(FakeDialogs &dialogs)
+    {
+        return {
+            [this, &dialogs] {
+                // The help page comes before the notice and any program.
+                events << (dialogs.shown.isEmpty() ? QStringLiteral("help") : QStringLiteral("help late"));
+            },
+            [this, &dialogs] {
+                events << (dialogs.openNotices == 1 ? QStringLiteral("reshow") : QStringLiteral("reshow late"));
+            },
+        };
+    }
+};
+
+} // namespace
+
+class TestPdfChain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void argumentStrings_data();
+    void argumentStrings();
+    void failuresAndMessages_data();
+    void failuresAndMessages();
+
+    void rebuildsBothPdfsWithTheTasksText();
+    void linkTaskRebuildsItsTarget();
+    void wrongTexDirectory();
+    void latexErrorsEndAndLaterRunsWork();
+    void includeDirectoryReachesTeX();
+
+private:
+    bool m_haveTools = false;
+};
+
+void TestPdfChain::initTestCase()
+{
+    m_haveTools = !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
+        && !toolDir("pdftotext").isEmpty();
+}
+
+void TestPdfChain::argumentStrings_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QStringList>("expected"); // program, arguments, three times
+
+    const QString r = QStringLiteral("/home/lehrer/Meine Aufgaben/");
+    QTest::newRow("problem, root with blanks")
+        << int(Document::Problem) << "/usr/local/texmf inc"
+        << QStringList{
+               "/opt/tex bin/latex",
+               R"(-interaction=nonstopmode -include-directory="/usr/local/texmf inc" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
+               "/opt/tex bin/dvips",
+               R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufg.ps" "/home/lehrer/Meine Aufgaben/UebAufg.dvi")",
+               "/opt/gs dir/gs",
+               R"(-sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Aufgabe.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufg.ps")",
+           };
+    QTest::newRow("solution, empty include")
+        << int(Document::Solution) << ""
+        << QStringList{
+               "/opt/tex bin/latex",
+               R"(-interaction=nonstopmode -include-directory="" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
+               "/opt/tex bin/dvips",
+               R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps" "/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi")",
+               "/opt/gs dir/gs",
+               R"(-sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Loesung.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps")",
+           };
+}
+
+void TestPdfChain::argumentStrings()
+{
+    QFETCH(int, document);
+    QFETCH(QString, include);
+    QFETCH(QStringList, expected);
+
+    ProgramValues values;
+    values.RootDir = QStringLiteral("/home/lehrer/Meine Aufgaben/");
+    values.MikTexDir = QStringLiteral("/opt/tex bin/");
+    values.GhostScriptDir = QStringLiteral("/opt/gs dir/");
+    values.IncludeDir = include;
+    const auto steps = PdfChain::steps(Document(document), values,
+                                       ProgramNames::of(ProgramNames::Platform::Posix), QStringLiteral("gs"));
+    QStringList actual;
+    for (const PdfChain::Step &s : steps)
+        actual << s.program << s.arguments;
+    QCOMPARE(actual, expected);
+}
+
+void TestPdfChain::failuresAndMessages_data()
+{
+    QTest::addColumn<QStringList>("failing"); // steps that cannot be started
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("reshown");
+
+    const QStringList all{"P latex", "P dvips", "P gs", "S latex", "S dvips", "S gs"};
+    const QString p = Texts::ProblemPdfFailed;
+    const QString s = Texts::SolutionPdfFailed();
+
+    QTest::newRow("everything starts") << QStringList() << all << QStringList() << true;
+    QTest::newRow("problem latex fails, solution starts")
+        << QStringList{"P latex"} << QStringList{"S latex", "S dvips", "S gs"} << QStringList{p} << true;
+    QTest::newRow("problem Ghostscript fails")
+        << QStringList{"P gs"} << QStringList{"P latex", "P dvips", "S latex", "S dvips", "S gs"}
+        << QStringList{p} << true;
+    QTest::newRow("solution dvips fails")
+        << QStringList{"S dvips"} << QStringList{"P latex", "P dvips", "P gs", "S latex"} << QStringList{s}
+        << false;
+    QTest::newRow("neither chain starts") << QStringList{"P latex", "S latex"} << QStringList()
+                                          << QStringList{p, s} << false;
+}
+
+void TestPdfChain::failuresAndMessages()
+{
+    QFETCH(QStringList, failing);
+    QFETCH(QStringList, started);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, reshown);
+
+    Fixture fx;
+    ProgramValues values;
+    values.RootDir = fx.dir(QStringLiteral("root/"));
+    values.MikTexDir = QStringLiteral("/tex/");
+    values.GhostScriptDir = QStringLiteral("/gs/");
+    const QString task = fx.dir(QStringLiteral("root/T/_001/"));
+    FakeDialogs dialogs;
+    Recorder rec;
+    QStringList ran;
+    int noticeMissing = 0;
+
+    // Stands in for the programs: writes what each would write, so the next step runs.
+    auto runner = [&](const QString &program, const QString &parameters, const QString &workingDir, int,
+                      bool wait, Dialogs &, const QProcessEnvironment &) {
+        const bool solution = parameters.contains(QStringLiteral("UebAufgLoes"));
+        const QString name = QFileInfo(program).fileName();
+        const QString step = QString(solution ? u'S' : u'P') + u' ' + name;
+        if (dialogs.openNotices != 1 || !wait || workingDir + u'/' != task)
+            ++noticeMissing;
+        if (failing.contains(step))
+            return false;
+        ran << step;
+        const QString base = values.RootDir + (solution ? "UebAufgLoes" : "UebAufg");
+        const QString out = name == QStringLiteral("latex") ? base + ".dvi"
+                            : name == QStringLiteral("dvips") ? base + ".ps"
+                                                              : task + (solution ? "Loesung.pdf" : "Aufgabe.pdf");
+        QFile f(out);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("x");
+        return true;
+    };
+    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), runner,
+                                 ProgramNames::of(ProgramNames::Platform::Posix));
+
+    QCOMPARE(regeneration.run(task), reshown);
+
+    QCOMPARE(ran, started);
+    QCOMPARE(dialogs.messages(), messages);
+    QCOMPARE(noticeMissing, 0);
+    QCOMPARE(dialogs.texts(Kind::Notice), QStringList{Texts::PdfNotice});
+    QCOMPARE(dialogs.openNotices, 0);
+    QStringList events{"help"};
+    if (reshown)
+        events << "reshow";
+    QCOMPARE(rec.events, events);
+    QCOMPARE(values.GhostScriptExe, QStringLiteral("gs"));
+}
+
+void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    const QString task = c.task(QStringLiteral("Analysis/_001"), "Bestimme die Zitronenfalterkurve.",
+                                "Die Ableitung ist Schmetterling.");
+    c.fx.file(Root + QStringLiteral("Analysis/_001/Aufgabe.pdf"), "alt");
+    c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
+    FakeDialogs dialogs;
+    Recorder rec;
+    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+
+    QVERIFY(regeneration.run(task));
+
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(rec.events, (QStringList{"help", "reshow"}));
+    QCOMPARE(dialogs.openNotices, 0);
+    const QString problem = pdfText(task + QStringLiteral("Aufgabe.pdf"));
+    QVERIFY2(problem.contains(QStringLiteral("Zitronenfalterkurve")), qPrintable(problem));
+    QVERIFY2(!problem.contains(QStringLiteral("Schmetterling")), qPrintable(problem));
+    const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));
+    QVERIFY2(solution.contains(QStringLiteral("Zitronenfalterkurve")), qPrintable(solution));
+    QVERIFY2(solution.contains(QStringLiteral("Schmetterling")), qPrintable(solution));
+    // The scratch files stay in the root, nothing is written beside the wrappers' sources.
+    QVERIFY(QFileInfo::exists(c.root + QStringLiteral("UebAufgLoes.ps")));
+}
+
+void TestPdfChain::linkTaskRebuildsItsTarget()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    c.task(QStringLiteral("Analysis/_001"), "Ziel der Verknuepfung Kolibri.", "Antwort Kolibri.");
+    c.fx.link(Root + QStringLiteral("Wiederholung/_001"), QStringLiteral("Verweis"),
+              QStringLiteral("Analysis\\_001"));
+    CollectionTree tree;
+    tree.setRootDir(c.root);
+    LoadCollection(tree);
+    const TreeNode *link = nullptr;
+    tree.forEach([&link](TreeNode *n) {
+        if (n->label == QStringLiteral("Verweis"))
+            link = n;
+    });
+    QVERIFY(link);
+
+    FakeDialogs dialogs;
+    Recorder rec;
+    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+    QVERIFY(regeneration.run(NodePath(link)));
+
+    QVERIFY(pdfText(c.root + QStringLiteral("Analysis/_001/Loesung.pdf")).contains(QStringLiteral("Antwort Kolibri")));
+    QVERIFY(pdfText(c.root + QStringLiteral("Analysis/_001/Aufgabe.pdf")).contains(QStringLiteral("Kolibri")));
+    QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("Wiederholung/_001/Aufgabe.pdf")));
+    QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("Wiederholung/_001/Loesung.pdf")));
+}
+
+void TestPdfChain::wrongTexDirectory()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    const QString task = c.task(QStringLiteral("Analysis/_001"), "Text.", "Text.");
+    c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
+    c.values.MikTexDir = c.fx.root() + QStringLiteral("kein TeX/");
+    FakeDialogs dialogs;
+    Recorder rec;
+    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+
+    QVERIFY(!regeneration.run(task));
+
+    const QString started = QStringLiteral("2 ") + QString::fromLocal8Bit(strerror(ENOENT));
+    QCOMPARE(dialogs.messages(),
+             (QStringList{started, Texts::ProblemPdfFailed, started, Texts::SolutionPdfFailed()}));
+    // The help page stays: no re-show.
+    QCOMPARE(rec.events, QStringList{"help"});
+    QCOMPARE(dialogs.openNotices, 0);
+    QCOMPARE(readAll(task + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
+}
+
+void TestPdfChain::latexErrorsEndAndLaterRunsWork()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    const QString good = c.task(QStringLiteral("A/_001"), "Erste Aufgabe Pinguin.", "Loesung Pinguin.");
+    // An undefined command: latex goes on in nonstopmode and still makes a page.
+    const QString faulty = c.task(QStringLiteral("A/_002"), "\\gibtsnicht Zweite Aufgabe Robbe.", "Robbe.");
+    // A missing input ends latex without any page.
+    const QString broken = c.task(QStringLiteral("A/_003"), "\\input{fehlt}", "\\input{fehlt}");
+    c.fx.file(Root + QStringLiteral("A/_003/Aufgabe.pdf"), "alt");
+    c.fx.file(Root + QStringLiteral("A/_003/Loesung.pdf"), "alt");
+    FakeDialogs dialogs;
+    Recorder rec;
+    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+
+    QVERIFY(regeneration.run(good));
+    QVERIFY(regeneration.run(faulty));
+    QVERIFY(pdfText(faulty + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Zweite Aufgabe Robbe")));
+
+    // Latex made nothing: the earlier task's scratch files must not become this task's
+    // PDFs, and the PDFs of the earlier run stay.
+    QVERIFY(regeneration.run(broken));
+    QCOMPARE(readAll(broken + QStringLiteral("Aufgabe.pdf")), QByteArray("alt"));
+    QCOMPARE(readAll(broken + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
+    QCOMPARE(dialogs.messages(), QStringList());
+
+    // Repaired, the same task builds again.
+    c.fx.file(Root + QStringLiteral("A/_003/Aufgabe.tex"), "Repariert Walross.\n");
+    c.fx.file(Root + QStringLiteral("A/_003/Loesung.tex"), "Auch repariert.\n");
+    QVERIFY(regeneration.run(broken));
+    QVERIFY(pdfText(broken + QStringLiteral("Loesung.pdf")).contains(QStringLiteral("Auch repariert")));
+    QCOMPARE(dialogs.openNotices, 0);
+    QCOMPARE(dialogs.texts(Kind::Notice).size(), 4);
+}
+
+void TestPdfChain::includeDirectoryReachesTeX()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    c.fx.file(QStringLiteral("gemeinsame Dateien/kopf.tex"), "Gemeinsamer Kopf Seeadler.\n");
+    c.values.IncludeDir = c.fx.root() + QStringLiteral("gemeinsame Dateien");
+    const QString task = c.task(QStringLiteral("A/_001"), "\\input{kopf} Eigene Zeile.", "Fertig.");
+    FakeDialogs dialogs;
+    Recorder rec;
+    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+
+    QVERIFY(regeneration.run(task));
+    const QString text = pdfText(task + QStringLiteral("Aufgabe.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Gemeinsamer Kopf Seeadler")), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestPdfChain)
+#include "tst_pdfchain.moc"

@@ -1,0 +1,64 @@
+#include "typeset/pdfchain.h"
+
+#include "settings/programvalues.h"
+#include "typeset/programnames.h"
+#include "util/stringutil.h"
+
+namespace {
+
+const QChar Q = u'"';
+
+QString quoted(const QString &s)
+{
+    return Q + s + Q;
+}
+
+} // namespace
+
+QString PdfChain::wrapperBase(Document document)
+{
+    return document == Document::Problem ? QStringLiteral("UebAufg") : QStringLiteral("UebAufgLoes");
+}
+
+QString PdfChain::pdfName(Document document)
+{
+    return document == Document::Problem ? QStringLiteral("Aufgabe.pdf") : QStringLiteral("Loesung.pdf");
+}
+
+QString PdfChain::latexArguments(const QString &rootDir, const QString &includeDir,
+                                 const QString &wrapperTex)
+{
+    // Without its final delimiter, or a Windows program would read \" as a quote.
+    return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
+        + QStringLiteral(" -output-directory=") + quoted(ExcludeBackslash(rootDir)) + u' '
+        + quoted(rootDir + wrapperTex);
+}
+
+QString PdfChain::dvipsArguments(const QString &rootDir, const QString &base)
+{
+    return QStringLiteral("-P pdf -o ") + quoted(rootDir + base + QStringLiteral(".ps")) + u' '
+        + quoted(rootDir + base + QStringLiteral(".dvi"));
+}
+
+QString PdfChain::ghostScriptArguments(const QString &rootDir, const QString &base,
+                                       const QString &pdfName)
+{
+    // -dSAFER: the PostScript comes from the collection's sources, which travel between
+    // people; it must not reach files beyond the ones named here.
+    return QStringLiteral("-sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=")
+        + quoted(pdfName) + QStringLiteral(" -c save pop -f ")
+        + quoted(rootDir + base + QStringLiteral(".ps"));
+}
+
+QList<PdfChain::Step> PdfChain::steps(Document document, const ProgramValues &values,
+                                      const ProgramNames &names, const QString &ghostScriptExe)
+{
+    const QString base = wrapperBase(document);
+    return {
+        {values.MikTexDir + names.latex,
+         latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex"))},
+        {values.MikTexDir + names.dvips, dvipsArguments(values.RootDir, base)},
+        {values.GhostScriptDir + ghostScriptExe,
+         ghostScriptArguments(values.RootDir, base, pdfName(document))},
+    };
+}

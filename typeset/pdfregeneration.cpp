@@ -1,0 +1,78 @@
+#include "typeset/pdfregeneration.h"
+
+#include "settings/programvalues.h"
+#include "typeset/programnames.h"
+#include "typeset/programrunner.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks)
+    : PdfRegeneration(values, dialogs, std::move(callbacks), &RunProgram, ProgramNames::native())
+{
+}
+
+PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks,
+                                 Runner runner, const ProgramNames &names)
+    : m_values(values)
+    , m_dialogs(dialogs)
+    , m_callbacks(std::move(callbacks))
+    , m_runner(std::move(runner))
+    , m_names(names)
+{
+}
+
+bool PdfRegeneration::run(const QString &taskPath)
+{
+    m_values.GhostScriptExe = m_names.ghostScriptExe(m_values.GhostScriptDir);
+    if (m_callbacks.showHelpPage)
+        m_callbacks.showHelpPage();
+
+    // Held until the end of this function, an exception included.
+    const auto notice = m_dialogs.notice(Texts::PdfNotice);
+
+    const QString workDir = ExcludeBackslash(taskPath);
+    if (!runChain(PdfChain::Document::Problem, workDir))
+        m_dialogs.message(Texts::ProblemPdfFailed);
+    const bool solutionStarted = runChain(PdfChain::Document::Solution, workDir);
+    if (!solutionStarted)
+        m_dialogs.message(Texts::SolutionPdfFailed());
+    else if (m_callbacks.showTaskAgain)
+        m_callbacks.showTaskAgain();
+    return solutionStarted;
+}
+
+bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workDir)
+{
+    const QString scratch = m_values.RootDir + PdfChain::wrapperBase(document);
+    const QString dvi = scratch + QStringLiteral(".dvi");
+    const QString ps = scratch + QStringLiteral(".ps");
+    // The scratch files are shared by all tasks: what the last run left must not end
+    // up in this task's PDF when latex makes nothing.
+    QFile::remove(dvi);
+    QFile::remove(ps);
+
+    QProcessEnvironment texEnvironment;
+#ifndef Q_OS_WIN
+    // TeX Live ignores -include-directory; its search path carries the directory instead.
+    if (!m_values.IncludeDir.isEmpty())
+        texEnvironment.insert(QStringLiteral("TEXINPUTS"), m_values.IncludeDir + u':');
+#endif
+
+    const QList<PdfChain::Step> steps
+        = PdfChain::steps(document, m_values, m_names, m_values.GhostScriptExe);
+    // Each later step needs the file the one before wrote; without it the step would
+    // only replace the task's PDF from an earlier run with an empty one.
+    const QString needs[] = {QString(), dvi, ps};
+    for (int i = 0; i < steps.size(); ++i) {
+        if (!needs[i].isEmpty() && !QFileInfo::exists(needs[i]))
+            return true;
+        const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
+        if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, m_dialogs, env))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "typeset/pdfchain.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <functional>
+
+class Dialogs;
+struct ProgramNames;
+struct ProgramValues;
+
+// Rebuilds a task's Aufgabe.pdf and Loesung.pdf: the problem chain, then the solution
+// chain, each program waited for, under a notice that goes whatever happens.
+class PdfRegeneration
+{
+public:
+    // RunProgram's signature, so tests can stand in for the outside programs.
+    using Runner = std::function<bool(const QString &program, const QString &parameters,
+                                      const QString &workingDir, int showMode, bool wait,
+                                      Dialogs &dialogs, const QProcessEnvironment &extraEnvironment)>;
+
+    struct Callbacks {
+        // Before anything runs: the view lets go of the task's PDF (the help page).
+        std::function<void()> showHelpPage;
+        // After a solution chain whose programs all started: show the task's PDFs again.
+        std::function<void()> showTaskAgain;
+    };
+
+    PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks);
+    PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks, Runner runner,
+                    const ProgramNames &names);
+
+    // taskPath: the selected node's path (NodePath); for a link that is its target's
+    // directory, so the target's PDFs are rebuilt. Sets GhostScriptExe. True when every
+    // program of the solution chain started.
+    bool run(const QString &taskPath);
+
+private:
+    bool runChain(PdfChain::Document document, const QString &workDir);
+
+    ProgramValues &m_values;
+    Dialogs &m_dialogs;
+    Callbacks m_callbacks;
+    Runner m_runner;
+    const ProgramNames &m_names;
+};
