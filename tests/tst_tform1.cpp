@@ -1,17 +1,37 @@
 #include "collection/treenode.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "typeset/programrunner.h"
+#include "ui/desktopopener.h"
+#include "ui/pdfviewer.h"
 #include "ui/placement.h"
+#include "ui/scrollbarrule.h"
+#include "ui/selectionstate.h"
 #include "ui/tform1.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
+
+using Kind = FakeDialogs::Kind;
 
 class TestTForm1 : public QObject
 {
@@ -22,34 +42,163 @@ private slots:
     void expandSwitchesIcon();
     void placement_data();
     void placement();
+
+    // Selection
+    void selectionKinds_data();
+    void selectionKinds();
+    void selectionStates_data();
+    void selectionStates();
+    void unreadableSource_data();
+    void unreadableSource();
+    void reloadFileDropsEditsWithoutQuestion();
+    void helpShowsHelpPageOnly();
+    void scrollBarRule_data();
+    void scrollBarRule();
+    void scrollBarFollowsShownLines();
+
+    // Discard check
+    void discardCheck_data();
+    void discardCheck();
+    void refusedChangeHoldsForEveryWayOfSelecting_data();
+    void refusedChangeHoldsForEveryWayOfSelecting();
+
+    // Editing and saving
+    void editingModes();
+    void savingKeepsEncoding_data();
+    void savingKeepsEncoding();
+    void failedSaveKeepsEverything_data();
+    void failedSaveKeepsEverything();
+    void clipboardGetsWholeText();
+
+    // Tree navigation
+    void search_data();
+    void search();
+    void searchFromFieldAndButton();
+    void searchInEmptyTree();
+    void openCloseAll();
+    void contextMenu();
+    void fileManagerGetsExactPath_data();
+    void fileManagerGetsExactPath();
+    void quotedParameterIsOneArgument_data();
+    void quotedParameterIsOneArgument();
 };
 
 namespace {
 
-// A program directory whose settings point at a small collection.
+// A program directory whose settings point at a small collection:
+//   Analysis/            topic with a sub-topic and three tasks
+//     Übungen/           topic without children
+//     _001 Folgen        both PDFs, Aufgabe.tex, Loesung.tex
+//     _002 Reihen        only Aufgabe.pdf, Aufgabe.tex
+//     _003 Grenzwerte    no PDF, Aufgabe.tex
+//   Algebra/_001 Gruppen no PDF, no source
+//   apfel/Unter/_001     Äpfel zählen
+//   Birne, Vektoren      empty topics
 struct Setup {
     Fixture fx;
     FakeDialogs dialogs;
     QString program;
+    QString coll;
     Setup()
     {
-        fx.task(QStringLiteral("coll/Vektoren/_001"), QStringLiteral("Skalarprodukt"));
+        coll = fx.dir(QStringLiteral("coll")) + u'/';
+        fx.dir(QStringLiteral("coll/Analysis/Übungen"));
+        fx.task(QStringLiteral("coll/Analysis/_001"), QStringLiteral("Folgen"));
+        fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.pdf"), "%PDF-1.4\n");
+        fx.file(QStringLiteral("coll/Analysis/_001/Loesung.pdf"), "%PDF-1.4\n");
+        fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "Aufgabe\r\n");
+        fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "L\xf6sung\r\n");
+        fx.task(QStringLiteral("coll/Analysis/_002"), QStringLiteral("Reihen"));
+        fx.file(QStringLiteral("coll/Analysis/_002/Aufgabe.pdf"), "%PDF-1.4\n");
+        fx.file(QStringLiteral("coll/Analysis/_002/Aufgabe.tex"), "Reihe\r\n");
+        fx.task(QStringLiteral("coll/Analysis/_003"), QStringLiteral("Grenzwerte"));
+        fx.file(QStringLiteral("coll/Analysis/_003/Aufgabe.tex"), "Grenzwert\r\n");
+        fx.task(QStringLiteral("coll/Algebra/_001"), QStringLiteral("Gruppen"));
         fx.task(QStringLiteral("coll/apfel/Unter/_001"), QStringLiteral("Äpfel zählen"));
-        fx.file(QStringLiteral("coll/apfel/Unter/_001/Aufgabe.tex"));
-        fx.dir(QStringLiteral("coll/Übungen"));
         fx.dir(QStringLiteral("coll/Birne"));
+        fx.dir(QStringLiteral("coll/Vektoren"));
+        fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
         program = fx.dir(QStringLiteral("prog")) + u'/';
         fx.file(QStringLiteral("prog/Zettora.ini"),
-                ("[PC]\r\nRoot=" + fx.root() + "coll\r\nMikTex=\r\nGhostScript=\r\n").toUtf8());
+                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=\r\nGhostScript=\r\n").toUtf8());
+    }
+    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
+
+    // A script in place of xdg-open that writes each call's arguments, one a line,
+    // followed by a line "--".
+    QString recorder() const
+    {
+        const QString out = fx.root() + QStringLiteral("opened.txt");
+        const QString script = fx.file(
+            QStringLiteral("bin/opener"),
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + out.toUtf8()
+                + "'\necho -- >> '" + out.toUtf8() + "'\n");
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        return script;
+    }
+    QString opened() const
+    {
+        QFile f(fx.root() + QStringLiteral("opened.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
+
+// The node whose path is the collection root plus rel.
+TreeNode *nodeAt(TForm1 &form, const QString &rel)
+{
+    TreeNode *found = nullptr;
+    const QString path = form.values().RootDir + rel;
+    form.tree().forEach([&](TreeNode *n) {
+        if (!found && n->path == path)
+            found = n;
+    });
+    return found;
+}
+
+QModelIndex indexAt(TForm1 &form, const QString &rel)
+{
+    return form.model()->indexOf(nodeAt(form, rel));
+}
+
+void showForm(TForm1 &form)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
+// Makes a row visible so it can be clicked.
+QPoint rowCenter(TForm1 &form, const QString &rel)
+{
+    const QModelIndex index = indexAt(form, rel);
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        form.TreeView1->expand(p);
+    form.TreeView1->scrollTo(index);
+    return form.TreeView1->visualRect(index).center();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Selects a source, switches to "intern" and types at the start of the text.
+void editSource(TForm1 &form, const QString &rel, const QString &typed)
+{
+    QVERIFY(form.selectNode(nodeAt(form, rel)));
+    form.RadioGroup1Items->button(1)->click();
+    QVERIFY(!form.Memo1->isReadOnly());
+    form.Memo1->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(form.Memo1, typed);
+    QVERIFY(form.Memo1->document()->isModified());
+}
 
 } // namespace
 
 void TestTForm1::layoutAndCaptions()
 {
     Setup s;
-    TForm1 form({s.program, QStringLiteral("PC")}, s.dialogs);
+    TForm1 form(s.env(), s.dialogs);
     QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
     QCOMPARE(form.Button1->text(), QStringLiteral("Datei neu laden"));
     QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erzeugen"));
@@ -64,21 +213,24 @@ void TestTForm1::layoutAndCaptions()
     QVERIFY(!form.Button2->isEnabled());
     QVERIFY(form.Button3->isEnabled());
     QVERIFY(!form.RadioGroup1->isEnabled());
+    QCOMPARE(form.RadioGroup1Items->checkedId(), -1);
+    QCOMPARE(form.ContentArea->currentWidget(), form.Memo1);
+    QCOMPARE(form.mnuDoIt1->text(), QStringLiteral("1"));
     QVERIFY(s.dialogs.shown.isEmpty());
-    QCOMPARE(form.values().RootDir, s.fx.root() + QStringLiteral("coll/"));
+    QCOMPARE(form.values().RootDir, s.coll);
 }
 
 void TestTForm1::showsSortedTreeWithIcons()
 {
     Setup s;
-    TForm1 form({s.program, QStringLiteral("PC")}, s.dialogs);
+    TForm1 form(s.env(), s.dialogs);
     QAbstractItemModelTester tester(form.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     TreeModel *m = form.model();
     QStringList top;
     for (int r = 0; r < m->rowCount(); ++r)
         top << m->index(r, 0).data().toString();
-    QCOMPARE(top, QStringList({"apfel", "Birne", "Übungen", "Vektoren"}));
-    const QModelIndex task = m->index(0, 0, m->index(0, 0, m->index(0, 0)));
+    QCOMPARE(top, QStringList({"Algebra", "Analysis", "apfel", "Birne", "Vektoren"}));
+    const QModelIndex task = indexAt(form, QStringLiteral("apfel/Unter/_001"));
     QCOMPARE(task.data().toString(), QStringLiteral("Äpfel zählen"));
     QCOMPARE(m->nodeOf(task)->imageIndex, int(IconTask));
     QVERIFY(!m->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
@@ -89,8 +241,8 @@ void TestTForm1::showsSortedTreeWithIcons()
 void TestTForm1::expandSwitchesIcon()
 {
     Setup s;
-    TForm1 form({s.program, QStringLiteral("PC")}, s.dialogs);
-    const QModelIndex apfel = form.model()->index(0, 0);
+    TForm1 form(s.env(), s.dialogs);
+    const QModelIndex apfel = indexAt(form, QStringLiteral("apfel"));
     form.TreeView1->expand(apfel);
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicOpen));
     form.TreeView1->collapse(apfel);
@@ -110,6 +262,669 @@ void TestTForm1::placement()
     QFETCH(QRect, workArea);
     QFETCH(QRect, window);
     QCOMPARE(MainWindowPlacement(workArea), window);
+}
+
+void TestTForm1::selectionKinds_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("task") << "Folgen" << "/c/Analysis/_001" << int(SelectionKind::Task);
+    QTest::newRow("task labelled like a source") << "x.tex" << "/c/_7" << int(SelectionKind::Task);
+    QTest::newRow("source") << "Aufgabe.tex" << "/c/_001/Aufgabe.tex" << int(SelectionKind::Source);
+    QTest::newRow("tex inside the name") << "notes.tex.bak" << "/c/t/notes.tex.bak" << int(SelectionKind::Source);
+    QTest::newRow("upper-case extension") << "Aufgabe.TEX" << "/c/t/Aufgabe.TEX" << int(SelectionKind::Other);
+    QTest::newRow("topic") << "Analysis" << "/c/Analysis" << int(SelectionKind::Other);
+}
+
+void TestTForm1::selectionKinds()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    const TreeNode node(label, path, 0, nullptr);
+    QCOMPARE(int(SelectionKindOf(&node)), kind);
+    QCOMPARE(int(SelectionKindOf(nullptr)), int(SelectionKind::NoNode));
+}
+
+void TestTForm1::selectionStates_data()
+{
+    QTest::addColumn<QString>("node"); // empty: no node
+    QTest::addColumn<bool>("noTeX");
+    QTest::addColumn<QString>("front"); // "editor", "document"
+    QTest::addColumn<QString>("shownPdf");
+    QTest::addColumn<QString>("editorText");
+    QTest::addColumn<bool>("button1");
+    QTest::addColumn<QString>("button2");
+    QTest::addColumn<bool>("button2Enabled");
+    QTest::addColumn<QString>("button3");
+    QTest::addColumn<bool>("button3Enabled");
+    QTest::addColumn<bool>("radioEnabled");
+    QTest::addColumn<int>("radioItem");
+
+    // No node: the help page goes to the document view, everything else as at start.
+    QTest::newRow("no node") << "" << false << "editor" << "hilfe.pdf" << "" << false
+                             << "PDFs neu erzeugen" << false << "Neuer Eintrag" << true << false << -1;
+    for (const bool noTeX : {false, true}) {
+        const QByteArray tag = noTeX ? " (noTeX)" : "";
+        QTest::newRow("task with both PDFs" + tag)
+            << "Analysis/_001" << noTeX << "document" << "Analysis/_001/Loesung.pdf" << ""
+            << true << "PDFs neu erstellen" << !noTeX << "Neuer Eintrag" << false << false << -1;
+        QTest::newRow("task with problem PDF only" + tag)
+            << "Analysis/_002" << noTeX << "document" << "Analysis/_002/Aufgabe.pdf" << ""
+            << true << "PDFs neu erstellen" << !noTeX << "Neuer Eintrag" << false << false << -1;
+        QTest::newRow("task without PDF" + tag)
+            << "Analysis/_003" << noTeX << "editor" << "" << "\n" << false << "PDFs erzeugen"
+            << !noTeX << "Neuer Eintrag" << false << false << 0;
+    }
+    QTest::newRow("topic") << "Analysis" << false << "editor" << "" << "" << false
+                           << "Datei speichern" << false << "Neuer Eintrag" << true << false << 0;
+    QTest::newRow("source") << "Analysis/_001/Loesung.tex" << false << "editor" << ""
+                            << "Lösung\n" << true << "Datei speichern" << false
+                            << "Datei ins Clipboard" << true << true << 0;
+}
+
+void TestTForm1::selectionStates()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, noTeX);
+    QFETCH(QString, front);
+    QFETCH(QString, shownPdf);
+    QFETCH(QString, editorText);
+    QFETCH(bool, button1);
+    QFETCH(QString, button2);
+    QFETCH(bool, button2Enabled);
+    QFETCH(QString, button3);
+    QFETCH(bool, button3Enabled);
+    QFETCH(bool, radioEnabled);
+    QFETCH(int, radioItem);
+
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    form.values().noTeX = noTeX;
+    if (node.isEmpty())
+        form.Button1Click(); // the handler for the current selection, which is none
+    else
+        QVERIFY(form.selectNode(nodeAt(form, node)));
+
+    QCOMPARE(form.ContentArea->currentWidget(),
+             front == QLatin1String("document") ? static_cast<QWidget *>(form.WebBrowser1)
+                                                : static_cast<QWidget *>(form.Memo1));
+    if (!shownPdf.isEmpty())
+        QCOMPARE(form.WebBrowser1->currentFile(), s.coll + shownPdf);
+    QCOMPARE(form.Memo1->toPlainText(), editorText);
+    QVERIFY(!form.Memo1->document()->isModified());
+    QCOMPARE(form.Button1->isEnabled(), button1);
+    QCOMPARE(form.Button2->text(), button2);
+    QCOMPARE(form.Button2->isEnabled(), button2Enabled);
+    QCOMPARE(form.Button3->text(), button3);
+    QCOMPARE(form.Button3->isEnabled(), button3Enabled);
+    QCOMPARE(form.RadioGroup1->isEnabled(), radioEnabled);
+    QCOMPARE(form.RadioGroup1Items->checkedId(), radioItem);
+    if (!node.isEmpty())
+        QVERIFY(form.Memo1->isReadOnly());
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestTForm1::unreadableSource_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("deleted after loading") << "Analysis/_002/Aufgabe.tex"
+                                           << "No such file or directory";
+    QTest::newRow("directory named like a source") << "Analysis/_002/alt.tex"
+                                                   << "Is a directory";
+}
+
+void TestTForm1::unreadableSource()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, reason);
+    Setup s;
+    s.fx.dir(QStringLiteral("coll/Analysis/_002/alt.tex"));
+    TForm1 form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
+    QFile::remove(s.coll + QStringLiteral("Analysis/_002/Aufgabe.tex"));
+
+    QVERIFY(form.selectNode(nodeAt(form, node)));
+    QCOMPARE(s.dialogs.texts(Kind::Warning),
+             QStringList{Texts::CannotReadFile(s.coll + node, reason)});
+    // The node stays selected and the task's state is left as it was.
+    QCOMPARE(form.selectedNode(), nodeAt(form, node));
+    QCOMPARE(form.ContentArea->currentWidget(), form.WebBrowser1);
+    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(form.Button3->text(), QStringLiteral("Neuer Eintrag"));
+    QVERIFY(!form.RadioGroup1->isEnabled());
+}
+
+void TestTForm1::reloadFileDropsEditsWithoutQuestion()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("neu "));
+    s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "von au\xdf" "en\r\n");
+    form.Button1->click();
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("von außen\n"));
+    QVERIFY(!form.Memo1->document()->isModified());
+    QVERIFY(!form.Button2->isEnabled());
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestTForm1::helpShowsHelpPageOnly()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
+    form.Button5->click();
+    QCOMPARE(form.ContentArea->currentWidget(), form.WebBrowser1);
+    QCOMPARE(form.WebBrowser1->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Aufgabe\n"));
+    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+    QVERIFY(form.RadioGroup1->isEnabled());
+}
+
+void TestTForm1::scrollBarRule_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("bar");
+    QTest::newRow("40 lines: 600 of 772") << 40 << false;
+    QTest::newRow("51 lines: 765 of 772") << 51 << false;
+    QTest::newRow("52 lines: 780 of 772") << 52 << true;
+    QTest::newRow("60 lines: 900 of 772") << 60 << true;
+}
+
+void TestTForm1::scrollBarRule()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, bar);
+    QCOMPARE(NeedsVerticalScrollBar(lines, 15, 772), bar);
+}
+
+void TestTForm1::scrollBarFollowsShownLines()
+{
+    Setup s;
+    QByteArray many;
+    for (int i = 0; i < 60; ++i)
+        many += "Zeile\r\n";
+    s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), many);
+    s.fx.file(QStringLiteral("coll/Analysis/_002/Aufgabe.tex"), "eins\r\nzwei\r\n");
+    TForm1 form(s.env(), s.dialogs);
+    form.resize(1234, 814);
+    showForm(form);
+
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
+    QCOMPARE(ShownLineCount(*form.Memo1), 60); // the empty line after the last break is not counted
+    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex"))));
+    QCOMPARE(ShownLineCount(*form.Memo1), 2);
+    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // A wrapped line counts once for every screen line it takes.
+    form.Memo1->setPlainText(QString(2000, u'x') + QStringLiteral(" kurz"));
+    QVERIFY(ShownLineCount(*form.Memo1) > 2);
+}
+
+void TestTForm1::discardCheck_data()
+{
+    QTest::addColumn<QString>("action"); // select, close, reload
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("allowed");
+    for (const char *action : {"select", "close", "reload"}) {
+        const QByteArray a(action);
+        QTest::newRow(a + ", unmodified") << QString::fromLatin1(a) << false << false << false << true;
+        QTest::newRow(a + ", modified, Yes") << QString::fromLatin1(a) << true << true << true << true;
+        QTest::newRow(a + ", modified, No") << QString::fromLatin1(a) << true << false << true << false;
+    }
+}
+
+void TestTForm1::discardCheck()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, modified);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, allowed);
+
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    showForm(form);
+    const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    TreeNode *edited = nodeAt(form, source);
+    if (modified)
+        editSource(form, source, QStringLiteral("neu "));
+    else
+        QVERIFY(form.selectNode(edited));
+    const QString text = form.Memo1->toPlainText();
+    s.dialogs.confirmAnswers = {answer};
+    s.fx.dir(QStringLiteral("coll/Neu")); // shows up only when the tree is re-read
+
+    bool done = false;
+    if (action == QLatin1String("select"))
+        done = form.selectNode(nodeAt(form, QStringLiteral("Analysis")));
+    else if (action == QLatin1String("close"))
+        done = form.close();
+    else {
+        form.Button4->click();
+        done = nodeAt(form, QStringLiteral("Neu")) != nullptr;
+    }
+
+    QCOMPARE(s.dialogs.texts(Kind::Confirm),
+             asked ? QStringList{QStringLiteral("Datei wurde geändert\r\nMöchten Sie wirklich alle "
+                                                "Änderungen verwerfen?")}
+                   : QStringList());
+    QCOMPARE(done, allowed);
+    if (action == QLatin1String("close"))
+        QCOMPARE(form.isVisible(), !allowed);
+    if (!allowed) {
+        QCOMPARE(form.selectedNode(), edited);
+        QCOMPARE(form.Memo1->toPlainText(), text);
+        QVERIFY(form.Memo1->document()->isModified());
+        QCOMPARE(form.LastSelected, edited);
+    } else if (action == QLatin1String("reload")) {
+        QCOMPARE(form.LastSelected, nullptr);
+        QCOMPARE(form.selectedNode(), nullptr);
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+    }
+}
+
+void TestTForm1::refusedChangeHoldsForEveryWayOfSelecting_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("click") << "click";
+    QTest::newRow("key") << "key";
+    QTest::newRow("right-click") << "right-click";
+    QTest::newRow("program") << "program";
+}
+
+void TestTForm1::refusedChangeHoldsForEveryWayOfSelecting()
+{
+    QFETCH(QString, way);
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    showForm(form);
+    const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    const QString other = QStringLiteral("Analysis/_001/Loesung.tex"); // the row below
+    const QPoint otherCenter = rowCenter(form, other);
+    editSource(form, source, QStringLiteral("neu "));
+
+    if (way == QLatin1String("click")) {
+        QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, otherCenter);
+    } else if (way == QLatin1String("key")) {
+        form.TreeView1->setFocus();
+        QTest::keyClick(form.TreeView1, Qt::Key_Down);
+    } else if (way == QLatin1String("right-click")) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, otherCenter,
+                               form.TreeView1->viewport()->mapToGlobal(otherCenter));
+        QApplication::sendEvent(form.TreeView1->viewport(), &menu);
+        QVERIFY(form.PopupMenu1->isVisible());
+        // The entry still names the node under the mouse.
+        QCOMPARE(form.mnuDoIt1->text(), s.coll + other + u'/');
+        form.PopupMenu1->hide();
+    } else {
+        QVERIFY(!form.selectNode(nodeAt(form, other)));
+    }
+
+    QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
+    const QModelIndex kept = indexAt(form, source);
+    QCOMPARE(form.TreeView1->currentIndex(), kept);
+    QCOMPARE(form.TreeView1->selectionModel()->selectedIndexes(), QModelIndexList{kept});
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("neu Aufgabe\n"));
+    QVERIFY(form.Memo1->document()->isModified());
+    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+
+    // Yes lets the change through.
+    s.dialogs.confirmAnswers = {true};
+    QVERIFY(form.selectNode(nodeAt(form, other)));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Lösung\n"));
+}
+
+void TestTForm1::editingModes()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    showForm(form);
+    form.setDesktopOpener(s.recorder());
+    const QString path = s.coll + QStringLiteral("Analysis/_001/Aufgabe.tex");
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
+    QVERIFY(form.Memo1->isReadOnly());
+    QCOMPARE(form.LastSelected, nodeAt(form, QStringLiteral("Analysis/_002")));
+
+    // intern: editable, the target of saving, typing enables saving; Tab types a tab.
+    form.RadioGroup1Items->button(1)->click();
+    QVERIFY(!form.Memo1->isReadOnly());
+    QCOMPARE(form.LastSelected, nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex")));
+    QVERIFY(!form.Button2->isEnabled());
+    form.Memo1->moveCursor(QTextCursor::Start);
+    QTest::keyClick(form.Memo1, Qt::Key_Tab);
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("\tAufgabe\n"));
+    QVERIFY(form.Button2->isEnabled());
+
+    // nein: read-only, edits and mark stay, saving still possible.
+    form.RadioGroup1Items->button(0)->click();
+    QVERIFY(form.Memo1->isReadOnly());
+    QVERIFY(form.Memo1->document()->isModified());
+    QVERIFY(form.Button2->isEnabled());
+
+    // extern: read-only, the file goes to the desktop's opener once; choosing the
+    // chosen item again runs nothing.
+    form.RadioGroup1Items->button(2)->click();
+    QVERIFY(form.Memo1->isReadOnly());
+    form.RadioGroup1Items->button(2)->click();
+    QTRY_COMPARE(s.opened(), path + QStringLiteral("\n--\n"));
+
+    form.Button2->click();
+    QCOMPARE(readBytes(path), QByteArray("\tAufgabe\r\n"));
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestTForm1::savingKeepsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("after"); // with "x" typed at the start
+    QTest::addColumn<int>("encoding");
+
+    QTest::newRow("UTF-8 with mark, LF, no final break")
+        << QByteArray("\xEF\xBB\xBF\xC3\x84rger\nGr\xC3\xBC\xC3\x9F" "e")
+        << QStringLiteral("Ärger\nGrüße")
+        << QByteArray("\xEF\xBB\xBFx\xC3\x84rger\r\nGr\xC3\xBC\xC3\x9F" "e")
+        << int(TextEncoding::Utf8);
+    QTest::newRow("UTF-16 LE with mark, CR LF, final break")
+        << QByteArray("\xFF\xFE\xC4\x00\r\x00\n\x00\xAC\x20\r\x00\n\x00", 14)
+        << QStringLiteral("Ä\n€\n")
+        << QByteArray("\xFF\xFEx\x00\xC4\x00\r\x00\n\x00\xAC\x20\r\x00\n\x00", 16)
+        << int(TextEncoding::Utf16LE);
+    QTest::newRow("UTF-16 BE with mark, lone CR")
+        << QByteArray("\xFE\xFF\x00\xC4\x00\r\x00" "b", 8) << QStringLiteral("Ä\nb")
+        << QByteArray("\xFE\xFF\x00x\x00\xC4\x00\r\x00\n\x00" "b", 12)
+        << int(TextEncoding::Utf16BE);
+    QTest::newRow("Windows-1252, LF, no-break space, final break")
+        << QByteArray("\xC4rger\n\xA0\x80\n") << QStringLiteral("Ärger\n\u00A0€\n")
+        << QByteArray("x\xC4rger\r\n\xA0\x80\r\n") << int(TextEncoding::Ansi);
+    QTest::newRow("UTF-8 without mark is read as Windows-1252")
+        << QByteArray("\xC3\xA4") << QStringLiteral("Ã¤") << QByteArray("x\xC3\xA4")
+        << int(TextEncoding::Ansi);
+}
+
+void TestTForm1::savingKeepsEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, after);
+    QFETCH(int, encoding);
+
+    Setup s;
+    const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), before);
+    TForm1 form(s.env(), s.dialogs);
+    editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("x"));
+    QCOMPARE(int(form.editorEncoding()), encoding);
+    QCOMPARE(form.Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             QStringLiteral("x") + shown);
+
+    // Saving after "Hilfe" brings the editor back.
+    form.Button5->click();
+    QVERIFY(form.Button2->isEnabled());
+    form.Button2->click();
+
+    QCOMPARE(readBytes(path), after);
+    QVERIFY(s.dialogs.shown.isEmpty());
+    QVERIFY(!form.Memo1->document()->isModified());
+    QCOMPARE(form.ContentArea->currentWidget(), form.Memo1);
+    QVERIFY(form.Button1->isEnabled());
+    QCOMPARE(form.Button2->text(), QStringLiteral("Datei speichern"));
+    QVERIFY(!form.Button2->isEnabled());
+    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+    QVERIFY(!form.Memo1->isReadOnly()); // the mode stays "intern"
+
+    // The next change enables saving again.
+    QTest::keyClicks(form.Memo1, QStringLiteral("y"));
+    QVERIFY(form.Button2->isEnabled());
+}
+
+void TestTForm1::failedSaveKeepsEverything_data()
+{
+    QTest::addColumn<QString>("file"); // below coll/Analysis/_001
+    QTest::addColumn<QString>("reason");
+    // Both fail for root too: no directory to write into, and no room in the name for
+    // the temporary file beside the target.
+    QTest::newRow("task directory replaced by a file") << "Aufgabe.tex" << "Not a directory";
+    QTest::newRow("name too long for the temporary file")
+        << QString(245, u'a') + QStringLiteral(".tex") << "File name too long";
+}
+
+void TestTForm1::failedSaveKeepsEverything()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+
+    Setup s;
+    const QByteArray before("alt\r\n");
+    const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/") + file, before);
+    TForm1 form(s.env(), s.dialogs);
+    editSource(form, QStringLiteral("Analysis/_001/") + file, QStringLiteral("neu "));
+    QString kept = path;
+    if (file == QLatin1String("Aufgabe.tex")) {
+        const QString dir = s.coll + QStringLiteral("Analysis/_001");
+        QVERIFY(QDir().rename(dir, dir + QStringLiteral(".alt")));
+        s.fx.file(QStringLiteral("coll/Analysis/_001"), "kein Verzeichnis");
+        kept = dir + QStringLiteral(".alt/Aufgabe.tex");
+    }
+
+    const QStringList entries = QDir(QFileInfo(kept).path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    form.Button2->click();
+
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotWriteFile(path, reason)});
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("neu alt\n"));
+    QVERIFY(form.Memo1->document()->isModified());
+    QCOMPARE(form.Button2->text(), QStringLiteral("Datei speichern"));
+    QVERIFY(form.Button2->isEnabled());
+    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(readBytes(kept), before);
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(QFileInfo(kept).path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
+}
+
+void TestTForm1::clipboardGetsWholeText()
+{
+    Setup s;
+    s.fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "erste\r\nzweite\xa0Zeile\r\ndritte");
+    TForm1 form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Loesung.tex"))));
+    QTextCursor cursor = form.Memo1->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    form.Memo1->setTextCursor(cursor);
+    QVERIFY(form.Memo1->textCursor().hasSelection());
+
+    QApplication::clipboard()->clear();
+    form.Button3->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("erste\nzweite\u00A0Zeile\ndritte"));
+    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+}
+
+void TestTForm1::search_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("open"); // nodes opened, relative paths, sorted
+
+    QTest::newRow("übung does not find Übungen") << "übung" << QStringList();
+    QTest::newRow("Übung") << "Übung" << QStringList{"Analysis"};
+    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Analysis"};
+    QTest::newRow("tex opens tasks with sources")
+        << "tex" << QStringList{"Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"};
+    QTest::newRow("äpfel: umlauts compared exactly") << "äpfel" << QStringList();
+    QTest::newRow("ÄPFEL") << "ÄPFEL" << QStringList{"apfel", "apfel/Unter"};
+}
+
+void TestTForm1::search()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, open);
+
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Birne"))));
+    form.Button6->click(); // everything open first: the search closes it
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
+
+    form.SearchTree(text);
+
+    QStringList opened;
+    form.tree().forEach([&](TreeNode *n) {
+        const QModelIndex i = form.model()->indexOf(n);
+        QCOMPARE(form.TreeView1->isExpanded(i), n->expanded);
+        if (n->expanded)
+            opened << n->path.mid(s.coll.size());
+        if (n->imageIndex == IconTopicOpen || n->imageIndex == IconTopicClosed)
+            QCOMPARE(n->imageIndex, n->expanded ? int(IconTopicOpen) : int(IconTopicClosed));
+    });
+    opened.sort();
+    QCOMPARE(opened, open);
+    QVERIFY(form.FullCollapsed);
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
+    // The selection and the content area stay.
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Birne")));
+
+    // The next press opens the whole tree.
+    form.Button6->click();
+    QVERIFY(form.TreeView1->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
+}
+
+void TestTForm1::searchFromFieldAndButton()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
+
+    // An empty field changes nothing, not even an open tree.
+    form.Button6->click();
+    form.BitBtn1->click();
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
+    QVERIFY(form.TreeView1->isExpanded(indexAt(form, QStringLiteral("apfel"))));
+    form.Button6->click();
+
+    QTest::keyClicks(form.edSearch, QStringLiteral("Folgen"));
+    QVERIFY(!form.TreeView1->isExpanded(analysis));
+    QTest::keyClick(form.edSearch, Qt::Key_Return);
+    QVERIFY(form.TreeView1->isExpanded(analysis));
+
+    form.Button6->click();
+    form.Button6->click();
+    QVERIFY(!form.TreeView1->isExpanded(analysis));
+    form.BitBtn1->click();
+    QVERIFY(form.TreeView1->isExpanded(analysis));
+}
+
+void TestTForm1::searchInEmptyTree()
+{
+    Setup s;
+    QDir(s.coll).removeRecursively();
+    QDir().mkpath(s.coll);
+    TForm1 form(s.env(), s.dialogs);
+    QVERIFY(form.tree().isEmpty());
+    form.FullCollapsed = false;
+    form.SearchTree(QStringLiteral("tex"));
+    QVERIFY(!form.FullCollapsed); // not even closed
+}
+
+void TestTForm1::openCloseAll()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
+    const QModelIndex task = indexAt(form, QStringLiteral("Analysis/_001"));
+
+    form.Button6->click();
+    QVERIFY(!form.FullCollapsed);
+    QVERIFY(form.TreeView1->isExpanded(analysis));
+    QVERIFY(form.TreeView1->isExpanded(task));
+    QCOMPARE(form.model()->nodeOf(analysis)->imageIndex, int(IconTopicOpen));
+
+    // Closing nodes by hand leaves the caption; the next press closes everything.
+    form.TreeView1->collapse(analysis);
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
+    form.Button6->click();
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
+    QVERIFY(form.FullCollapsed);
+    form.tree().forEach([&](TreeNode *n) {
+        QVERIFY(!form.TreeView1->isExpanded(form.model()->indexOf(n)));
+        QVERIFY(n->imageIndex != IconTopicOpen);
+    });
+
+    // Re-reading the structure of an open tree leaves it closed.
+    form.Button6->click();
+    form.Button4->click();
+    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
+    QVERIFY(form.FullCollapsed);
+    QVERIFY(!form.TreeView1->isExpanded(indexAt(form, QStringLiteral("Analysis"))));
+}
+
+void TestTForm1::contextMenu()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    showForm(form);
+    const QPoint onTask = rowCenter(form, QStringLiteral("Analysis/_002"));
+
+    QVERIFY(form.TreeView1ContextPopup(onTask));
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+    QCOMPARE(form.mnuDoIt1->text(), s.coll + QStringLiteral("Analysis/_002/"));
+    QVERIFY(form.PopupMenu1->isVisible());
+    form.PopupMenu1->hide();
+
+    // Beside the nodes: no menu, no change.
+    const QPoint below(5, form.TreeView1->viewport()->height() - 2);
+    QVERIFY(!form.TreeView1->indexAt(below).isValid());
+    QVERIFY(!form.TreeView1ContextPopup(below));
+    QVERIFY(!form.PopupMenu1->isVisible());
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+}
+
+void TestTForm1::fileManagerGetsExactPath_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::newRow("task") << "Analysis/_001";
+    QTest::newRow("source: the file itself") << "Analysis/_001/Loesung.tex";
+    QTest::newRow("blanks and ampersand") << "Rock & Roll/Zwei  Leer";
+}
+
+void TestTForm1::fileManagerGetsExactPath()
+{
+    QFETCH(QString, node);
+    Setup s;
+    s.fx.dir(QStringLiteral("coll/Rock & Roll/Zwei  Leer"));
+    TForm1 form(s.env(), s.dialogs);
+    showForm(form);
+    form.setDesktopOpener(s.recorder());
+    QVERIFY(form.TreeView1ContextPopup(rowCenter(form, node)));
+    form.PopupMenu1->hide();
+    form.mnuDoIt1->trigger();
+    QTRY_COMPARE(s.opened(), s.coll + node + QStringLiteral("\n--\n"));
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestTForm1::quotedParameterIsOneArgument_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("plain") << "/home/l/Sammlung/_001";
+    QTest::newRow("blanks") << "/home/l/Meine Sammlung/Thema  2";
+    QTest::newRow("ampersand") << "/srv/Rock & Roll";
+    QTest::newRow("trailing backslash") << "/srv/a\\";
+    QTest::newRow("backslashes before a quote") << "/srv/x\\\\\"y";
+    QTest::newRow("quote") << "/srv/\"zitiert\"";
+    QTest::newRow("empty") << "";
+}
+
+void TestTForm1::quotedParameterIsOneArgument()
+{
+    QFETCH(QString, argument);
+    QCOMPARE(SplitCommandLine(QuotedParameter(argument)), QStringList{argument});
 }
 
 QTEST_MAIN(TestTForm1)

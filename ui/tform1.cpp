@@ -1,15 +1,27 @@
 #include "ui/tform1.h"
 
+#include "collection/layout.h"
 #include "collection/treeloader.h"
+#include "typeset/programrunner.h"
+#include "ui/desktopopener.h"
+#include "ui/discardcheck.h"
+#include "ui/editorfile.h"
+#include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
+#include "ui/scrollbarrule.h"
+#include "ui/selectionstate.h"
 #include "ui/treemodel.h"
+#include "ui/treesearch.h"
 #include "util/dialogs.h"
+#include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -184,14 +196,55 @@ void TForm1::FormCreate(StartSequence::Environment env, TForm1Hooks hooks)
     m_tree.setRootDir(m_values.RootDir);
     m_model = new TreeModel(m_tree, TreeIcons(), this);
     TreeView1->setModel(m_model);
+    // The view made a plain selection model in setModel; ours asks before changes.
+    QItemSelectionModel *plain = TreeView1->selectionModel();
+    m_selection = new GuardedSelectionModel(m_model, this);
+    m_selection->setGuard([this](const QModelIndex &) { return TreeView1Changing(); });
+    TreeView1->setSelectionModel(m_selection);
+    delete plain;
+    connectEvents();
+    ReloadTree();
+}
+
+void TForm1::connectEvents()
+{
     connect(TreeView1, &QTreeView::expanded, this, &TForm1::TreeView1Expanded);
     connect(TreeView1, &QTreeView::collapsed, this, &TForm1::TreeView1Collapsed);
-    ReloadTree();
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &TForm1::currentNodeChanged);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            &TForm1::TreeView1ContextPopup);
+    connect(mnuDoIt1, &QAction::triggered, this, &TForm1::mnuDoIt1Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(BitBtn1, &QToolButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(edSearch, &QLineEdit::returnPressed, this, &TForm1::edSearchKeyPress);
+    connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        // Runs only when the chosen item changes, not when it is chosen again.
+        if (checked)
+            RadioGroup1Click();
+    });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::Memo1Change);
 }
 
 TreeNode *TForm1::selectedNode() const
 {
     return m_model->nodeOf(TreeView1->currentIndex());
+}
+
+bool TForm1::selectNode(TreeNode *node)
+{
+    const QModelIndex index = m_model->indexOf(node);
+    TreeView1->setCurrentIndex(index);
+    return selectedNode() == node;
+}
+
+QString TForm1::helpPage() const
+{
+    return m_values.RootDir + Layout::HelpPdf;
 }
 
 void TForm1::ReloadTree()
@@ -213,6 +266,298 @@ void TForm1::ReloadTree()
     LastSelected = nullptr;
     FullCollapsed = true;
     Button6->setText(Texts::TreeOpen);
+}
+
+void TForm1::currentNodeChanged(const QModelIndex &current)
+{
+    // A click first moves the current row and selects afterwards; the highlight
+    // follows the current row at once so the two never disagree.
+    if (current.isValid() && !m_selection->isSelected(current))
+        m_selection->select(current, QItemSelectionModel::ClearAndSelect);
+    TreeView1Change(m_model->nodeOf(current));
+}
+
+bool TForm1::TreeView1Changing()
+{
+    LastSelected = selectedNode();
+    return DiscardCheck(LastSelected, Memo1->document()->isModified(), m_dialogs);
+}
+
+bool TForm1::FormCloseQuery()
+{
+    return TreeView1Changing();
+}
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void TForm1::TreeView1Change(TreeNode *node)
+{
+    Button3->setEnabled(true);
+    const SelectionKind kind = SelectionKindOf(node);
+    if (kind == SelectionKind::NoNode) {
+        WebBrowser1->showFile(helpPage());
+        return;
+    }
+    const QString pdf = kind == SelectionKind::Task ? TaskPdf(node) : QString();
+    // An unreadable source leaves everything else as it was.
+    if (kind == SelectionKind::Source && !loadSource(node))
+        return;
+
+    const SelectionState state = SelectionState::forSelection(kind, !pdf.isEmpty(), m_values.noTeX);
+    if (state.editorReadOnly)
+        Memo1->setReadOnly(true);
+    switch (state.editor) {
+    case SelectionState::Editor::Cleared:
+        Memo1->clear();
+        break;
+    case SelectionState::Editor::TwoEmptyLines:
+        Memo1->setPlainText(QStringLiteral("\n"));
+        break;
+    case SelectionState::Editor::File: // loaded above
+    case SelectionState::Editor::Unchanged:
+        break;
+    }
+    if (state.front == SelectionState::Front::Document) {
+        WebBrowser1->showFile(pdf);
+        ContentArea->setCurrentWidget(WebBrowser1);
+    } else if (state.front == SelectionState::Front::Editor) {
+        ContentArea->setCurrentWidget(Memo1);
+    }
+    if (state.radioToNo)
+        setRadioToNo();
+    if (kind == SelectionKind::Source)
+        applyScrollBarRule();
+
+    // Loading and clearing the editor enabled Button2 on the way; the final states last.
+    if (state.button1)
+        Button1->setEnabled(*state.button1);
+    if (state.button2Caption)
+        Button2->setText(*state.button2Caption);
+    if (state.button2Enabled)
+        Button2->setEnabled(*state.button2Enabled);
+    if (state.button3Caption)
+        Button3->setText(*state.button3Caption);
+    Button3->setEnabled(state.button3Enabled);
+    if (state.radioEnabled)
+        RadioGroup1->setEnabled(*state.radioEnabled);
+}
+
+bool TForm1::loadSource(const TreeNode *node)
+{
+    const QString path = ExcludeBackslash(NodePath(node));
+    EditorFile file;
+    QString error;
+    if (!EditorFile::read(path, file, &error)) {
+        m_dialogs.warning(Texts::CannotReadFile(path, error));
+        return false;
+    }
+    m_editorEncoding = file.encoding;
+    if (editorText() != file.text)
+        Memo1->setPlainText(file.text);
+    Memo1->document()->setModified(false);
+    return true;
+}
+
+void TForm1::applyScrollBarRule()
+{
+    const bool bar = NeedsVerticalScrollBar(ShownLineCount(*Memo1),
+                                            Memo1->fontMetrics().lineSpacing(),
+                                            Memo1->viewport()->height());
+    Memo1->setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TForm1::setRadioToNo()
+{
+    // Checking the item that is already chosen changes nothing and runs nothing.
+    RadioGroup1Items->button(0)->setChecked(true);
+}
+
+void TForm1::RadioGroup1Click()
+{
+    switch (RadioGroup1Items->checkedId()) {
+    case 0:
+        Memo1->setReadOnly(true);
+        break;
+    case 1:
+        Memo1->setReadOnly(false);
+        LastSelected = selectedNode();
+        Memo1->setFocus();
+        break;
+    case 2:
+        Memo1->setReadOnly(true);
+        if (const TreeNode *node = selectedNode())
+            OpenWithDesktop(m_desktopOpener, ExcludeBackslash(NodePath(node)), ShowNormal,
+                            m_dialogs);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::Memo1Change()
+{
+    Button2->setEnabled(true);
+}
+
+void TForm1::Button1Click()
+{
+    TreeView1Change(selectedNode());
+}
+
+void TForm1::Button2Click()
+{
+    if (Button2->text() == Texts::SaveFile) {
+        saveEditor();
+        return;
+    }
+    // Text typed before anything was selected enables the button too; without a
+    // selected task there is nothing to build.
+    if (SelectionKindOf(selectedNode()) == SelectionKind::Task)
+        RegeneratePdfs();
+}
+
+void TForm1::RegeneratePdfs()
+{
+    // The PDF chain for the selected task is started from here.
+}
+
+void TForm1::saveEditor()
+{
+    // After a reload of the tree the editor may take text while no file is shown.
+    if (!LastSelected)
+        return;
+    const QString path = ExcludeBackslash(NodePath(LastSelected));
+    QString error;
+    if (!EditorFile::write(path, EditorFile::fileText(editorText()),
+                           m_editorEncoding, &error)) {
+        // Text, mark and buttons stay, so the user can try again.
+        m_dialogs.warning(Texts::CannotWriteFile(path, error));
+        return;
+    }
+    Memo1->document()->setModified(false);
+    ContentArea->setCurrentWidget(Memo1);
+    Button1->setEnabled(true);
+    Button2->setText(Texts::SaveFile);
+    Button2->setEnabled(false);
+    Button3->setText(Texts::CopyToClipboard);
+}
+
+void TForm1::Button3Click()
+{
+    if (Button3->text() == Texts::NewEntry)
+        NewEntry();
+    else
+        copyEditorText();
+}
+
+void TForm1::NewEntry()
+{
+    // The creation dialog is opened from here.
+}
+
+QString TForm1::editorText() const
+{
+    // Not toPlainText(): that one turns no-break spaces into blanks.
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+void TForm1::copyEditorText()
+{
+    QGuiApplication::clipboard()->setText(editorText());
+}
+
+void TForm1::Button4Click()
+{
+    if (TreeView1Changing())
+        ReloadTree();
+}
+
+void TForm1::Button5Click()
+{
+    ContentArea->setCurrentWidget(WebBrowser1);
+    WebBrowser1->showFile(helpPage());
+    WebBrowser1->repaint();
+}
+
+void TForm1::collapseWholeTree()
+{
+    m_tree.collapseAll();
+    TreeView1->collapseAll();
+    FullCollapsed = true;
+    Button6->setText(Texts::TreeOpen);
+}
+
+void TForm1::Button6Click()
+{
+    if (FullCollapsed) {
+        m_tree.expandAll();
+        TreeView1->expandAll();
+        FullCollapsed = false;
+        Button6->setText(Texts::TreeClose);
+    } else {
+        collapseWholeTree();
+    }
+}
+
+void TForm1::BitBtn1Click()
+{
+    SearchTree(edSearch->text());
+}
+
+void TForm1::edSearchKeyPress()
+{
+    SearchTree(edSearch->text());
+}
+
+void TForm1::SearchTree(const QString &text)
+{
+    if (m_tree.isEmpty() || text.isEmpty())
+        return;
+    collapseWholeTree();
+    const QList<TreeNode *> matches = SearchMatches(m_tree, text);
+    for (const TreeNode *node : matches) {
+        // Open the path down to the match; the match itself stays closed.
+        QList<const TreeNode *> above;
+        for (const TreeNode *p = node->parent(); p; p = p->parent())
+            above.prepend(p);
+        for (const TreeNode *p : above)
+            TreeView1->expand(m_model->indexOf(p));
+    }
+    // Scrolling to each match in turn ends where scrolling to the last one does.
+    if (!matches.isEmpty())
+        TreeView1->scrollTo(m_model->indexOf(matches.constLast()));
+}
+
+bool TForm1::TreeView1ContextPopup(const QPoint &pos)
+{
+    const QModelIndex index = TreeView1->indexAt(pos);
+    const TreeNode *node = m_model->nodeOf(index);
+    if (!node)
+        return false;
+    // Runs the discard check; the entry names the node under the mouse either way.
+    TreeView1->setCurrentIndex(index);
+    m_popupPath = NodePath(node);
+    QString caption = m_popupPath;
+    mnuDoIt1->setText(caption.replace(u'&', QStringLiteral("&&")));
+    PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
+    return true;
+}
+
+void TForm1::mnuDoIt1Click()
+{
+    if (m_popupPath.isEmpty())
+        return;
+    OpenWithDesktop(m_desktopOpener, ExcludeBackslash(m_popupPath), Show, m_dialogs);
 }
 
 void TForm1::TreeView1Expanded(const QModelIndex &index)

@@ -1,12 +1,16 @@
 #include "util/textfile.h"
 
 #include "util/ansicodec.h"
+#include "util/stringutil.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
 
 namespace {
 
@@ -158,9 +162,15 @@ bool writeFileSafely(const QString &path, const QByteArray &data, QString *error
         file.cancelWriting();
         return false;
     }
+    errno = 0;
     if (!file.commit()) {
+        // Some failed renames leave QSaveFile with nothing but "Unknown error"; the
+        // system's reason is still in errno then.
+        const int code = errno;
+        const bool vague = file.errorString()
+            == QCoreApplication::translate("QIODevice", "Unknown error");
         if (error)
-            *error = systemReason(file);
+            *error = vague && code != 0 ? LastErrorText(code) : systemReason(file);
         return false;
     }
     return true;

@@ -1,0 +1,78 @@
+#include "ui/selectionstate.h"
+
+#include "collection/collectiontree.h"
+#include "collection/layout.h"
+#include "util/texts.h"
+
+#include <QFileInfo>
+
+SelectionKind SelectionKindOf(const TreeNode *node)
+{
+    if (!node)
+        return SelectionKind::NoNode;
+    if (IsTaskNode(node))
+        return SelectionKind::Task;
+    if (IsSourceLabel(node->label))
+        return SelectionKind::Source;
+    return SelectionKind::Other;
+}
+
+QString TaskPdf(const TreeNode *task)
+{
+    const QString dir = NodePath(task);
+    QString pdf;
+    if (QFileInfo::exists(dir + Layout::ProblemPdf))
+        pdf = dir + Layout::ProblemPdf;
+    if (QFileInfo::exists(dir + Layout::SolutionPdf))
+        pdf = dir + Layout::SolutionPdf;
+    return pdf;
+}
+
+SelectionState SelectionState::forSelection(SelectionKind kind, bool taskHasPdf, bool noTeX)
+{
+    SelectionState s;
+    switch (kind) {
+    case SelectionKind::NoNode:
+        break;
+    case SelectionKind::Task:
+        s.button3Caption = Texts::NewEntry;
+        s.button3Enabled = false;
+        s.button2Enabled = !noTeX;
+        s.radioEnabled = false;
+        if (taskHasPdf) {
+            s.front = Front::Document;
+            s.editor = Editor::Cleared;
+            s.editorReadOnly = true;
+            s.button1 = true;
+            s.button2Caption = Texts::PdfRemake;
+        } else {
+            s.front = Front::Editor;
+            s.editor = Editor::TwoEmptyLines;
+            s.button1 = false;
+            s.button2Caption = Texts::PdfMake;
+            s.radioToNo = true;
+        }
+        break;
+    case SelectionKind::Other:
+        s.front = Front::Editor;
+        s.editor = Editor::Cleared;
+        s.button1 = false;
+        s.button2Caption = Texts::SaveFile;
+        s.button2Enabled = false;
+        s.button3Caption = Texts::NewEntry;
+        s.radioEnabled = false;
+        s.radioToNo = true;
+        break;
+    case SelectionKind::Source:
+        s.front = Front::Editor;
+        s.editor = Editor::File;
+        s.button1 = true;
+        s.button2Caption = Texts::SaveFile;
+        s.button2Enabled = false;
+        s.button3Caption = Texts::CopyToClipboard;
+        s.radioEnabled = true;
+        s.radioToNo = true;
+        break;
+    }
+    return s;
+}
