@@ -1,0 +1,163 @@
+#include "settings/batchscript.h"
+
+#include "settings/programvalues.h"
+#include "typeset/pdfchain.h"
+#include "typeset/programnames.h"
+#include "typeset/programrunner.h"
+#include "util/dialogs.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <QFile>
+
+namespace {
+
+using Document = PdfChain::Document;
+
+const QChar Q = u'"';
+
+// One argument for a POSIX shell: as it is when nothing in it is special to the
+// shell, else in single quotes with each ' written as '\''.
+QString shellWord(const QString &s)
+{
+    static const QString plain = QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-");
+    bool needsQuotes = s.isEmpty();
+    for (const QChar c : s) {
+        if (!plain.contains(c)) {
+            needsQuotes = true;
+            break;
+        }
+    }
+    if (!needsQuotes)
+        return s;
+    QString out = s;
+    out.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + out + u'\'';
+}
+
+// A step as a shell command: the argument list the program runner would hand over.
+QString shellCommand(const PdfChain::Step &step)
+{
+    // In front, NAME=... would be taken for an assignment.
+    const QString program = shellWord(step.program);
+    QStringList words{program.contains(u'=') && !program.startsWith(u'\'')
+                          ? u'\'' + program + u'\''
+                          : program};
+    for (const QString &arg : SplitCommandLine(step.arguments))
+        words << shellWord(arg);
+    return words.join(u' ');
+}
+
+// A comment must stay one line whatever the root's name holds.
+QString commentSafe(const QString &s)
+{
+    QString out = s;
+    out.replace(u'\n', u'?');
+    out.replace(u'\r', u'?');
+    return out;
+}
+
+} // namespace
+
+QStringList BatchScript::batchLines(const ProgramValues &values)
+{
+    const ProgramNames &names = ProgramNames::of(ProgramNames::Platform::Windows);
+    const QString g = names.ghostScriptExe(values.GhostScriptDir);
+    const QString &root = values.RootDir;
+
+    QStringList lines{
+        QStringLiteral("@echo off"),
+        QString(),
+        QStringLiteral("rem mkpdf.bat - erzeugt PDF-Dateien Aufgabe.pdf und Loesung.pdf"),
+        QStringLiteral("rem aus den Fragmenten Aufgabe.tex und Loesung.tex und den Dateien"),
+        QStringLiteral("rem ") + root + QStringLiteral("UebAufg.tex und ") + root
+            + QStringLiteral("UebAufgLoes.tex"),
+        QString(),
+        QStringLiteral("rem Verzeichnis einstellen"),
+        QStringLiteral("cd %1"),
+    };
+    for (const Document document : {Document::Problem, Document::Solution}) {
+        const QString pdf = PdfChain::pdfName(document);
+        lines << QStringLiteral("rem ") + pdf + QStringLiteral(" erzeugen")
+              << QStringLiteral("echo ") + pdf + QStringLiteral(" wird erzeugt");
+        for (const PdfChain::Step &step : PdfChain::steps(document, values, names, g))
+            lines << Q + step.program + Q + u' ' + step.arguments;
+    }
+    return lines;
+}
+
+QStringList BatchScript::shellLines(const ProgramValues &values)
+{
+    const ProgramNames &names = ProgramNames::native();
+    const QString g = names.ghostScriptExe(values.GhostScriptDir);
+    const QString root = commentSafe(values.RootDir);
+
+    QStringList lines{
+        QStringLiteral("#!/bin/sh"),
+        QString(),
+        QStringLiteral("# mkpdf.sh - erzeugt PDF-Dateien Aufgabe.pdf und Loesung.pdf"),
+        QStringLiteral("# aus den Fragmenten Aufgabe.tex und Loesung.tex und den Dateien"),
+        QStringLiteral("# ") + root + QStringLiteral("UebAufg.tex und ") + root + QStringLiteral("UebAufgLoes.tex"),
+        QString(),
+        QStringLiteral("# Verzeichnis einstellen"),
+        QStringLiteral("cd \"$1\" || exit 1"),
+    };
+    // The program hands the include directory to TeX Live this way; so does the script.
+    const QString texInputs = values.IncludeDir.isEmpty()
+        ? QString()
+        : QStringLiteral("TEXINPUTS=") + shellWord(values.IncludeDir + u':') + u' ';
+    for (const Document document : {Document::Problem, Document::Solution}) {
+        const QString pdf = PdfChain::pdfName(document);
+        lines << QStringLiteral("# ") + pdf + QStringLiteral(" erzeugen")
+              << QStringLiteral("echo ") + pdf + QStringLiteral(" wird erzeugt");
+        const QList<PdfChain::Step> steps = PdfChain::steps(document, values, names, g);
+        for (int i = 0; i < steps.size(); ++i)
+            lines << (i == 0 ? texInputs : QString()) + shellCommand(steps[i]);
+    }
+    return lines;
+}
+
+QString BatchScript::scriptPath(const ProgramValues &values)
+{
+#ifdef Q_OS_WIN
+    return values.RootDir + QStringLiteral("mkpdf.bat");
+#else
+    return values.RootDir + QStringLiteral("mkpdf.sh");
+#endif
+}
+
+bool BatchScript::write(const ProgramValues &values, QString *error)
+{
+    const QString path = scriptPath(values);
+#ifdef Q_OS_WIN
+    TextLines text;
+    text.lines = batchLines(values);
+    return writeTextLines(path, text, error);
+#else
+    // A shell script: LF line ends (sh would take a CR for part of the last word), in
+    // UTF-8 like the file names it holds.
+    const QByteArray data = (shellLines(values).join(u'\n') + u'\n').toUtf8();
+    if (!writeFileSafely(path, data, error))
+        return false;
+    QFile script(path);
+    QFileDevice::Permissions p = script.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (p & QFileDevice::ReadGroup)
+        p |= QFileDevice::ExeGroup;
+    if (p & QFileDevice::ReadOther)
+        p |= QFileDevice::ExeOther;
+    if (!script.setPermissions(p)) {
+        if (error)
+            *error = script.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+void BatchScript::writeScript(const ProgramValues &values, Dialogs &dialogs)
+{
+    QString reason;
+    if (!write(values, &reason))
+        dialogs.message(Texts::CannotWriteFile(scriptPath(values), reason));
+}

@@ -1,0 +1,286 @@
+#include "fakedialogs.h"
+#include "fixture.h"
+#include "settings/batchscript.h"
+#include "settings/programvalues.h"
+#include "settings/startsequence.h"
+#include "typeset/pdfchain.h"
+#include "typeset/programnames.h"
+#include "typeset/programrunner.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeExecutable(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(text);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+// Runs a script with one argument; false when it did not end in time.
+bool runScript(const QString &script, const QString &argument, const QProcessEnvironment &env = {})
+{
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(script, {argument});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+} // namespace
+
+class TestBatchScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void batchFileLines();
+    void batchFileVariants_data();
+    void batchFileVariants();
+    void shellScriptHandsTheSameArguments_data();
+    void shellScriptHandsTheSameArguments();
+    void shellScriptIsWrittenRunnable();
+    void shellScriptMakesBothPdfs();
+    void failureToWriteIsShownAndTheStartGoesOn();
+};
+
+void TestBatchScript::batchFileLines()
+{
+    ProgramValues v;
+    v.RootDir = QStringLiteral("/home/lehrer/Meine Aufgaben/");
+    v.MikTexDir = QStringLiteral("/opt/MiKTeX 2.9/miktex/bin/");
+    v.GhostScriptDir = QStringLiteral("/opt/gs/bin/"); // holds neither program
+    v.IncludeDir = QStringLiteral("/home/lehrer/texmf");
+
+    const QStringList expected{
+        "@echo off",
+        "",
+        "rem mkpdf.bat - erzeugt PDF-Dateien Aufgabe.pdf und Loesung.pdf",
+        "rem aus den Fragmenten Aufgabe.tex und Loesung.tex und den Dateien",
+        "rem /home/lehrer/Meine Aufgaben/UebAufg.tex und /home/lehrer/Meine Aufgaben/UebAufgLoes.tex",
+        "",
+        "rem Verzeichnis einstellen",
+        "cd %1",
+        "rem Aufgabe.pdf erzeugen",
+        "echo Aufgabe.pdf wird erzeugt",
+        R"("/opt/MiKTeX 2.9/miktex/bin/latex.exe" -interaction=nonstopmode -include-directory="/home/lehrer/texmf" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
+        R"("/opt/MiKTeX 2.9/miktex/bin/dvips.exe" -P pdf -o "/home/lehrer/Meine Aufgaben/UebAufg.ps" "/home/lehrer/Meine Aufgaben/UebAufg.dvi")",
+        R"("/opt/gs/bin/gswin64c.exe" -sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Aufgabe.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufg.ps")",
+        "rem Loesung.pdf erzeugen",
+        "echo Loesung.pdf wird erzeugt",
+        R"("/opt/MiKTeX 2.9/miktex/bin/latex.exe" -interaction=nonstopmode -include-directory="/home/lehrer/texmf" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
+        R"("/opt/MiKTeX 2.9/miktex/bin/dvips.exe" -P pdf -o "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps" "/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi")",
+        R"("/opt/gs/bin/gswin64c.exe" -sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Loesung.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps")",
+    };
+    const QStringList actual = BatchScript::batchLines(v);
+    QCOMPARE(actual.size(), 18);
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
+}
+
+void TestBatchScript::batchFileVariants_data()
+{
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QStringList>("gsFiles");
+    QTest::addColumn<QString>("g");
+    QTest::addColumn<QString>("latexArguments");
+
+    const QString args = QStringLiteral(R"(-interaction=nonstopmode -include-directory="%1" -output-directory="/r s" "/r s/UebAufg.tex")");
+    QTest::newRow("empty include") << "" << QStringList{"gswin64c.exe"} << "gswin64c.exe" << args.arg("");
+    QTest::newRow("both Ghostscript programs")
+        << "/inc" << QStringList{"gswin32c.exe", "gswin64c.exe"} << "gswin32c.exe" << args.arg("/inc");
+    QTest::newRow("only the 32-bit one") << "" << QStringList{"gswin32c.exe"} << "gswin32c.exe" << args.arg("");
+    QTest::newRow("neither") << "" << QStringList() << "gswin64c.exe" << args.arg("");
+}
+
+void TestBatchScript::batchFileVariants()
+{
+    QFETCH(QString, include);
+    QFETCH(QStringList, gsFiles);
+    QFETCH(QString, g);
+    QFETCH(QString, latexArguments);
+
+    Fixture fx;
+    const QString gsDir = fx.dir(QStringLiteral("gs dir/"));
+    for (const QString &f : gsFiles)
+        fx.file(QStringLiteral("gs dir/") + f);
+    ProgramValues v;
+    v.RootDir = QStringLiteral("/r s/");
+    v.GhostScriptDir = gsDir;
+    v.IncludeDir = include;
+
+    const QStringList lines = BatchScript::batchLines(v);
+    // An empty TeX directory leaves the bare name for the search path.
+    QCOMPARE(lines.at(10), QStringLiteral("\"latex.exe\" ") + latexArguments);
+    QVERIFY2(lines.at(12).startsWith(u'"' + gsDir + g + QStringLiteral("\" ")), qPrintable(lines.at(12)));
+    QVERIFY2(lines.at(17).startsWith(u'"' + gsDir + g + QStringLiteral("\" ")), qPrintable(lines.at(17)));
+}
+
+void TestBatchScript::shellScriptHandsTheSameArguments_data()
+{
+    QTest::addColumn<QString>("rootName");
+    QTest::addColumn<QString>("include");
+
+    QTest::newRow("blanks") << "Meine Sammlung" << "";
+    QTest::newRow("quotes") << R"(Lehrer's "Aufgaben")" << "";
+    QTest::newRow("shell characters") << R"($HOME `id` \ ; & | *)" << "";
+    QTest::newRow("line break") << "Zeile\nzwei" << "";
+    QTest::newRow("include directory") << "Sammlung" << "gemeinsam 'inc'";
+}
+
+void TestBatchScript::shellScriptHandsTheSameArguments()
+{
+    QFETCH(QString, rootName);
+    QFETCH(QString, include);
+
+    Fixture fx;
+    // Stand-ins for the three programs record how they were called.
+    const QString bin = fx.dir(QStringLiteral("bin 'x'/"));
+    const QByteArray record = "#!/bin/sh\n{ printf '%s\\0' \"$0\" \"$(pwd)\" \"TEXINPUTS=${TEXINPUTS-}\" \"$@\"; "
+                              "printf '\\001'; } >> \"$ZT_LOG\"\n";
+    for (const char *name : {"latex", "dvips", "gs"})
+        writeExecutable(bin + QString::fromLatin1(name), record);
+    const QString log = fx.root() + QStringLiteral("log");
+
+    ProgramValues v;
+    v.RootDir = fx.dir(rootName + u'/');
+    v.MikTexDir = bin;
+    v.GhostScriptDir = bin;
+    v.IncludeDir = include.isEmpty() ? QString() : fx.dir(include);
+    const QString task = fx.dir(rootName + QStringLiteral("/T 1/_001"));
+    QString error;
+    QVERIFY2(BatchScript::write(v, &error), qPrintable(error));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZT_LOG"), log);
+    env.remove(QStringLiteral("TEXINPUTS"));
+    QVERIFY(runScript(BatchScript::scriptPath(v), task, env));
+
+    // What the program runner would hand each program, in order.
+    QList<QStringList> expected;
+    const ProgramNames &names = ProgramNames::native();
+    for (const auto document : {PdfChain::Document::Problem, PdfChain::Document::Solution}) {
+        const auto steps = PdfChain::steps(document, v, names, names.ghostScriptExe(v.GhostScriptDir));
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString texInputs = i == 0 && !include.isEmpty() ? v.IncludeDir + u':' : QString();
+            expected << (QStringList{steps[i].program, task, QStringLiteral("TEXINPUTS=") + texInputs}
+                         + SplitCommandLine(steps[i].arguments));
+        }
+    }
+    QList<QStringList> actual;
+    const QList<QByteArray> calls = readAll(log).split('\x01');
+    for (const QByteArray &call : calls) {
+        if (call.isEmpty())
+            continue;
+        QStringList words = QString::fromUtf8(call).split(QChar(0));
+        words.removeLast(); // after the last NUL
+        actual << words;
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestBatchScript::shellScriptIsWrittenRunnable()
+{
+    Fixture fx;
+    ProgramValues v;
+    v.RootDir = fx.dir(QStringLiteral("Meine Sammlung/"));
+    fx.file(QStringLiteral("Meine Sammlung/mkpdf.sh"), "alt\r\n");
+    BatchScript script;
+    StartSequence::ScriptWriter &writer = script;
+    FakeDialogs dialogs;
+    writer.writeScript(v, dialogs);
+
+    QCOMPARE(dialogs.shown.size(), 0);
+    const QString path = v.RootDir + QStringLiteral("mkpdf.sh");
+    QCOMPARE(BatchScript::scriptPath(v), path);
+    const QByteArray text = readAll(path);
+    QVERIFY(text.startsWith("#!/bin/sh\n"));
+    QVERIFY(!text.contains('\r'));
+    QCOMPARE(text.count('\n'), 18);
+    QVERIFY(text.contains("\ncd \"$1\" || exit 1\n"));
+    QVERIFY(QFileInfo(path).isExecutable());
+}
+
+void TestBatchScript::shellScriptMakesBothPdfs()
+{
+    if (toolDir("latex").isEmpty() || toolDir("gs").isEmpty() || toolDir("pdftotext").isEmpty())
+        QSKIP("latex, gs or pdftotext is missing");
+    Fixture fx;
+    const QString rel = QStringLiteral("Meine Sammlung/");
+    fx.file(rel + QStringLiteral("UebAufg.tex"),
+            "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    fx.file(rel + QStringLiteral("UebAufgLoes.tex"),
+            "\\documentclass{article}\n\\begin{document}\n\\input{Loesung}\n\\end{document}\n");
+    fx.task(rel + QStringLiteral("Analysis/_001"), QStringLiteral("Aufgabe"));
+    fx.file(rel + QStringLiteral("Analysis/_001/Aufgabe.tex"), "Skript Aufgabe Eichhorn.\n");
+    fx.file(rel + QStringLiteral("Analysis/_001/Loesung.tex"), "Skript Loesung Eichhorn.\n");
+    ProgramValues v;
+    v.RootDir = fx.root() + rel;
+    v.MikTexDir = toolDir("latex");
+    v.GhostScriptDir = toolDir("gs");
+    QString error;
+    QVERIFY2(BatchScript::write(v, &error), qPrintable(error));
+
+    const QString task = v.RootDir + QStringLiteral("Analysis/_001");
+    QVERIFY(runScript(BatchScript::scriptPath(v), task));
+    QVERIFY(pdfText(task + QStringLiteral("/Aufgabe.pdf")).contains(QStringLiteral("Skript Aufgabe Eichhorn")));
+    QVERIFY(pdfText(task + QStringLiteral("/Loesung.pdf")).contains(QStringLiteral("Skript Loesung Eichhorn")));
+}
+
+void TestBatchScript::failureToWriteIsShownAndTheStartGoesOn()
+{
+    Fixture fx;
+    // A root that cannot take the script: a file stands where its directory should be.
+    fx.file(QStringLiteral("Zettora.ini"),
+            ("[PC]\r\nRoot=" + fx.root() + "\r\nMikTex=\r\nGhostScript=\r\nnurPDF=0\r\n").toUtf8());
+    fx.file(QStringLiteral("mkpdf.sh/blocker"));
+    FakeDialogs dialogs;
+    BatchScript writer;
+    StartSequence start({fx.root(), QStringLiteral("PC")}, dialogs);
+    start.setScriptWriter(&writer);
+
+    const ProgramValues values = start.run();
+
+    QCOMPARE(values.RootDir, fx.root());
+    QCOMPARE(dialogs.messages().size(), 1);
+    const QString prefix = Texts::CannotWriteFile(fx.root() + QStringLiteral("mkpdf.sh"), QString());
+    const QString shown = dialogs.messages().first();
+    QVERIFY2(shown.startsWith(prefix) && shown.size() > prefix.size(), qPrintable(shown));
+}
+
+QTEST_GUILESS_MAIN(TestBatchScript)
+#include "tst_batchscript.moc"
