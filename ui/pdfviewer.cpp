@@ -16,6 +16,10 @@ PdfViewer::PdfViewer(QWidget *parent)
     m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // A scroll bar that comes and goes changes the width to fit while the first page
+    // is being rendered; the view then drops that page and shows it blank until
+    // something else repaints it.
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_note->setAlignment(Qt::AlignCenter);
     m_note->setWordWrap(true);
     m_stack->setContentsMargins(0, 0, 0, 0);

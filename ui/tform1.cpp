@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -114,12 +115,16 @@ void TForm1::buildLayout()
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView1->setIconSize(QSize(14, 14));
     TreeView1->setUniformRowHeights(true);
+    // Long labels get a horizontal scroll bar instead of being cut short.
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
     left->addWidget(TreeView1);
 
     PopupMenu1 = new QMenu(TreeView1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     mnuDoIt1 = PopupMenu1->addAction(Texts::PopupInitial);
     mnuDoIt1->setObjectName(QStringLiteral("mnuDoIt1"));
+    PopupMenu1->setFont(pixelFont(10)); // a popup is a window of its own and inherits no font
 
     // Right column: tool row over the content area.
     Panel2 = new QWidget(Splitter1);
@@ -134,13 +139,20 @@ void TForm1::buildLayout()
     RadioGroup1 = new QGroupBox(Texts::EditGroup, Panel3);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(7, 4, 169, 29);
+    // The caption sits on the frame's top line as in a classic radio group: a title
+    // row of its own would leave the items no room in 29 pixels.
+    RadioGroup1->setStyleSheet(QStringLiteral(
+        "QGroupBox#RadioGroup1 { border: 1px solid palette(mid); border-radius: 2px;"
+        " margin-top: 5px; }"
+        "QGroupBox#RadioGroup1::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
     RadioGroup1Items = new QButtonGroup(RadioGroup1);
     auto *radios = new QHBoxLayout(RadioGroup1);
-    radios->setContentsMargins(4, 0, 2, 0);
+    radios->setContentsMargins(5, 7, 2, 1);
     radios->setSpacing(2);
     const QString items[] = {Texts::EditNo, Texts::EditIntern, Texts::EditExtern};
     for (int i = 0; i < 3; ++i) {
         auto *item = new QRadioButton(items[i], RadioGroup1);
+        item->setFont(pixelFont(10)); // the style sheet above would give them the default size
         RadioGroup1Items->addButton(item, i);
         radios->addWidget(item);
     }
@@ -184,6 +196,10 @@ void TForm1::buildLayout()
 
     Button1->setEnabled(false);
     Button2->setEnabled(false);
+
+    // Not the tree: a tree view that gets the focus without a current row makes its
+    // first row current, and nothing is to be selected at start.
+    edSearch->setFocus();
 }
 
 void TForm1::FormCreate(StartSequence::Environment env, TForm1Hooks hooks)
@@ -325,8 +341,8 @@ void TForm1::TreeView1Change(TreeNode *node)
         break;
     }
     if (state.front == SelectionState::Front::Document) {
-        WebBrowser1->showFile(pdf);
         ContentArea->setCurrentWidget(WebBrowser1);
+        WebBrowser1->showFile(pdf);
     } else if (state.front == SelectionState::Front::Editor) {
         ContentArea->setCurrentWidget(Memo1);
     }
@@ -489,10 +505,22 @@ void TForm1::Button5Click()
     WebBrowser1->repaint();
 }
 
+void TForm1::withColumnWidthOnHold(const std::function<void()> &change)
+{
+    // Fitting the column to its labels after every single expansion makes opening
+    // thousands of nodes take seconds; fit once afterwards.
+    QHeaderView *header = TreeView1->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    change();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
 void TForm1::collapseWholeTree()
 {
-    m_tree.collapseAll();
-    TreeView1->collapseAll();
+    withColumnWidthOnHold([this] {
+        m_tree.collapseAll();
+        TreeView1->collapseAll();
+    });
     FullCollapsed = true;
     Button6->setText(Texts::TreeOpen);
 }
@@ -500,8 +528,10 @@ void TForm1::collapseWholeTree()
 void TForm1::Button6Click()
 {
     if (FullCollapsed) {
-        m_tree.expandAll();
-        TreeView1->expandAll();
+        withColumnWidthOnHold([this] {
+            m_tree.expandAll();
+            TreeView1->expandAll();
+        });
         FullCollapsed = false;
         Button6->setText(Texts::TreeClose);
     } else {
@@ -525,14 +555,16 @@ void TForm1::SearchTree(const QString &text)
         return;
     collapseWholeTree();
     const QList<TreeNode *> matches = SearchMatches(m_tree, text);
-    for (const TreeNode *node : matches) {
-        // Open the path down to the match; the match itself stays closed.
-        QList<const TreeNode *> above;
-        for (const TreeNode *p = node->parent(); p; p = p->parent())
-            above.prepend(p);
-        for (const TreeNode *p : above)
-            TreeView1->expand(m_model->indexOf(p));
-    }
+    withColumnWidthOnHold([&] {
+        for (const TreeNode *node : matches) {
+            // Open the path down to the match; the match itself stays closed.
+            QList<const TreeNode *> above;
+            for (const TreeNode *p = node->parent(); p; p = p->parent())
+                above.prepend(p);
+            for (const TreeNode *p : above)
+                TreeView1->expand(m_model->indexOf(p));
+        }
+    });
     // Scrolling to each match in turn ends where scrolling to the last one does.
     if (!matches.isEmpty())
         TreeView1->scrollTo(m_model->indexOf(matches.constLast()));

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class Dialogs;
@@ -127,6 +128,7 @@ private:
     void copyEditorText();
     QString editorText() const;
     void collapseWholeTree();
+    void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
 
     Dialogs &m_dialogs;
