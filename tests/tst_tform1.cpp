@@ -837,6 +837,7 @@ void TestTForm1::openCloseAll()
 {
     Setup s;
     TForm1 form(s.env(), s.dialogs);
+    QAbstractItemModelTester tester(form.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
     const QModelIndex task = indexAt(form, QStringLiteral("Analysis/_001"));
 
