@@ -1,5 +1,7 @@
 #include "app/commandlinemode.h"
 #include "app/switches.h"
+#include "settings/batchscript.h"
+#include "settings/tooldiscovery.h"
 #include "ui/icons.h"
 #include "ui/qtdialogs.h"
 #include "ui/tform1.h"
@@ -43,7 +45,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    TForm1 form({ProgramDir(), PcName()}, dialogs);
+    // Both live as long as the window: the start sequence runs in its creation.
+    ToolDiscovery toolSearch;
+    BatchScript scriptWriter;
+    TForm1 form({ProgramDir(), PcName()}, dialogs, TForm1Hooks{&toolSearch, &scriptWriter});
     dialogs.setParent(&form);
     form.show();
     QApplication::exec();

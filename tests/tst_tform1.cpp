@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -81,6 +83,10 @@ private slots:
     void fileManagerGetsExactPath();
     void quotedParameterIsOneArgument_data();
     void quotedParameterIsOneArgument();
+
+    // PDF button
+    void pdfButtonWithWrongToolDirectories();
+    void pdfButtonRebuildsAndShowsSolution();
 };
 
 namespace {
@@ -926,6 +932,55 @@ void TestTForm1::quotedParameterIsOneArgument()
 {
     QFETCH(QString, argument);
     QCOMPARE(SplitCommandLine(QuotedParameter(argument)), QStringList{argument});
+}
+
+
+void TestTForm1::pdfButtonWithWrongToolDirectories()
+{
+    Setup s;
+    TForm1 form(s.env(), s.dialogs);
+    form.values().MikTexDir = s.fx.root() + QStringLiteral("kein TeX/");
+    form.values().GhostScriptDir = s.fx.root() + QStringLiteral("kein gs/");
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001"))));
+    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erstellen"));
+    form.Button2->click();
+    const QStringList shown = s.dialogs.messages();
+    QCOMPARE(shown.size(), 4);
+    QVERIFY2(shown.at(0).startsWith(QStringLiteral("2 ")), qPrintable(shown.at(0)));
+    QCOMPARE(shown.at(1), QStringLiteral("Fehler beim Erzeugen von Aufgabe.pdf"));
+    QVERIFY(shown.at(2).startsWith(QStringLiteral("2 ")));
+    QCOMPARE(shown.at(3), Texts::SolutionPdfFailed());
+    QCOMPARE(s.dialogs.texts(Kind::Notice), QStringList{QStringLiteral("Neue PDFs werden erzeugt")});
+    QCOMPARE(s.dialogs.openNotices, 0);
+    // Nothing is shown again: the help page stays.
+    QCOMPARE(form.ContentArea->currentWidget(), form.WebBrowser1);
+    QCOMPARE(form.WebBrowser1->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+}
+
+void TestTForm1::pdfButtonRebuildsAndShowsSolution()
+{
+    const QString latex = QStandardPaths::findExecutable(QStringLiteral("latex"));
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (latex.isEmpty() || gs.isEmpty())
+        QSKIP("needs latex and gs");
+    Setup s;
+    s.fx.file(QStringLiteral("coll/UebAufg.tex"),
+              "\\documentclass{article}\\begin{document}\\input{Aufgabe}\\end{document}\r\n");
+    s.fx.file(QStringLiteral("coll/UebAufgLoes.tex"),
+              "\\documentclass{article}\\begin{document}\\input{Loesung}\\end{document}\r\n");
+    s.fx.file(QStringLiteral("coll/Analysis/_003/Loesung.tex"), "Grenzwert ist null\r\n");
+    TForm1 form(s.env(), s.dialogs);
+    form.values().MikTexDir = QFileInfo(latex).absolutePath() + u'/';
+    form.values().GhostScriptDir = QFileInfo(gs).absolutePath() + u'/';
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003"))));
+    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs erzeugen"));
+    form.Button2->click();
+    QVERIFY2(s.dialogs.messages().isEmpty(), qPrintable(s.dialogs.messages().join(u'|')));
+    QVERIFY(QFileInfo::exists(s.coll + QStringLiteral("Analysis/_003/Aufgabe.pdf")));
+    // Shown again with the new solution and the caption of a task that has PDFs.
+    QCOMPARE(form.WebBrowser1->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
+    QCOMPARE(form.WebBrowser1->pageCount(), 1);
+    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erstellen"));
 }
 
 QTEST_MAIN(TestTForm1)

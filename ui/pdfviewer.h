@@ -20,9 +20,12 @@ public:
     int pageCount() const;
 
 private:
+    void replaceView(QPdfDocument *document);
+    void showNote(const QString &text);
+
     QString m_path;
-    QPdfDocument *m_document;
-    QPdfView *m_view;
+    QPdfDocument *m_document = nullptr;
+    QPdfView *m_view = nullptr;
     QLabel *m_note;
     QStackedLayout *m_stack;
 };

@@ -12,6 +12,7 @@
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
 #include "ui/selectionstate.h"
+#include "typeset/pdfregeneration.h"
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
 #include "util/dialogs.h"
@@ -441,7 +442,14 @@ void TForm1::Button2Click()
 
 void TForm1::RegeneratePdfs()
 {
-    // The PDF chain for the selected task is started from here.
+    PdfRegeneration regeneration(m_values, m_dialogs,
+                                 {
+                                     // Lets go of the task's PDF before Ghostscript rewrites it.
+                                     [this] { Button5Click(); },
+                                     [this] { TreeView1Change(selectedNode()); },
+                                 });
+    // For a link task the node's path is its target's directory.
+    regeneration.run(NodePath(selectedNode()));
 }
 
 void TForm1::saveEditor()
@@ -613,7 +621,11 @@ void TForm1::FormActivate()
 bool TForm1::event(QEvent *e)
 {
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::WindowActivate)
+    // Without a window manager nothing activates the window before the first click;
+    // place it when it is first shown as well.
+    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_placedOnce)) {
+        m_placedOnce = true;
         FormActivate();
+    }
     return handled;
 }

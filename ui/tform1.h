@@ -131,6 +131,7 @@ private:
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
 
+    bool m_placedOnce = false;
     Dialogs &m_dialogs;
     ProgramValues m_values;
     CollectionTree m_tree;

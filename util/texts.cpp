@@ -55,6 +55,16 @@ QString CannotWriteFile(const QString &path, const QString &reason)
         + CrLf + reason;
 }
 
+QString PdfMissing(const QString &path)
+{
+    return QStringLiteral("Die Datei ") + path + QStringLiteral(" ist nicht vorhanden.");
+}
+
+QString PdfUnreadable(const QString &path)
+{
+    return QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht angezeigt werden.");
+}
+
 QString CreateMissingDirectory(const QString &path)
 {
     return QStringLiteral("Das Verzeichnis ") + path

@@ -43,6 +43,10 @@ QString DiscardChanges();
 QString CannotReadFile(const QString &path, const QString &reason);
 QString CannotWriteFile(const QString &path, const QString &reason);
 
+// Document view
+QString PdfMissing(const QString &path);
+QString PdfUnreadable(const QString &path);
+
 // Command-line chooser
 QString CreateMissingDirectory(const QString &path);
 QString CannotCreateDirectory(const QString &path, const QString &reason);
