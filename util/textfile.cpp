@@ -96,7 +96,7 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool readTextLines(const QString &path, TextLines &out, QString *error)
+bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -104,12 +104,20 @@ bool readTextLines(const QString &path, TextLines &out, QString *error)
             *error = systemReason(file);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = systemReason(file);
         return false;
     }
+    return true;
+}
+
+bool readTextLines(const QString &path, TextLines &out, QString *error)
+{
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error))
+        return false;
     out.lines = splitLines(decodeText(bytes, &out.encoding));
     return true;
 }

@@ -22,6 +22,8 @@ QByteArray encodeText(const QString &text, TextEncoding encoding);
 // Lines ended by CR LF, CR or LF; a final line end opens no further line.
 QStringList splitLines(const QString &text);
 
+// All bytes of a file; false with the system's reason in *error when it cannot.
+bool readFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
 // Reads the whole file; false with the system's reason in *error when it cannot.
 bool readTextLines(const QString &path, TextLines &out, QString *error = nullptr);
 // Only the first line, or an empty string for an empty or unreadable file.
