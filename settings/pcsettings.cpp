@@ -42,6 +42,55 @@ bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString 
     return false;
 }
 
+namespace {
+
+// The name of a section header line, or a null string for any other line.
+QString sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return {};
+    const qsizetype close = t.indexOf(u']');
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+// Lines [begin, end) of the first section with this name; begin is -1 when there is none.
+std::pair<qsizetype, qsizetype> findSection(const QStringList &lines, const QString &name)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (sectionName(lines.at(i)).isNull()
+            || sectionName(lines.at(i)).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        qsizetype end = i + 1;
+        while (end < lines.size() && sectionName(lines.at(end)).isNull())
+            ++end;
+        return {i, end};
+    }
+    return {-1, -1};
+}
+
+// Replaces the key's line inside the section, or adds one after its last entry.
+void setKey(QStringList &lines, std::pair<qsizetype, qsizetype> &section, const QString &key,
+            const QString &value)
+{
+    const QString line = key + u'=' + value;
+    qsizetype lastEntry = section.first;
+    for (qsizetype i = section.first + 1; i < section.second; ++i) {
+        const qsizetype eq = lines.at(i).indexOf(u'=');
+        if (eq < 0)
+            continue;
+        lastEntry = i;
+        if (lines.at(i).left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = line;
+            return;
+        }
+    }
+    lines.insert(lastEntry + 1, line);
+    ++section.second;
+}
+
+} // namespace
+
 void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues &values,
                    Dialogs &dialogs)
 {
@@ -56,22 +105,36 @@ void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues 
             dialogs.message(Texts::SettingsNotWritten(reason));
             return;
         }
-        file.lines.append(QString());
     }
-    file.lines.append(u'[' + pcName + u']');
 
     const QString chosen = dialogs.chooseFolder(Texts::ChooseDataFolder);
+    QString rootLine;
     if (!chosen.isEmpty()) {
         const QString native = QDir::toNativeSeparators(chosen);
         values.RootDir = IncludeBackslash(native);
         // As the folder dialog returns it: no final delimiter except for a drive's root.
-        const QString written = native.size() > 1 ? ExcludeBackslash(native) : native;
-        file.lines.append(QStringLiteral("Root=") + written);
+        rootLine = native.size() > 1 ? ExcludeBackslash(native) : native;
     }
-    file.lines.append(QStringLiteral("MikTex=") + values.MikTexDir);
-    file.lines.append(QStringLiteral("GhostScript=") + values.GhostScriptDir);
-    file.lines.append(QStringLiteral("Include="));
-    file.lines.append(QStringLiteral("nurPDF=0"));
+
+    auto section = findSection(file.lines, pcName);
+    if (section.first >= 0) {
+        // The section exists and only a tool search made the offer: a second section of
+        // the same name would never be read, so the found tools go into the first one.
+        if (!chosen.isEmpty())
+            setKey(file.lines, section, QStringLiteral("Root"), rootLine);
+        setKey(file.lines, section, QStringLiteral("MikTex"), values.MikTexDir);
+        setKey(file.lines, section, QStringLiteral("GhostScript"), values.GhostScriptDir);
+    } else {
+        if (QFileInfo::exists(iniPath))
+            file.lines.append(QString());
+        file.lines.append(u'[' + pcName + u']');
+        if (!chosen.isEmpty())
+            file.lines.append(QStringLiteral("Root=") + rootLine);
+        file.lines.append(QStringLiteral("MikTex=") + values.MikTexDir);
+        file.lines.append(QStringLiteral("GhostScript=") + values.GhostScriptDir);
+        file.lines.append(QStringLiteral("Include="));
+        file.lines.append(QStringLiteral("nurPDF=0"));
+    }
 
     QString reason;
     if (!writeTextLines(iniPath, file, &reason)) {

@@ -52,6 +52,7 @@ private slots:
     void offerWithUnsetPcName();
     void offerKeepsUtf16File();
     void offerUnwritableFile();
+    void offerUpdatesExistingSection();
     void noTeX_data();
     void noTeX();
     void startSequenceOrder();
@@ -292,6 +293,27 @@ void TestSettings::offerUnwritableFile()
     QVERIFY(dialogs.messages().first().size() > 45); // the system's reason follows
     QVERIFY(!v.RootDir.isEmpty()); // the values held stay for the rest of the start
     Q_UNUSED(ini);
+}
+
+void TestSettings::offerUpdatesExistingSection()
+{
+    // The section exists; only an accepted tool search made the offer.
+    Fixture fx;
+    const QString ini = fx.file(QStringLiteral("Zettora.ini"),
+                                "[A]\r\nMikTex=/a/\r\n\r\n[pc]\r\nroot=/daten\r\nmiktex=-\\\r\n"
+                                "Include=/inc\r\nnurPDF=0\r\n\r\n[B]\r\nx=1\r\n");
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    ProgramValues v;
+    v.MikTexDir = QStringLiteral("/usr/bin/");
+    v.GhostScriptDir = QStringLiteral("/opt/gs/");
+    FirstRunOffer(ini, QStringLiteral("PC"), v, dialogs);
+    QCOMPARE(readAll(ini), QByteArray("[A]\r\nMikTex=/a/\r\n\r\n[pc]\r\nroot=/daten\r\nMikTex=/usr/bin/\r\n"
+                                      "Include=/inc\r\nnurPDF=0\r\nGhostScript=/opt/gs/\r\n\r\n[B]\r\nx=1\r\n"));
+    ProgramValues read;
+    QVERIFY(!ReadPcSection(ini, QStringLiteral("PC"), fx.root(), read, dialogs));
+    QCOMPARE(read.MikTexDir, QStringLiteral("/usr/bin/"));
+    QCOMPARE(read.GhostScriptDir, QStringLiteral("/opt/gs/"));
 }
 
 void TestSettings::noTeX_data()
