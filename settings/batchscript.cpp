@@ -1,5 +1,6 @@
 #include "settings/batchscript.h"
 
+#include "collection/layout.h"
 #include "settings/programvalues.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
@@ -71,8 +72,8 @@ QStringList BatchScript::batchLines(const ProgramValues &values)
         QString(),
         QStringLiteral("rem mkpdf.bat - erzeugt PDF-Dateien Aufgabe.pdf und Loesung.pdf"),
         QStringLiteral("rem aus den Fragmenten Aufgabe.tex und Loesung.tex und den Dateien"),
-        QStringLiteral("rem ") + root + QStringLiteral("UebAufg.tex und ") + root
-            + QStringLiteral("UebAufgLoes.tex"),
+        QStringLiteral("rem ") + root + Layout::ProblemWrapper + QStringLiteral(" und ") + root
+            + Layout::SolutionWrapper,
         QString(),
         QStringLiteral("rem Verzeichnis einstellen"),
         QStringLiteral("cd %1"),
@@ -98,15 +99,17 @@ QStringList BatchScript::shellLines(const ProgramValues &values)
         QString(),
         QStringLiteral("# mkpdf.sh - erzeugt PDF-Dateien Aufgabe.pdf und Loesung.pdf"),
         QStringLiteral("# aus den Fragmenten Aufgabe.tex und Loesung.tex und den Dateien"),
-        QStringLiteral("# ") + root + QStringLiteral("UebAufg.tex und ") + root + QStringLiteral("UebAufgLoes.tex"),
+        QStringLiteral("# ") + root + Layout::ProblemWrapper + QStringLiteral(" und ") + root
+            + Layout::SolutionWrapper,
         QString(),
         QStringLiteral("# Verzeichnis einstellen"),
         QStringLiteral("cd \"$1\" || exit 1"),
     };
     // The program hands the include directory to TeX Live this way; so does the script.
-    const QString texInputs = values.IncludeDir.isEmpty()
+    const QString texInputsValue = PdfChain::texInputs(values.IncludeDir);
+    const QString texInputs = texInputsValue.isEmpty()
         ? QString()
-        : QStringLiteral("TEXINPUTS=") + shellWord(values.IncludeDir + u':') + u' ';
+        : QStringLiteral("TEXINPUTS=") + shellWord(texInputsValue) + u' ';
     for (const Document document : {Document::Problem, Document::Solution}) {
         const QString pdf = PdfChain::pdfName(document);
         lines << QStringLiteral("# ") + pdf + QStringLiteral(" erzeugen")

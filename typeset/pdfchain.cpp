@@ -1,5 +1,7 @@
 #include "typeset/pdfchain.h"
 
+#include "collection/layout.h"
+
 #include "settings/programvalues.h"
 #include "typeset/programnames.h"
 #include "util/stringutil.h"
@@ -17,12 +19,18 @@ QString quoted(const QString &s)
 
 QString PdfChain::wrapperBase(Document document)
 {
-    return document == Document::Problem ? QStringLiteral("UebAufg") : QStringLiteral("UebAufgLoes");
+    const QString &wrapper = document == Document::Problem ? Layout::ProblemWrapper : Layout::SolutionWrapper;
+    return wrapper.chopped(4); // without ".tex"
 }
 
 QString PdfChain::pdfName(Document document)
 {
-    return document == Document::Problem ? QStringLiteral("Aufgabe.pdf") : QStringLiteral("Loesung.pdf");
+    return document == Document::Problem ? Layout::ProblemPdf : Layout::SolutionPdf;
+}
+
+QString PdfChain::texInputs(const QString &includeDir)
+{
+    return includeDir.isEmpty() ? QString() : includeDir + u':';
 }
 
 QString PdfChain::latexArguments(const QString &rootDir, const QString &includeDir,

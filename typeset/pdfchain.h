@@ -22,6 +22,10 @@ struct PdfChain {
     // "Aufgabe.pdf" or "Loesung.pdf".
     static QString pdfName(Document document);
 
+    // The TEXINPUTS value that hands a non-empty include directory to TeX Live, which
+    // ignores -include-directory; empty when there is no include directory.
+    static QString texInputs(const QString &includeDir);
+
     // latex on the root's wrapper (a file name such as "UebAufg.tex"), output into the root.
     static QString latexArguments(const QString &rootDir, const QString &includeDir,
                                   const QString &wrapperTex);

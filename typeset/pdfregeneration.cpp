@@ -58,8 +58,8 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
     QProcessEnvironment texEnvironment;
 #ifndef Q_OS_WIN
     // TeX Live ignores -include-directory; its search path carries the directory instead.
-    if (!m_values.IncludeDir.isEmpty())
-        texEnvironment.insert(QStringLiteral("TEXINPUTS"), m_values.IncludeDir + u':');
+    if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
+        texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
 #endif
 
     const QList<PdfChain::Step> steps
