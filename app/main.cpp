@@ -4,7 +4,7 @@
 #include "settings/tooldiscovery.h"
 #include "ui/icons.h"
 #include "ui/qtdialogs.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow.h"
 #include "util/platform.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     // Both live as long as the window: the start sequence runs in its creation.
     ToolDiscovery toolSearch;
     BatchScript scriptWriter;
-    TForm1 form({ProgramDir(), PcName()}, dialogs, TForm1Hooks{&toolSearch, &scriptWriter});
+    MainWindow form({ProgramDir(), PcName()}, dialogs, MainWindowHooks{&toolSearch, &scriptWriter});
     dialogs.setParent(&form);
     form.show();
     QApplication::exec();

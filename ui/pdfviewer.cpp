@@ -17,7 +17,7 @@ PdfViewer::PdfViewer(QWidget *parent)
     m_note->setWordWrap(true);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_note);
-    setAccessibleName(QStringLiteral("WebBrowser1"));
+    setAccessibleName(QStringLiteral("documentView"));
 }
 
 void PdfViewer::replaceView(QPdfDocument *document)

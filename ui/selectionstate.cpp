@@ -35,41 +35,41 @@ SelectionState SelectionState::forSelection(SelectionKind kind, bool taskHasPdf,
     case SelectionKind::NoNode:
         break;
     case SelectionKind::Task:
-        s.button3Caption = Texts::NewEntry;
-        s.button3Enabled = false;
-        s.button2Enabled = !noTeX;
+        s.newEntryCaption = Texts::NewEntry;
+        s.newEntryEnabled = false;
+        s.remakeOrSaveEnabled = !noTeX;
         s.radioEnabled = false;
         if (taskHasPdf) {
             s.front = Front::Document;
             s.editor = Editor::Cleared;
             s.editorReadOnly = true;
-            s.button1 = true;
-            s.button2Caption = Texts::PdfRemake;
+            s.reloadFileEnabled = true;
+            s.remakeOrSaveCaption = Texts::PdfRemake;
         } else {
             s.front = Front::Editor;
             s.editor = Editor::TwoEmptyLines;
-            s.button1 = false;
-            s.button2Caption = Texts::PdfMake;
+            s.reloadFileEnabled = false;
+            s.remakeOrSaveCaption = Texts::PdfMake;
             s.radioToNo = true;
         }
         break;
     case SelectionKind::Other:
         s.front = Front::Editor;
         s.editor = Editor::Cleared;
-        s.button1 = false;
-        s.button2Caption = Texts::SaveFile;
-        s.button2Enabled = false;
-        s.button3Caption = Texts::NewEntry;
+        s.reloadFileEnabled = false;
+        s.remakeOrSaveCaption = Texts::SaveFile;
+        s.remakeOrSaveEnabled = false;
+        s.newEntryCaption = Texts::NewEntry;
         s.radioEnabled = false;
         s.radioToNo = true;
         break;
     case SelectionKind::Source:
         s.front = Front::Editor;
         s.editor = Editor::File;
-        s.button1 = true;
-        s.button2Caption = Texts::SaveFile;
-        s.button2Enabled = false;
-        s.button3Caption = Texts::CopyToClipboard;
+        s.reloadFileEnabled = true;
+        s.remakeOrSaveCaption = Texts::SaveFile;
+        s.remakeOrSaveEnabled = false;
+        s.newEntryCaption = Texts::CopyToClipboard;
         s.radioEnabled = true;
         s.radioToNo = true;
         break;

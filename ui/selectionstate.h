@@ -23,13 +23,13 @@ struct SelectionState {
     Front front = Front::Unchanged;
     Editor editor = Editor::Unchanged;
     bool editorReadOnly = false; // made read-only before it is cleared (task with PDF)
-    std::optional<bool> button1;
-    std::optional<QString> button2Caption;
-    std::optional<bool> button2Enabled;
-    std::optional<QString> button3Caption;
-    bool button3Enabled = true;
+    std::optional<bool> reloadFileEnabled;
+    std::optional<QString> remakeOrSaveCaption;
+    std::optional<bool> remakeOrSaveEnabled;
+    std::optional<QString> newEntryCaption;
+    bool newEntryEnabled = true;
     std::optional<bool> radioEnabled;
-    bool radioToNo = false; // RadioGroup1 set to "nein"
+    bool radioToNo = false; // edit mode set to "nein"
 
     static SelectionState forSelection(SelectionKind kind, bool taskHasPdf, bool noTeX);
 };

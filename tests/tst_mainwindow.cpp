@@ -7,7 +7,7 @@
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
 #include "ui/selectionstate.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
 
@@ -35,7 +35,7 @@
 
 using Kind = FakeDialogs::Kind;
 
-class TestTForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -150,7 +150,7 @@ struct Setup {
 };
 
 // The node whose path is the collection root plus rel.
-TreeNode *nodeAt(TForm1 &form, const QString &rel)
+TreeNode *nodeAt(MainWindow &form, const QString &rel)
 {
     TreeNode *found = nullptr;
     const QString path = form.values().RootDir + rel;
@@ -161,25 +161,25 @@ TreeNode *nodeAt(TForm1 &form, const QString &rel)
     return found;
 }
 
-QModelIndex indexAt(TForm1 &form, const QString &rel)
+QModelIndex indexAt(MainWindow &form, const QString &rel)
 {
     return form.model()->indexOf(nodeAt(form, rel));
 }
 
-void showForm(TForm1 &form)
+void showForm(MainWindow &form)
 {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
 // Makes a row visible so it can be clicked.
-QPoint rowCenter(TForm1 &form, const QString &rel)
+QPoint rowCenter(MainWindow &form, const QString &rel)
 {
     const QModelIndex index = indexAt(form, rel);
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-        form.TreeView1->expand(p);
-    form.TreeView1->scrollTo(index);
-    return form.TreeView1->visualRect(index).center();
+        form.treeView->expand(p);
+    form.treeView->scrollTo(index);
+    return form.treeView->visualRect(index).center();
 }
 
 QByteArray readBytes(const QString &path)
@@ -189,47 +189,47 @@ QByteArray readBytes(const QString &path)
 }
 
 // Selects a source, switches to "intern" and types at the start of the text.
-void editSource(TForm1 &form, const QString &rel, const QString &typed)
+void editSource(MainWindow &form, const QString &rel, const QString &typed)
 {
     QVERIFY(form.selectNode(nodeAt(form, rel)));
-    form.RadioGroup1Items->button(1)->click();
-    QVERIFY(!form.Memo1->isReadOnly());
-    form.Memo1->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(form.Memo1, typed);
-    QVERIFY(form.Memo1->document()->isModified());
+    form.editModeButtons->button(1)->click();
+    QVERIFY(!form.sourceEditor->isReadOnly());
+    form.sourceEditor->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(form.sourceEditor, typed);
+    QVERIFY(form.sourceEditor->document()->isModified());
 }
 
 } // namespace
 
-void TestTForm1::layoutAndCaptions()
+void TestMainWindow::layoutAndCaptions()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
-    QCOMPARE(form.Button1->text(), QStringLiteral("Datei neu laden"));
-    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erzeugen"));
-    QCOMPARE(form.Button3->text(), QStringLiteral("Neuer Eintrag"));
-    QCOMPARE(form.Button4->text(), QStringLiteral("Struktur neu einlesen"));
-    QCOMPARE(form.Button5->text(), QStringLiteral("Hilfe"));
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
-    QCOMPARE(form.RadioGroup1->title(), QStringLiteral("Editieren"));
-    QCOMPARE(form.Button2->geometry(), QRect(280, 14, 117, 20));
-    QCOMPARE(form.Panel3->height(), 40);
-    QVERIFY(!form.Button1->isEnabled());
-    QVERIFY(!form.Button2->isEnabled());
-    QVERIFY(form.Button3->isEnabled());
-    QVERIFY(!form.RadioGroup1->isEnabled());
-    QCOMPARE(form.RadioGroup1Items->checkedId(), -1);
-    QCOMPARE(form.ContentArea->currentWidget(), form.Memo1);
-    QCOMPARE(form.mnuDoIt1->text(), QStringLiteral("1"));
+    QCOMPARE(form.reloadFileButton->text(), QStringLiteral("Datei neu laden"));
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erzeugen"));
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Neuer Eintrag"));
+    QCOMPARE(form.reloadTreeButton->text(), QStringLiteral("Struktur neu einlesen"));
+    QCOMPARE(form.helpButton->text(), QStringLiteral("Hilfe"));
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
+    QCOMPARE(form.editModeGroup->title(), QStringLiteral("Editieren"));
+    QCOMPARE(form.remakeOrSaveButton->geometry(), QRect(280, 14, 117, 20));
+    QCOMPARE(form.toolRow->height(), 40);
+    QVERIFY(!form.reloadFileButton->isEnabled());
+    QVERIFY(!form.remakeOrSaveButton->isEnabled());
+    QVERIFY(form.newEntryButton->isEnabled());
+    QVERIFY(!form.editModeGroup->isEnabled());
+    QCOMPARE(form.editModeButtons->checkedId(), -1);
+    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    QCOMPARE(form.openFolderAction->text(), QStringLiteral("1"));
     QVERIFY(s.dialogs.shown.isEmpty());
     QCOMPARE(form.values().RootDir, s.coll);
 }
 
-void TestTForm1::showsSortedTreeWithIcons()
+void TestMainWindow::showsSortedTreeWithIcons()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QAbstractItemModelTester tester(form.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     TreeModel *m = form.model();
     QStringList top;
@@ -244,18 +244,18 @@ void TestTForm1::showsSortedTreeWithIcons()
     QCOMPARE(form.LastSelected, nullptr);
 }
 
-void TestTForm1::expandSwitchesIcon()
+void TestMainWindow::expandSwitchesIcon()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     const QModelIndex apfel = indexAt(form, QStringLiteral("apfel"));
-    form.TreeView1->expand(apfel);
+    form.treeView->expand(apfel);
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicOpen));
-    form.TreeView1->collapse(apfel);
+    form.treeView->collapse(apfel);
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicClosed));
 }
 
-void TestTForm1::placement_data()
+void TestMainWindow::placement_data()
 {
     QTest::addColumn<QRect>("workArea");
     QTest::addColumn<QRect>("window");
@@ -263,14 +263,14 @@ void TestTForm1::placement_data()
     QTest::newRow("left offset") << QRect(QPoint(60, 0), QPoint(1919, 1039)) << QRect(820, 0, 1040, 1040);
 }
 
-void TestTForm1::placement()
+void TestMainWindow::placement()
 {
     QFETCH(QRect, workArea);
     QFETCH(QRect, window);
     QCOMPARE(MainWindowPlacement(workArea), window);
 }
 
-void TestTForm1::selectionKinds_data()
+void TestMainWindow::selectionKinds_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("path");
@@ -283,7 +283,7 @@ void TestTForm1::selectionKinds_data()
     QTest::newRow("topic") << "Analysis" << "/c/Analysis" << int(SelectionKind::Other);
 }
 
-void TestTForm1::selectionKinds()
+void TestMainWindow::selectionKinds()
 {
     QFETCH(QString, label);
     QFETCH(QString, path);
@@ -293,18 +293,18 @@ void TestTForm1::selectionKinds()
     QCOMPARE(int(SelectionKindOf(nullptr)), int(SelectionKind::NoNode));
 }
 
-void TestTForm1::selectionStates_data()
+void TestMainWindow::selectionStates_data()
 {
     QTest::addColumn<QString>("node"); // empty: no node
     QTest::addColumn<bool>("noTeX");
     QTest::addColumn<QString>("front"); // "editor", "document"
     QTest::addColumn<QString>("shownPdf");
     QTest::addColumn<QString>("editorText");
-    QTest::addColumn<bool>("button1");
+    QTest::addColumn<bool>("reloadFileEnabled");
     QTest::addColumn<QString>("button2");
-    QTest::addColumn<bool>("button2Enabled");
+    QTest::addColumn<bool>("remakeOrSaveEnabled");
     QTest::addColumn<QString>("button3");
-    QTest::addColumn<bool>("button3Enabled");
+    QTest::addColumn<bool>("newEntryEnabled");
     QTest::addColumn<bool>("radioEnabled");
     QTest::addColumn<int>("radioItem");
 
@@ -330,49 +330,49 @@ void TestTForm1::selectionStates_data()
                             << "Datei ins Clipboard" << true << true << 0;
 }
 
-void TestTForm1::selectionStates()
+void TestMainWindow::selectionStates()
 {
     QFETCH(QString, node);
     QFETCH(bool, noTeX);
     QFETCH(QString, front);
     QFETCH(QString, shownPdf);
     QFETCH(QString, editorText);
-    QFETCH(bool, button1);
+    QFETCH(bool, reloadFileEnabled);
     QFETCH(QString, button2);
-    QFETCH(bool, button2Enabled);
+    QFETCH(bool, remakeOrSaveEnabled);
     QFETCH(QString, button3);
-    QFETCH(bool, button3Enabled);
+    QFETCH(bool, newEntryEnabled);
     QFETCH(bool, radioEnabled);
     QFETCH(int, radioItem);
 
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     form.values().noTeX = noTeX;
     if (node.isEmpty())
-        form.Button1Click(); // the handler for the current selection, which is none
+        form.onReloadFileClicked(); // the handler for the current selection, which is none
     else
         QVERIFY(form.selectNode(nodeAt(form, node)));
 
-    QCOMPARE(form.ContentArea->currentWidget(),
-             front == QLatin1String("document") ? static_cast<QWidget *>(form.WebBrowser1)
-                                                : static_cast<QWidget *>(form.Memo1));
+    QCOMPARE(form.contentArea->currentWidget(),
+             front == QLatin1String("document") ? static_cast<QWidget *>(form.documentView)
+                                                : static_cast<QWidget *>(form.sourceEditor));
     if (!shownPdf.isEmpty())
-        QCOMPARE(form.WebBrowser1->currentFile(), s.coll + shownPdf);
-    QCOMPARE(form.Memo1->toPlainText(), editorText);
-    QVERIFY(!form.Memo1->document()->isModified());
-    QCOMPARE(form.Button1->isEnabled(), button1);
-    QCOMPARE(form.Button2->text(), button2);
-    QCOMPARE(form.Button2->isEnabled(), button2Enabled);
-    QCOMPARE(form.Button3->text(), button3);
-    QCOMPARE(form.Button3->isEnabled(), button3Enabled);
-    QCOMPARE(form.RadioGroup1->isEnabled(), radioEnabled);
-    QCOMPARE(form.RadioGroup1Items->checkedId(), radioItem);
+        QCOMPARE(form.documentView->currentFile(), s.coll + shownPdf);
+    QCOMPARE(form.sourceEditor->toPlainText(), editorText);
+    QVERIFY(!form.sourceEditor->document()->isModified());
+    QCOMPARE(form.reloadFileButton->isEnabled(), reloadFileEnabled);
+    QCOMPARE(form.remakeOrSaveButton->text(), button2);
+    QCOMPARE(form.remakeOrSaveButton->isEnabled(), remakeOrSaveEnabled);
+    QCOMPARE(form.newEntryButton->text(), button3);
+    QCOMPARE(form.newEntryButton->isEnabled(), newEntryEnabled);
+    QCOMPARE(form.editModeGroup->isEnabled(), radioEnabled);
+    QCOMPARE(form.editModeButtons->checkedId(), radioItem);
     if (!node.isEmpty())
-        QVERIFY(form.Memo1->isReadOnly());
+        QVERIFY(form.sourceEditor->isReadOnly());
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
-void TestTForm1::unreadableSource_data()
+void TestMainWindow::unreadableSource_data()
 {
     QTest::addColumn<QString>("node");
     QTest::addColumn<QString>("reason");
@@ -382,13 +382,13 @@ void TestTForm1::unreadableSource_data()
                                                    << "Is a directory";
 }
 
-void TestTForm1::unreadableSource()
+void TestMainWindow::unreadableSource()
 {
     QFETCH(QString, node);
     QFETCH(QString, reason);
     Setup s;
     s.fx.dir(QStringLiteral("coll/Analysis/_002/alt.tex"));
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
     QFile::remove(s.coll + QStringLiteral("Analysis/_002/Aufgabe.tex"));
 
@@ -397,39 +397,39 @@ void TestTForm1::unreadableSource()
              QStringList{Texts::CannotReadFile(s.coll + node, reason)});
     // The node stays selected and the task's state is left as it was.
     QCOMPARE(form.selectedNode(), nodeAt(form, node));
-    QCOMPARE(form.ContentArea->currentWidget(), form.WebBrowser1);
-    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erstellen"));
-    QCOMPARE(form.Button3->text(), QStringLiteral("Neuer Eintrag"));
-    QVERIFY(!form.RadioGroup1->isEnabled());
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Neuer Eintrag"));
+    QVERIFY(!form.editModeGroup->isEnabled());
 }
 
-void TestTForm1::reloadFileDropsEditsWithoutQuestion()
+void TestMainWindow::reloadFileDropsEditsWithoutQuestion()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("neu "));
     s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "von au\xdf" "en\r\n");
-    form.Button1->click();
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("von außen\n"));
-    QVERIFY(!form.Memo1->document()->isModified());
-    QVERIFY(!form.Button2->isEnabled());
+    form.reloadFileButton->click();
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("von außen\n"));
+    QVERIFY(!form.sourceEditor->document()->isModified());
+    QVERIFY(!form.remakeOrSaveButton->isEnabled());
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
-void TestTForm1::helpShowsHelpPageOnly()
+void TestMainWindow::helpShowsHelpPageOnly()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    form.Button5->click();
-    QCOMPARE(form.ContentArea->currentWidget(), form.WebBrowser1);
-    QCOMPARE(form.WebBrowser1->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Aufgabe\n"));
-    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
-    QVERIFY(form.RadioGroup1->isEnabled());
+    form.helpButton->click();
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Aufgabe\n"));
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
+    QVERIFY(form.editModeGroup->isEnabled());
 }
 
-void TestTForm1::scrollBarRule_data()
+void TestMainWindow::scrollBarRule_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("bar");
@@ -439,14 +439,14 @@ void TestTForm1::scrollBarRule_data()
     QTest::newRow("60 lines: 900 of 772") << 60 << true;
 }
 
-void TestTForm1::scrollBarRule()
+void TestMainWindow::scrollBarRule()
 {
     QFETCH(int, lines);
     QFETCH(bool, bar);
     QCOMPARE(NeedsVerticalScrollBar(lines, 15, 772), bar);
 }
 
-void TestTForm1::scrollBarFollowsShownLines()
+void TestMainWindow::scrollBarFollowsShownLines()
 {
     Setup s;
     QByteArray many;
@@ -454,24 +454,24 @@ void TestTForm1::scrollBarFollowsShownLines()
         many += "Zeile\r\n";
     s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), many);
     s.fx.file(QStringLiteral("coll/Analysis/_002/Aufgabe.tex"), "eins\r\nzwei\r\n");
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     form.resize(1234, 814);
     showForm(form);
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    QCOMPARE(ShownLineCount(*form.Memo1), 60); // the empty line after the last break is not counted
-    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(ShownLineCount(*form.sourceEditor), 60); // the empty line after the last break is not counted
+    QCOMPARE(form.sourceEditor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex"))));
-    QCOMPARE(ShownLineCount(*form.Memo1), 2);
-    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(ShownLineCount(*form.sourceEditor), 2);
+    QCOMPARE(form.sourceEditor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     // A wrapped line counts once for every screen line it takes.
-    form.Memo1->setPlainText(QString(2000, u'x') + QStringLiteral(" kurz"));
-    QVERIFY(ShownLineCount(*form.Memo1) > 2);
+    form.sourceEditor->setPlainText(QString(2000, u'x') + QStringLiteral(" kurz"));
+    QVERIFY(ShownLineCount(*form.sourceEditor) > 2);
 }
 
-void TestTForm1::discardCheck_data()
+void TestMainWindow::discardCheck_data()
 {
     QTest::addColumn<QString>("action"); // select, close, reload
     QTest::addColumn<bool>("modified");
@@ -486,7 +486,7 @@ void TestTForm1::discardCheck_data()
     }
 }
 
-void TestTForm1::discardCheck()
+void TestMainWindow::discardCheck()
 {
     QFETCH(QString, action);
     QFETCH(bool, modified);
@@ -495,7 +495,7 @@ void TestTForm1::discardCheck()
     QFETCH(bool, allowed);
 
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     showForm(form);
     const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
     TreeNode *edited = nodeAt(form, source);
@@ -503,7 +503,7 @@ void TestTForm1::discardCheck()
         editSource(form, source, QStringLiteral("neu "));
     else
         QVERIFY(form.selectNode(edited));
-    const QString text = form.Memo1->toPlainText();
+    const QString text = form.sourceEditor->toPlainText();
     s.dialogs.confirmAnswers = {answer};
     s.fx.dir(QStringLiteral("coll/Neu")); // shows up only when the tree is re-read
 
@@ -513,7 +513,7 @@ void TestTForm1::discardCheck()
     else if (action == QLatin1String("close"))
         done = form.close();
     else {
-        form.Button4->click();
+        form.reloadTreeButton->click();
         done = nodeAt(form, QStringLiteral("Neu")) != nullptr;
     }
 
@@ -526,17 +526,17 @@ void TestTForm1::discardCheck()
         QCOMPARE(form.isVisible(), !allowed);
     if (!allowed) {
         QCOMPARE(form.selectedNode(), edited);
-        QCOMPARE(form.Memo1->toPlainText(), text);
-        QVERIFY(form.Memo1->document()->isModified());
+        QCOMPARE(form.sourceEditor->toPlainText(), text);
+        QVERIFY(form.sourceEditor->document()->isModified());
         QCOMPARE(form.LastSelected, edited);
     } else if (action == QLatin1String("reload")) {
         QCOMPARE(form.LastSelected, nullptr);
         QCOMPARE(form.selectedNode(), nullptr);
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(form.sourceEditor->toPlainText(), QString());
     }
 }
 
-void TestTForm1::refusedChangeHoldsForEveryWayOfSelecting_data()
+void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("click") << "click";
@@ -545,11 +545,11 @@ void TestTForm1::refusedChangeHoldsForEveryWayOfSelecting_data()
     QTest::newRow("program") << "program";
 }
 
-void TestTForm1::refusedChangeHoldsForEveryWayOfSelecting()
+void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting()
 {
     QFETCH(QString, way);
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     showForm(form);
     const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
     const QString other = QStringLiteral("Analysis/_001/Loesung.tex"); // the row below
@@ -557,77 +557,77 @@ void TestTForm1::refusedChangeHoldsForEveryWayOfSelecting()
     editSource(form, source, QStringLiteral("neu "));
 
     if (way == QLatin1String("click")) {
-        QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, otherCenter);
+        QTest::mouseClick(form.treeView->viewport(), Qt::LeftButton, {}, otherCenter);
     } else if (way == QLatin1String("key")) {
-        form.TreeView1->setFocus();
-        QTest::keyClick(form.TreeView1, Qt::Key_Down);
+        form.treeView->setFocus();
+        QTest::keyClick(form.treeView, Qt::Key_Down);
     } else if (way == QLatin1String("right-click")) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, otherCenter,
-                               form.TreeView1->viewport()->mapToGlobal(otherCenter));
-        QApplication::sendEvent(form.TreeView1->viewport(), &menu);
-        QVERIFY(form.PopupMenu1->isVisible());
+                               form.treeView->viewport()->mapToGlobal(otherCenter));
+        QApplication::sendEvent(form.treeView->viewport(), &menu);
+        QVERIFY(form.treeContextMenu->isVisible());
         // The entry still names the node under the mouse.
-        QCOMPARE(form.mnuDoIt1->text(), s.coll + other + u'/');
-        form.PopupMenu1->hide();
+        QCOMPARE(form.openFolderAction->text(), s.coll + other + u'/');
+        form.treeContextMenu->hide();
     } else {
         QVERIFY(!form.selectNode(nodeAt(form, other)));
     }
 
     QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
     const QModelIndex kept = indexAt(form, source);
-    QCOMPARE(form.TreeView1->currentIndex(), kept);
-    QCOMPARE(form.TreeView1->selectionModel()->selectedIndexes(), QModelIndexList{kept});
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("neu Aufgabe\n"));
-    QVERIFY(form.Memo1->document()->isModified());
-    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(form.treeView->currentIndex(), kept);
+    QCOMPARE(form.treeView->selectionModel()->selectedIndexes(), QModelIndexList{kept});
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("neu Aufgabe\n"));
+    QVERIFY(form.sourceEditor->document()->isModified());
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
 
     // Yes lets the change through.
     s.dialogs.confirmAnswers = {true};
     QVERIFY(form.selectNode(nodeAt(form, other)));
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Lösung\n"));
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Lösung\n"));
 }
 
-void TestTForm1::editingModes()
+void TestMainWindow::editingModes()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     showForm(form);
     form.setDesktopOpener(s.recorder());
     const QString path = s.coll + QStringLiteral("Analysis/_001/Aufgabe.tex");
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    QVERIFY(form.Memo1->isReadOnly());
+    QVERIFY(form.sourceEditor->isReadOnly());
     QCOMPARE(form.LastSelected, nodeAt(form, QStringLiteral("Analysis/_002")));
 
     // intern: editable, the target of saving, typing enables saving; Tab types a tab.
-    form.RadioGroup1Items->button(1)->click();
-    QVERIFY(!form.Memo1->isReadOnly());
+    form.editModeButtons->button(1)->click();
+    QVERIFY(!form.sourceEditor->isReadOnly());
     QCOMPARE(form.LastSelected, nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex")));
-    QVERIFY(!form.Button2->isEnabled());
-    form.Memo1->moveCursor(QTextCursor::Start);
-    QTest::keyClick(form.Memo1, Qt::Key_Tab);
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("\tAufgabe\n"));
-    QVERIFY(form.Button2->isEnabled());
+    QVERIFY(!form.remakeOrSaveButton->isEnabled());
+    form.sourceEditor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(form.sourceEditor, Qt::Key_Tab);
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("\tAufgabe\n"));
+    QVERIFY(form.remakeOrSaveButton->isEnabled());
 
     // nein: read-only, edits and mark stay, saving still possible.
-    form.RadioGroup1Items->button(0)->click();
-    QVERIFY(form.Memo1->isReadOnly());
-    QVERIFY(form.Memo1->document()->isModified());
-    QVERIFY(form.Button2->isEnabled());
+    form.editModeButtons->button(0)->click();
+    QVERIFY(form.sourceEditor->isReadOnly());
+    QVERIFY(form.sourceEditor->document()->isModified());
+    QVERIFY(form.remakeOrSaveButton->isEnabled());
 
     // extern: read-only, the file goes to the desktop's opener once; choosing the
     // chosen item again runs nothing.
-    form.RadioGroup1Items->button(2)->click();
-    QVERIFY(form.Memo1->isReadOnly());
-    form.RadioGroup1Items->button(2)->click();
+    form.editModeButtons->button(2)->click();
+    QVERIFY(form.sourceEditor->isReadOnly());
+    form.editModeButtons->button(2)->click();
     QTRY_COMPARE(s.opened(), path + QStringLiteral("\n--\n"));
 
-    form.Button2->click();
+    form.remakeOrSaveButton->click();
     QCOMPARE(readBytes(path), QByteArray("\tAufgabe\r\n"));
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
-void TestTForm1::savingKeepsEncoding_data()
+void TestMainWindow::savingKeepsEncoding_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("shown");
@@ -656,7 +656,7 @@ void TestTForm1::savingKeepsEncoding_data()
         << int(TextEncoding::Ansi);
 }
 
-void TestTForm1::savingKeepsEncoding()
+void TestMainWindow::savingKeepsEncoding()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, shown);
@@ -665,33 +665,33 @@ void TestTForm1::savingKeepsEncoding()
 
     Setup s;
     const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), before);
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("x"));
     QCOMPARE(int(form.editorEncoding()), encoding);
-    QCOMPARE(form.Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+    QCOMPARE(form.sourceEditor->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
              QStringLiteral("x") + shown);
 
     // Saving after "Hilfe" brings the editor back.
-    form.Button5->click();
-    QVERIFY(form.Button2->isEnabled());
-    form.Button2->click();
+    form.helpButton->click();
+    QVERIFY(form.remakeOrSaveButton->isEnabled());
+    form.remakeOrSaveButton->click();
 
     QCOMPARE(readBytes(path), after);
     QVERIFY(s.dialogs.shown.isEmpty());
-    QVERIFY(!form.Memo1->document()->isModified());
-    QCOMPARE(form.ContentArea->currentWidget(), form.Memo1);
-    QVERIFY(form.Button1->isEnabled());
-    QCOMPARE(form.Button2->text(), QStringLiteral("Datei speichern"));
-    QVERIFY(!form.Button2->isEnabled());
-    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
-    QVERIFY(!form.Memo1->isReadOnly()); // the mode stays "intern"
+    QVERIFY(!form.sourceEditor->document()->isModified());
+    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    QVERIFY(form.reloadFileButton->isEnabled());
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("Datei speichern"));
+    QVERIFY(!form.remakeOrSaveButton->isEnabled());
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
+    QVERIFY(!form.sourceEditor->isReadOnly()); // the mode stays "intern"
 
     // The next change enables saving again.
-    QTest::keyClicks(form.Memo1, QStringLiteral("y"));
-    QVERIFY(form.Button2->isEnabled());
+    QTest::keyClicks(form.sourceEditor, QStringLiteral("y"));
+    QVERIFY(form.remakeOrSaveButton->isEnabled());
 }
 
-void TestTForm1::failedSaveKeepsEverything_data()
+void TestMainWindow::failedSaveKeepsEverything_data()
 {
     QTest::addColumn<QString>("file"); // below coll/Analysis/_001
     QTest::addColumn<QString>("reason");
@@ -702,7 +702,7 @@ void TestTForm1::failedSaveKeepsEverything_data()
         << QString(245, u'a') + QStringLiteral(".tex") << "File name too long";
 }
 
-void TestTForm1::failedSaveKeepsEverything()
+void TestMainWindow::failedSaveKeepsEverything()
 {
     QFETCH(QString, file);
     QFETCH(QString, reason);
@@ -710,7 +710,7 @@ void TestTForm1::failedSaveKeepsEverything()
     Setup s;
     const QByteArray before("alt\r\n");
     const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/") + file, before);
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     editSource(form, QStringLiteral("Analysis/_001/") + file, QStringLiteral("neu "));
     QString kept = path;
     if (file == QLatin1String("Aufgabe.tex")) {
@@ -722,38 +722,38 @@ void TestTForm1::failedSaveKeepsEverything()
 
     const QStringList entries = QDir(QFileInfo(kept).path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    form.Button2->click();
+    form.remakeOrSaveButton->click();
 
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotWriteFile(path, reason)});
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("neu alt\n"));
-    QVERIFY(form.Memo1->document()->isModified());
-    QCOMPARE(form.Button2->text(), QStringLiteral("Datei speichern"));
-    QVERIFY(form.Button2->isEnabled());
-    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("neu alt\n"));
+    QVERIFY(form.sourceEditor->document()->isModified());
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("Datei speichern"));
+    QVERIFY(form.remakeOrSaveButton->isEnabled());
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
     QCOMPARE(readBytes(kept), before);
     // No temporary file is left beside the target.
     QCOMPARE(QDir(QFileInfo(kept).path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
 }
 
-void TestTForm1::clipboardGetsWholeText()
+void TestMainWindow::clipboardGetsWholeText()
 {
     Setup s;
     s.fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "erste\r\nzweite\xa0Zeile\r\ndritte");
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Loesung.tex"))));
-    QTextCursor cursor = form.Memo1->textCursor();
+    QTextCursor cursor = form.sourceEditor->textCursor();
     cursor.setPosition(2);
     cursor.setPosition(8, QTextCursor::KeepAnchor);
-    form.Memo1->setTextCursor(cursor);
-    QVERIFY(form.Memo1->textCursor().hasSelection());
+    form.sourceEditor->setTextCursor(cursor);
+    QVERIFY(form.sourceEditor->textCursor().hasSelection());
 
     QApplication::clipboard()->clear();
-    form.Button3->click();
+    form.newEntryButton->click();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("erste\nzweite\u00A0Zeile\ndritte"));
-    QCOMPARE(form.Button3->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
 }
 
-void TestTForm1::search_data()
+void TestMainWindow::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("open"); // nodes opened, relative paths, sorted
@@ -767,23 +767,23 @@ void TestTForm1::search_data()
     QTest::newRow("ÄPFEL") << "ÄPFEL" << QStringList{"apfel", "apfel/Unter"};
 }
 
-void TestTForm1::search()
+void TestMainWindow::search()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, open);
 
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Birne"))));
-    form.Button6->click(); // everything open first: the search closes it
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
+    form.openCloseAllButton->click(); // everything open first: the search closes it
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
 
     form.SearchTree(text);
 
     QStringList opened;
     form.tree().forEach([&](TreeNode *n) {
         const QModelIndex i = form.model()->indexOf(n);
-        QCOMPARE(form.TreeView1->isExpanded(i), n->expanded);
+        QCOMPARE(form.treeView->isExpanded(i), n->expanded);
         if (n->expanded)
             opened << n->path.mid(s.coll.size());
         if (n->imageIndex == IconTopicOpen || n->imageIndex == IconTopicClosed)
@@ -792,108 +792,108 @@ void TestTForm1::search()
     opened.sort();
     QCOMPARE(opened, open);
     QVERIFY(form.FullCollapsed);
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
     // The selection and the content area stay.
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Birne")));
 
     // The next press opens the whole tree.
-    form.Button6->click();
-    QVERIFY(form.TreeView1->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
+    form.openCloseAllButton->click();
+    QVERIFY(form.treeView->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
 }
 
-void TestTForm1::searchFromFieldAndButton()
+void TestMainWindow::searchFromFieldAndButton()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
 
     // An empty field changes nothing, not even an open tree.
-    form.Button6->click();
-    form.BitBtn1->click();
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
-    QVERIFY(form.TreeView1->isExpanded(indexAt(form, QStringLiteral("apfel"))));
-    form.Button6->click();
+    form.openCloseAllButton->click();
+    form.searchButton->click();
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
+    QVERIFY(form.treeView->isExpanded(indexAt(form, QStringLiteral("apfel"))));
+    form.openCloseAllButton->click();
 
-    QTest::keyClicks(form.edSearch, QStringLiteral("Folgen"));
-    QVERIFY(!form.TreeView1->isExpanded(analysis));
-    QTest::keyClick(form.edSearch, Qt::Key_Return);
-    QVERIFY(form.TreeView1->isExpanded(analysis));
+    QTest::keyClicks(form.searchEdit, QStringLiteral("Folgen"));
+    QVERIFY(!form.treeView->isExpanded(analysis));
+    QTest::keyClick(form.searchEdit, Qt::Key_Return);
+    QVERIFY(form.treeView->isExpanded(analysis));
 
-    form.Button6->click();
-    form.Button6->click();
-    QVERIFY(!form.TreeView1->isExpanded(analysis));
-    form.BitBtn1->click();
-    QVERIFY(form.TreeView1->isExpanded(analysis));
+    form.openCloseAllButton->click();
+    form.openCloseAllButton->click();
+    QVERIFY(!form.treeView->isExpanded(analysis));
+    form.searchButton->click();
+    QVERIFY(form.treeView->isExpanded(analysis));
 }
 
-void TestTForm1::searchInEmptyTree()
+void TestMainWindow::searchInEmptyTree()
 {
     Setup s;
     QDir(s.coll).removeRecursively();
     QDir().mkpath(s.coll);
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.tree().isEmpty());
     form.FullCollapsed = false;
     form.SearchTree(QStringLiteral("tex"));
     QVERIFY(!form.FullCollapsed); // not even closed
 }
 
-void TestTForm1::openCloseAll()
+void TestMainWindow::openCloseAll()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     QAbstractItemModelTester tester(form.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
     const QModelIndex task = indexAt(form, QStringLiteral("Analysis/_001"));
 
-    form.Button6->click();
+    form.openCloseAllButton->click();
     QVERIFY(!form.FullCollapsed);
-    QVERIFY(form.TreeView1->isExpanded(analysis));
-    QVERIFY(form.TreeView1->isExpanded(task));
+    QVERIFY(form.treeView->isExpanded(analysis));
+    QVERIFY(form.treeView->isExpanded(task));
     QCOMPARE(form.model()->nodeOf(analysis)->imageIndex, int(IconTopicOpen));
 
     // Closing nodes by hand leaves the caption; the next press closes everything.
-    form.TreeView1->collapse(analysis);
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum schließen"));
-    form.Button6->click();
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
+    form.treeView->collapse(analysis);
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
+    form.openCloseAllButton->click();
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
     QVERIFY(form.FullCollapsed);
     form.tree().forEach([&](TreeNode *n) {
-        QVERIFY(!form.TreeView1->isExpanded(form.model()->indexOf(n)));
+        QVERIFY(!form.treeView->isExpanded(form.model()->indexOf(n)));
         QVERIFY(n->imageIndex != IconTopicOpen);
     });
 
     // Re-reading the structure of an open tree leaves it closed.
-    form.Button6->click();
-    form.Button4->click();
-    QCOMPARE(form.Button6->text(), QStringLiteral("Baum öffnen"));
+    form.openCloseAllButton->click();
+    form.reloadTreeButton->click();
+    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
     QVERIFY(form.FullCollapsed);
-    QVERIFY(!form.TreeView1->isExpanded(indexAt(form, QStringLiteral("Analysis"))));
+    QVERIFY(!form.treeView->isExpanded(indexAt(form, QStringLiteral("Analysis"))));
 }
 
-void TestTForm1::contextMenu()
+void TestMainWindow::contextMenu()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     showForm(form);
     const QPoint onTask = rowCenter(form, QStringLiteral("Analysis/_002"));
 
-    QVERIFY(form.TreeView1ContextPopup(onTask));
+    QVERIFY(form.onTreeContextMenu(onTask));
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
-    QCOMPARE(form.mnuDoIt1->text(), s.coll + QStringLiteral("Analysis/_002/"));
-    QVERIFY(form.PopupMenu1->isVisible());
-    form.PopupMenu1->hide();
+    QCOMPARE(form.openFolderAction->text(), s.coll + QStringLiteral("Analysis/_002/"));
+    QVERIFY(form.treeContextMenu->isVisible());
+    form.treeContextMenu->hide();
 
     // Beside the nodes: no menu, no change.
-    const QPoint below(5, form.TreeView1->viewport()->height() - 2);
-    QVERIFY(!form.TreeView1->indexAt(below).isValid());
-    QVERIFY(!form.TreeView1ContextPopup(below));
-    QVERIFY(!form.PopupMenu1->isVisible());
+    const QPoint below(5, form.treeView->viewport()->height() - 2);
+    QVERIFY(!form.treeView->indexAt(below).isValid());
+    QVERIFY(!form.onTreeContextMenu(below));
+    QVERIFY(!form.treeContextMenu->isVisible());
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
 }
 
-void TestTForm1::fileManagerGetsExactPath_data()
+void TestMainWindow::fileManagerGetsExactPath_data()
 {
     QTest::addColumn<QString>("node");
     QTest::newRow("task") << "Analysis/_001";
@@ -901,22 +901,22 @@ void TestTForm1::fileManagerGetsExactPath_data()
     QTest::newRow("blanks and ampersand") << "Rock & Roll/Zwei  Leer";
 }
 
-void TestTForm1::fileManagerGetsExactPath()
+void TestMainWindow::fileManagerGetsExactPath()
 {
     QFETCH(QString, node);
     Setup s;
     s.fx.dir(QStringLiteral("coll/Rock & Roll/Zwei  Leer"));
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     showForm(form);
     form.setDesktopOpener(s.recorder());
-    QVERIFY(form.TreeView1ContextPopup(rowCenter(form, node)));
-    form.PopupMenu1->hide();
-    form.mnuDoIt1->trigger();
+    QVERIFY(form.onTreeContextMenu(rowCenter(form, node)));
+    form.treeContextMenu->hide();
+    form.openFolderAction->trigger();
     QTRY_COMPARE(s.opened(), s.coll + node + QStringLiteral("\n--\n"));
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
-void TestTForm1::quotedParameterIsOneArgument_data()
+void TestMainWindow::quotedParameterIsOneArgument_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::newRow("plain") << "/home/l/Sammlung/_001";
@@ -928,22 +928,22 @@ void TestTForm1::quotedParameterIsOneArgument_data()
     QTest::newRow("empty") << "";
 }
 
-void TestTForm1::quotedParameterIsOneArgument()
+void TestMainWindow::quotedParameterIsOneArgument()
 {
     QFETCH(QString, argument);
     QCOMPARE(SplitCommandLine(QuotedParameter(argument)), QStringList{argument});
 }
 
 
-void TestTForm1::pdfButtonWithWrongToolDirectories()
+void TestMainWindow::pdfButtonWithWrongToolDirectories()
 {
     Setup s;
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     form.values().MikTexDir = s.fx.root() + QStringLiteral("kein TeX/");
     form.values().GhostScriptDir = s.fx.root() + QStringLiteral("kein gs/");
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001"))));
-    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erstellen"));
-    form.Button2->click();
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
+    form.remakeOrSaveButton->click();
     const QStringList shown = s.dialogs.messages();
     QCOMPARE(shown.size(), 4);
     QVERIFY2(shown.at(0).startsWith(QStringLiteral("2 ")), qPrintable(shown.at(0)));
@@ -953,11 +953,11 @@ void TestTForm1::pdfButtonWithWrongToolDirectories()
     QCOMPARE(s.dialogs.texts(Kind::Notice), QStringList{QStringLiteral("Neue PDFs werden erzeugt")});
     QCOMPARE(s.dialogs.openNotices, 0);
     // Nothing is shown again: the help page stays.
-    QCOMPARE(form.ContentArea->currentWidget(), form.WebBrowser1);
-    QCOMPARE(form.WebBrowser1->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
 }
 
-void TestTForm1::pdfButtonRebuildsAndShowsSolution()
+void TestMainWindow::pdfButtonRebuildsAndShowsSolution()
 {
     const QString latex = QStandardPaths::findExecutable(QStringLiteral("latex"));
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
@@ -969,19 +969,19 @@ void TestTForm1::pdfButtonRebuildsAndShowsSolution()
     s.fx.file(QStringLiteral("coll/UebAufgLoes.tex"),
               "\\documentclass{article}\\begin{document}\\input{Loesung}\\end{document}\r\n");
     s.fx.file(QStringLiteral("coll/Analysis/_003/Loesung.tex"), "Grenzwert ist null\r\n");
-    TForm1 form(s.env(), s.dialogs);
+    MainWindow form(s.env(), s.dialogs);
     form.values().MikTexDir = QFileInfo(latex).absolutePath() + u'/';
     form.values().GhostScriptDir = QFileInfo(gs).absolutePath() + u'/';
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003"))));
-    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs erzeugen"));
-    form.Button2->click();
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs erzeugen"));
+    form.remakeOrSaveButton->click();
     QVERIFY2(s.dialogs.messages().isEmpty(), qPrintable(s.dialogs.messages().join(u'|')));
     QVERIFY(QFileInfo::exists(s.coll + QStringLiteral("Analysis/_003/Aufgabe.pdf")));
     // Shown again with the new solution and the caption of a task that has PDFs.
-    QCOMPARE(form.WebBrowser1->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
-    QCOMPARE(form.WebBrowser1->pageCount(), 1);
-    QCOMPARE(form.Button2->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
+    QCOMPARE(form.documentView->pageCount(), 1);
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
 }
 
-QTEST_MAIN(TestTForm1)
-#include "tst_tform1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -28,20 +28,20 @@ class QTreeView;
 class TreeModel;
 
 // What the start sequence of the main window calls out to.
-struct TForm1Hooks {
+struct MainWindowHooks {
     StartSequence::ToolSearch *toolSearch = nullptr;
     StartSequence::ScriptWriter *scriptWriter = nullptr;
 };
 
 // The main window: the collection tree on the left, the tool row and the content
 // area (editor or document view) on the right.
-class TForm1 : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    TForm1(StartSequence::Environment env, Dialogs &dialogs, TForm1Hooks hooks = TForm1Hooks(),
+    MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWindowHooks hooks = MainWindowHooks(),
            QWidget *parent = nullptr);
-    ~TForm1() override;
+    ~MainWindow() override;
 
     // State and parts that the handlers and tests work on.
     ProgramValues &values() { return m_values; }
@@ -61,26 +61,26 @@ public:
     TextEncoding editorEncoding() const { return m_editorEncoding; }
 
     void ReloadTree();
-    void FormActivate();
+    void onActivated();
 
     // Event handlers.
-    bool TreeView1Changing();
-    void TreeView1Change(TreeNode *node);
-    bool FormCloseQuery();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void BitBtn1Click();
-    void edSearchKeyPress();
-    void RadioGroup1Click();
-    void Memo1Change();
+    bool onSelectionChanging();
+    void onSelectionChanged(TreeNode *node);
+    bool canClose();
+    void onReloadFileClicked();
+    void onRemakeOrSaveClicked();
+    void onNewEntryOrCopyClicked();
+    void onReloadTreeClicked();
+    void onHelpClicked();
+    void onOpenCloseAllClicked();
+    void onSearchClicked();
+    void onSearchReturnPressed();
+    void onEditModeClicked();
+    void onSourceEditorChanged();
     // Selects the node under pos (viewport coordinates) and opens the menu for it;
     // false when there is no node there.
-    bool TreeView1ContextPopup(const QPoint &pos);
-    void mnuDoIt1Click();
+    bool onTreeContextMenu(const QPoint &pos);
+    void onOpenFolderTriggered();
     void SearchTree(const QString &text);
 
     // Rebuilds the selected task's PDFs.
@@ -88,27 +88,27 @@ public:
     // Opens the dialog for a new topic, task or link.
     void NewEntry();
 
-    QWidget *Panel1 = nullptr;
-    QWidget *Panel2 = nullptr;
-    QWidget *Panel3 = nullptr;
-    QWidget *Panel4 = nullptr;
-    QSplitter *Splitter1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
-    QPushButton *Button3 = nullptr;
-    QPushButton *Button4 = nullptr;
-    QPushButton *Button5 = nullptr;
-    QPushButton *Button6 = nullptr;
-    QToolButton *BitBtn1 = nullptr;
-    QLineEdit *edSearch = nullptr;
-    QTreeView *TreeView1 = nullptr;
-    QGroupBox *RadioGroup1 = nullptr;
-    QButtonGroup *RadioGroup1Items = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    PdfViewer *WebBrowser1 = nullptr;
-    QStackedWidget *ContentArea = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *mnuDoIt1 = nullptr;
+    QWidget *treePanel = nullptr;
+    QWidget *contentPanel = nullptr;
+    QWidget *toolRow = nullptr;
+    QWidget *searchRow = nullptr;
+    QSplitter *splitter = nullptr;
+    QPushButton *reloadFileButton = nullptr;
+    QPushButton *remakeOrSaveButton = nullptr;
+    QPushButton *newEntryButton = nullptr;
+    QPushButton *reloadTreeButton = nullptr;
+    QPushButton *helpButton = nullptr;
+    QPushButton *openCloseAllButton = nullptr;
+    QToolButton *searchButton = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QTreeView *treeView = nullptr;
+    QGroupBox *editModeGroup = nullptr;
+    QButtonGroup *editModeButtons = nullptr;
+    QPlainTextEdit *sourceEditor = nullptr;
+    PdfViewer *documentView = nullptr;
+    QStackedWidget *contentArea = nullptr;
+    QMenu *treeContextMenu = nullptr;
+    QAction *openFolderAction = nullptr;
 
 protected:
     bool event(QEvent *e) override;
@@ -117,9 +117,9 @@ protected:
 private:
     void buildLayout();
     void connectEvents();
-    void FormCreate(StartSequence::Environment env, TForm1Hooks hooks);
-    void TreeView1Expanded(const QModelIndex &index);
-    void TreeView1Collapsed(const QModelIndex &index);
+    void startUp(StartSequence::Environment env, MainWindowHooks hooks);
+    void onTreeExpanded(const QModelIndex &index);
+    void onTreeCollapsed(const QModelIndex &index);
     void currentNodeChanged(const QModelIndex &current);
     bool loadSource(const TreeNode *node);
     void applyScrollBarRule();

@@ -1,0 +1,631 @@
+#include "ui/mainwindow.h"
+
+#include "collection/layout.h"
+#include "collection/treeloader.h"
+#include "typeset/programrunner.h"
+#include "ui/desktopopener.h"
+#include "ui/discardcheck.h"
+#include "ui/editorfile.h"
+#include "ui/guardedselectionmodel.h"
+#include "ui/icons.h"
+#include "ui/pdfviewer.h"
+#include "ui/placement.h"
+#include "ui/scrollbarrule.h"
+#include "ui/selectionstate.h"
+#include "typeset/pdfregeneration.h"
+#include "ui/treemodel.h"
+#include "ui/treesearch.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The design's pixel sizes are for a 10-pixel window font.
+QFont pixelFont(int pixels)
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QPushButton *placedButton(QWidget *parent, const QString &name, const QString &caption, int x,
+                          int y, int w, int h)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWindowHooks hooks, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(Texts::MainCaption);
+    setWindowIcon(ApplicationIcon());
+    setFont(pixelFont(10));
+    resize(1234, 814);
+    buildLayout();
+    startUp(std::move(env), hooks);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout()
+{
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setChildrenCollapsible(false);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(splitter);
+
+    // Left column: search row over the tree.
+    treePanel = new QWidget(splitter);
+    treePanel->setObjectName(QStringLiteral("treePanel"));
+    auto *left = new QVBoxLayout(treePanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    searchRow = new QWidget(treePanel);
+    searchRow->setObjectName(QStringLiteral("searchRow"));
+    searchRow->setFixedHeight(40);
+    openCloseAllButton = placedButton(searchRow, QStringLiteral("openCloseAllButton"), Texts::TreeOpen, 0, 9, 106, 25);
+    searchEdit = new QLineEdit(searchRow);
+    searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    searchEdit->setAccessibleName(QStringLiteral("Suchen"));
+    searchEdit->setGeometry(112, 10, 145, 21);
+    searchButton = new QToolButton(searchRow);
+    searchButton->setObjectName(QStringLiteral("searchButton"));
+    searchButton->setIcon(SearchIcon());
+    searchButton->setAccessibleName(QStringLiteral("Suchen"));
+    searchButton->setGeometry(263, 9, 26, 25);
+    left->addWidget(searchRow);
+
+    treeView = new QTreeView(treePanel);
+    treeView->setObjectName(QStringLiteral("treeView"));
+    treeView->setHeaderHidden(true);
+    treeView->setIndentation(20);
+    treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    treeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeView->setIconSize(QSize(14, 14));
+    treeView->setUniformRowHeights(true);
+    // Long labels get a horizontal scroll bar instead of being cut short.
+    treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeView->header()->setStretchLastSection(false);
+    left->addWidget(treeView);
+
+    treeContextMenu = new QMenu(treeView);
+    treeContextMenu->setObjectName(QStringLiteral("treeContextMenu"));
+    openFolderAction = treeContextMenu->addAction(Texts::PopupInitial);
+    openFolderAction->setObjectName(QStringLiteral("openFolderAction"));
+    treeContextMenu->setFont(pixelFont(10)); // a popup is a window of its own and inherits no font
+
+    // Right column: tool row over the content area.
+    contentPanel = new QWidget(splitter);
+    contentPanel->setObjectName(QStringLiteral("contentPanel"));
+    auto *right = new QVBoxLayout(contentPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    toolRow = new QWidget(contentPanel);
+    toolRow->setObjectName(QStringLiteral("toolRow"));
+    toolRow->setFixedHeight(40);
+
+    editModeGroup = new QGroupBox(Texts::EditGroup, toolRow);
+    editModeGroup->setObjectName(QStringLiteral("editModeGroup"));
+    editModeGroup->setGeometry(7, 4, 169, 29);
+    // The caption sits on the frame's top line as in a classic radio group: a title
+    // row of its own would leave the items no room in 29 pixels.
+    editModeGroup->setStyleSheet(QStringLiteral(
+        "QGroupBox#editModeGroup { border: 1px solid palette(mid); border-radius: 2px;"
+        " margin-top: 5px; }"
+        "QGroupBox#editModeGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+    editModeButtons = new QButtonGroup(editModeGroup);
+    auto *radios = new QHBoxLayout(editModeGroup);
+    radios->setContentsMargins(5, 7, 2, 1);
+    radios->setSpacing(2);
+    const QString items[] = {Texts::EditNo, Texts::EditIntern, Texts::EditExtern};
+    for (int i = 0; i < 3; ++i) {
+        auto *item = new QRadioButton(items[i], editModeGroup);
+        item->setFont(pixelFont(10)); // the style sheet above would give them the default size
+        editModeButtons->addButton(item, i);
+        radios->addWidget(item);
+    }
+    editModeGroup->setEnabled(false);
+
+    reloadFileButton = placedButton(toolRow, QStringLiteral("reloadFileButton"), Texts::ReloadFile, 182, 13, 92, 20);
+    remakeOrSaveButton = placedButton(toolRow, QStringLiteral("remakeOrSaveButton"), Texts::PdfRemakeInitial, 280, 14, 117, 20);
+    newEntryButton = placedButton(toolRow, QStringLiteral("newEntryButton"), Texts::NewEntry, 403, 13, 111, 20);
+    reloadTreeButton = placedButton(toolRow, QStringLiteral("reloadTreeButton"), Texts::ReloadTree, 520, 13, 118, 20);
+    helpButton = placedButton(toolRow, QStringLiteral("helpButton"), Texts::Help, 644, 14, 41, 20);
+    right->addWidget(toolRow);
+
+    contentArea = new QStackedWidget(contentPanel);
+    contentArea->setObjectName(QStringLiteral("contentArea"));
+    sourceEditor = new QPlainTextEdit(contentArea);
+    sourceEditor->setObjectName(QStringLiteral("sourceEditor"));
+    sourceEditor->setAccessibleName(QStringLiteral("Quelltext"));
+    sourceEditor->setFont(pixelFont(15));
+    sourceEditor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    sourceEditor->setTabChangesFocus(false); // Tab types a tab
+    sourceEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    documentView = new PdfViewer(contentArea);
+    documentView->setObjectName(QStringLiteral("documentView"));
+    contentArea->addWidget(sourceEditor);
+    contentArea->addWidget(documentView);
+    contentArea->setCurrentWidget(sourceEditor);
+    right->addWidget(contentArea);
+
+    splitter->addWidget(treePanel);
+    splitter->addWidget(contentPanel);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({306, 1234 - 306});
+
+    // Tab order of the tool row.
+    setTabOrder(editModeGroup, reloadFileButton);
+    setTabOrder(reloadFileButton, remakeOrSaveButton);
+    setTabOrder(remakeOrSaveButton, reloadTreeButton);
+    setTabOrder(reloadTreeButton, helpButton);
+    setTabOrder(helpButton, newEntryButton);
+
+    reloadFileButton->setEnabled(false);
+    remakeOrSaveButton->setEnabled(false);
+
+    // Not the tree: a tree view that gets the focus without a current row makes its
+    // first row current, and nothing is to be selected at start.
+    searchEdit->setFocus();
+}
+
+void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
+{
+    StartSequence start(std::move(env), m_dialogs);
+    start.setToolSearch(hooks.toolSearch);
+    start.setScriptWriter(hooks.scriptWriter);
+    m_values = start.run();
+
+    m_tree.setRootDir(m_values.RootDir);
+    m_model = new TreeModel(m_tree, TreeIcons(), this);
+    treeView->setModel(m_model);
+    // The view made a plain selection model in setModel; ours asks before changes.
+    QItemSelectionModel *plain = treeView->selectionModel();
+    m_selection = new GuardedSelectionModel(m_model, this);
+    m_selection->setGuard([this](const QModelIndex &) { return onSelectionChanging(); });
+    treeView->setSelectionModel(m_selection);
+    delete plain;
+    connectEvents();
+    ReloadTree();
+}
+
+void MainWindow::connectEvents()
+{
+    connect(treeView, &QTreeView::expanded, this, &MainWindow::onTreeExpanded);
+    connect(treeView, &QTreeView::collapsed, this, &MainWindow::onTreeCollapsed);
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &MainWindow::currentNodeChanged);
+    connect(treeView, &QWidget::customContextMenuRequested, this,
+            &MainWindow::onTreeContextMenu);
+    connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
+    connect(reloadFileButton, &QPushButton::clicked, this, &MainWindow::onReloadFileClicked);
+    connect(remakeOrSaveButton, &QPushButton::clicked, this, &MainWindow::onRemakeOrSaveClicked);
+    connect(newEntryButton, &QPushButton::clicked, this, &MainWindow::onNewEntryOrCopyClicked);
+    connect(reloadTreeButton, &QPushButton::clicked, this, &MainWindow::onReloadTreeClicked);
+    connect(helpButton, &QPushButton::clicked, this, &MainWindow::onHelpClicked);
+    connect(openCloseAllButton, &QPushButton::clicked, this, &MainWindow::onOpenCloseAllClicked);
+    connect(searchButton, &QToolButton::clicked, this, &MainWindow::onSearchClicked);
+    connect(searchEdit, &QLineEdit::returnPressed, this, &MainWindow::onSearchReturnPressed);
+    connect(editModeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        // Runs only when the chosen item changes, not when it is chosen again.
+        if (checked)
+            onEditModeClicked();
+    });
+    connect(sourceEditor, &QPlainTextEdit::textChanged, this, &MainWindow::onSourceEditorChanged);
+}
+
+TreeNode *MainWindow::selectedNode() const
+{
+    return m_model->nodeOf(treeView->currentIndex());
+}
+
+bool MainWindow::selectNode(TreeNode *node)
+{
+    const QModelIndex index = m_model->indexOf(node);
+    treeView->setCurrentIndex(index);
+    return selectedNode() == node;
+}
+
+QString MainWindow::helpPage() const
+{
+    return m_values.RootDir + Layout::HelpPdf;
+}
+
+void MainWindow::ReloadTree()
+{
+    sourceEditor->clear();
+    contentArea->setCurrentWidget(sourceEditor);
+    editModeGroup->setEnabled(false);
+    reloadFileButton->setEnabled(false);
+    remakeOrSaveButton->setEnabled(false);
+    newEntryButton->setText(Texts::NewEntry);
+
+    // One reset for the whole load: the view is redrawn once.
+    m_model->beginBulkChange();
+    LoadCollection(m_tree);
+    m_model->endBulkChange();
+    treeView->collapseAll();
+    treeView->scrollToTop();
+
+    LastSelected = nullptr;
+    FullCollapsed = true;
+    openCloseAllButton->setText(Texts::TreeOpen);
+}
+
+void MainWindow::currentNodeChanged(const QModelIndex &current)
+{
+    // A click first moves the current row and selects afterwards; the highlight
+    // follows the current row at once so the two never disagree.
+    if (current.isValid() && !m_selection->isSelected(current))
+        m_selection->select(current, QItemSelectionModel::ClearAndSelect);
+    onSelectionChanged(m_model->nodeOf(current));
+}
+
+bool MainWindow::onSelectionChanging()
+{
+    LastSelected = selectedNode();
+    return DiscardCheck(LastSelected, sourceEditor->document()->isModified(), m_dialogs);
+}
+
+bool MainWindow::canClose()
+{
+    return onSelectionChanging();
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    if (!canClose()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void MainWindow::onSelectionChanged(TreeNode *node)
+{
+    newEntryButton->setEnabled(true);
+    const SelectionKind kind = SelectionKindOf(node);
+    if (kind == SelectionKind::NoNode) {
+        documentView->showFile(helpPage());
+        return;
+    }
+    const QString pdf = kind == SelectionKind::Task ? TaskPdf(node) : QString();
+    // An unreadable source leaves everything else as it was.
+    if (kind == SelectionKind::Source && !loadSource(node))
+        return;
+
+    const SelectionState state = SelectionState::forSelection(kind, !pdf.isEmpty(), m_values.noTeX);
+    if (state.editorReadOnly)
+        sourceEditor->setReadOnly(true);
+    switch (state.editor) {
+    case SelectionState::Editor::Cleared:
+        sourceEditor->clear();
+        break;
+    case SelectionState::Editor::TwoEmptyLines:
+        sourceEditor->setPlainText(QStringLiteral("\n"));
+        break;
+    case SelectionState::Editor::File: // loaded above
+    case SelectionState::Editor::Unchanged:
+        break;
+    }
+    if (state.front == SelectionState::Front::Document) {
+        contentArea->setCurrentWidget(documentView);
+        documentView->showFile(pdf);
+    } else if (state.front == SelectionState::Front::Editor) {
+        contentArea->setCurrentWidget(sourceEditor);
+    }
+    if (state.radioToNo)
+        setRadioToNo();
+    if (kind == SelectionKind::Source)
+        applyScrollBarRule();
+
+    // Loading and clearing the editor enabled remakeOrSaveButton on the way; the final states last.
+    if (state.reloadFileEnabled)
+        reloadFileButton->setEnabled(*state.reloadFileEnabled);
+    if (state.remakeOrSaveCaption)
+        remakeOrSaveButton->setText(*state.remakeOrSaveCaption);
+    if (state.remakeOrSaveEnabled)
+        remakeOrSaveButton->setEnabled(*state.remakeOrSaveEnabled);
+    if (state.newEntryCaption)
+        newEntryButton->setText(*state.newEntryCaption);
+    newEntryButton->setEnabled(state.newEntryEnabled);
+    if (state.radioEnabled)
+        editModeGroup->setEnabled(*state.radioEnabled);
+}
+
+bool MainWindow::loadSource(const TreeNode *node)
+{
+    const QString path = ExcludeBackslash(NodePath(node));
+    EditorFile file;
+    QString error;
+    if (!EditorFile::read(path, file, &error)) {
+        m_dialogs.warning(Texts::CannotReadFile(path, error));
+        return false;
+    }
+    m_editorEncoding = file.encoding;
+    if (editorText() != file.text)
+        sourceEditor->setPlainText(file.text);
+    sourceEditor->document()->setModified(false);
+    return true;
+}
+
+void MainWindow::applyScrollBarRule()
+{
+    const bool bar = NeedsVerticalScrollBar(ShownLineCount(*sourceEditor),
+                                            sourceEditor->fontMetrics().lineSpacing(),
+                                            sourceEditor->viewport()->height());
+    sourceEditor->setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void MainWindow::setRadioToNo()
+{
+    // Checking the item that is already chosen changes nothing and runs nothing.
+    editModeButtons->button(0)->setChecked(true);
+}
+
+void MainWindow::onEditModeClicked()
+{
+    switch (editModeButtons->checkedId()) {
+    case 0:
+        sourceEditor->setReadOnly(true);
+        break;
+    case 1:
+        sourceEditor->setReadOnly(false);
+        LastSelected = selectedNode();
+        sourceEditor->setFocus();
+        break;
+    case 2:
+        sourceEditor->setReadOnly(true);
+        if (const TreeNode *node = selectedNode())
+            OpenWithDesktop(m_desktopOpener, ExcludeBackslash(NodePath(node)), ShowNormal,
+                            m_dialogs);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::onSourceEditorChanged()
+{
+    remakeOrSaveButton->setEnabled(true);
+}
+
+void MainWindow::onReloadFileClicked()
+{
+    onSelectionChanged(selectedNode());
+}
+
+void MainWindow::onRemakeOrSaveClicked()
+{
+    if (remakeOrSaveButton->text() == Texts::SaveFile) {
+        saveEditor();
+        return;
+    }
+    // Text typed before anything was selected enables the button too; without a
+    // selected task there is nothing to build.
+    if (SelectionKindOf(selectedNode()) == SelectionKind::Task)
+        RegeneratePdfs();
+}
+
+void MainWindow::RegeneratePdfs()
+{
+    PdfRegeneration regeneration(m_values, m_dialogs,
+                                 {
+                                     // Lets go of the task's PDF before Ghostscript rewrites it.
+                                     [this] { onHelpClicked(); },
+                                     [this] { onSelectionChanged(selectedNode()); },
+                                 });
+    // For a link task the node's path is its target's directory.
+    regeneration.run(NodePath(selectedNode()));
+}
+
+void MainWindow::saveEditor()
+{
+    // After a reload of the tree the editor may take text while no file is shown.
+    if (!LastSelected)
+        return;
+    const QString path = ExcludeBackslash(NodePath(LastSelected));
+    QString error;
+    if (!EditorFile::write(path, EditorFile::fileText(editorText()),
+                           m_editorEncoding, &error)) {
+        // Text, mark and buttons stay, so the user can try again.
+        m_dialogs.warning(Texts::CannotWriteFile(path, error));
+        return;
+    }
+    sourceEditor->document()->setModified(false);
+    contentArea->setCurrentWidget(sourceEditor);
+    reloadFileButton->setEnabled(true);
+    remakeOrSaveButton->setText(Texts::SaveFile);
+    remakeOrSaveButton->setEnabled(false);
+    newEntryButton->setText(Texts::CopyToClipboard);
+}
+
+void MainWindow::onNewEntryOrCopyClicked()
+{
+    if (newEntryButton->text() == Texts::NewEntry)
+        NewEntry();
+    else
+        copyEditorText();
+}
+
+void MainWindow::NewEntry()
+{
+    // The creation dialog is opened from here.
+}
+
+QString MainWindow::editorText() const
+{
+    // Not toPlainText(): that one turns no-break spaces into blanks.
+    QString text = sourceEditor->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+void MainWindow::copyEditorText()
+{
+    QGuiApplication::clipboard()->setText(editorText());
+}
+
+void MainWindow::onReloadTreeClicked()
+{
+    if (onSelectionChanging())
+        ReloadTree();
+}
+
+void MainWindow::onHelpClicked()
+{
+    contentArea->setCurrentWidget(documentView);
+    documentView->showFile(helpPage());
+    documentView->repaint();
+}
+
+void MainWindow::withColumnWidthOnHold(const std::function<void()> &change)
+{
+    // Fitting the column to its labels after every single expansion makes opening
+    // thousands of nodes take seconds; fit once afterwards.
+    QHeaderView *header = treeView->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    change();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void MainWindow::collapseWholeTree()
+{
+    withColumnWidthOnHold([this] {
+        m_tree.collapseAll();
+        treeView->collapseAll();
+    });
+    FullCollapsed = true;
+    openCloseAllButton->setText(Texts::TreeOpen);
+}
+
+void MainWindow::onOpenCloseAllClicked()
+{
+    if (FullCollapsed) {
+        withColumnWidthOnHold([this] {
+            m_tree.expandAll();
+            treeView->expandAll();
+        });
+        FullCollapsed = false;
+        openCloseAllButton->setText(Texts::TreeClose);
+    } else {
+        collapseWholeTree();
+    }
+}
+
+void MainWindow::onSearchClicked()
+{
+    SearchTree(searchEdit->text());
+}
+
+void MainWindow::onSearchReturnPressed()
+{
+    SearchTree(searchEdit->text());
+}
+
+void MainWindow::SearchTree(const QString &text)
+{
+    if (m_tree.isEmpty() || text.isEmpty())
+        return;
+    collapseWholeTree();
+    const QList<TreeNode *> matches = SearchMatches(m_tree, text);
+    withColumnWidthOnHold([&] {
+        for (const TreeNode *node : matches) {
+            // Open the path down to the match; the match itself stays closed.
+            QList<const TreeNode *> above;
+            for (const TreeNode *p = node->parent(); p; p = p->parent())
+                above.prepend(p);
+            for (const TreeNode *p : above)
+                treeView->expand(m_model->indexOf(p));
+        }
+    });
+    // Scrolling to each match in turn ends where scrolling to the last one does.
+    if (!matches.isEmpty())
+        treeView->scrollTo(m_model->indexOf(matches.constLast()));
+}
+
+bool MainWindow::onTreeContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = treeView->indexAt(pos);
+    const TreeNode *node = m_model->nodeOf(index);
+    if (!node)
+        return false;
+    // Runs the discard check; the entry names the node under the mouse either way.
+    treeView->setCurrentIndex(index);
+    m_popupPath = NodePath(node);
+    QString caption = m_popupPath;
+    openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
+    treeContextMenu->popup(treeView->viewport()->mapToGlobal(pos));
+    return true;
+}
+
+void MainWindow::onOpenFolderTriggered()
+{
+    if (m_popupPath.isEmpty())
+        return;
+    OpenWithDesktop(m_desktopOpener, ExcludeBackslash(m_popupPath), Show, m_dialogs);
+}
+
+void MainWindow::onTreeExpanded(const QModelIndex &index)
+{
+    m_tree.setExpanded(m_model->nodeOf(index), true);
+}
+
+void MainWindow::onTreeCollapsed(const QModelIndex &index)
+{
+    m_tree.setExpanded(m_model->nodeOf(index), false);
+}
+
+void MainWindow::onActivated()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    setGeometry(MainWindowPlacement(screen->availableGeometry()));
+}
+
+bool MainWindow::event(QEvent *e)
+{
+    const bool handled = QWidget::event(e);
+    // Without a window manager nothing activates the window before the first click;
+    // place it when it is first shown as well.
+    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_placedOnce)) {
+        m_placedOnce = true;
+        onActivated();
+    }
+    return handled;
+}
