@@ -1,5 +1,7 @@
 #include "ui/qtdialogs.h"
 
+#include "ui/progresswindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -106,4 +108,9 @@ QString QtDialogs::chooseFolder(const QString &title)
 std::unique_ptr<Dialogs::Notice> QtDialogs::notice(const QString &text)
 {
     return std::make_unique<NoticeBox>(m_parent, text);
+}
+
+std::unique_ptr<Dialogs::Progress> QtDialogs::progress(const QString &title)
+{
+    return std::make_unique<ProgressWindow>(m_parent, title);
 }

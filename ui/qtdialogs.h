@@ -18,6 +18,7 @@ public:
     QString chooseDirectory() override;
     QString chooseFolder(const QString &title) override;
     std::unique_ptr<Notice> notice(const QString &text) override;
+    std::unique_ptr<Progress> progress(const QString &title) override;
 
     // Qt draws both LF CR and CR LF as two breaks; a Windows box draws one.
     static QString displayText(const QString &text);

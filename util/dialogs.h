@@ -16,6 +16,22 @@ public:
         virtual ~Notice() = default;
     };
 
+    // The window of a long run (copy, archive, e-book, batch builds): "done of total",
+    // the item at work and a cancel button. It appears only when the run lasts longer
+    // than a moment and goes when destroyed.
+    class Progress
+    {
+    public:
+        virtual ~Progress() = default;
+        // Shows the state and lets the window repaint and take the cancel click.
+        // False once the user asked to cancel.
+        virtual bool update(int done, int total, const QString &text) = 0;
+        // For callers that wait on programs: repaints and takes the cancel click
+        // without changing what is shown. False once the user asked to cancel.
+        virtual bool keepAlive() = 0;
+        virtual bool canceled() const = 0;
+    };
+
     virtual ~Dialogs() = default;
 
     // A plain message with an OK button.
@@ -31,4 +47,6 @@ public:
     virtual QString chooseFolder(const QString &title) = 0;
     // Shows a notice and paints it at once.
     virtual std::unique_ptr<Notice> notice(const QString &text) = 0;
+    // Opens the progress window of a long run with the given title.
+    virtual std::unique_ptr<Progress> progress(const QString &title) = 0;
 };

@@ -128,4 +128,9 @@ QString GhostScriptNotFound()
         + QStringLiteral("Installieren Sie Ghostsript später nach!");
 }
 
+QString ProgressCount(int done, int total)
+{
+    return QStringLiteral("%1 von %2").arg(done).arg(total);
+}
+
 } // namespace Texts

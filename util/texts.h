@@ -67,4 +67,9 @@ QString AskSearchGhostScript();
 QString GhostScriptFound(const QString &dir);
 QString GhostScriptNotFound();
 
+// Progress window of long runs
+inline const QString Cancel = QStringLiteral("Abbrechen");
+// "k von n"
+QString ProgressCount(int done, int total);
+
 } // namespace Texts

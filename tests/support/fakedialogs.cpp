@@ -16,6 +16,35 @@ private:
     int &m_open;
 };
 
+class FakeProgress : public Dialogs::Progress
+{
+public:
+    explicit FakeProgress(FakeDialogs &owner)
+        : m_owner(owner)
+    {
+        ++m_owner.openProgress;
+    }
+    ~FakeProgress() override { --m_owner.openProgress; }
+
+    bool update(int done, int total, const QString &text) override
+    {
+        m_owner.progressUpdates.append(QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text));
+        return keepAlive();
+    }
+    bool keepAlive() override
+    {
+        ++m_owner.progressCalls;
+        if (m_owner.cancelAfterCalls >= 0 && m_owner.progressCalls > m_owner.cancelAfterCalls)
+            m_canceled = true;
+        return !m_canceled;
+    }
+    bool canceled() const override { return m_canceled; }
+
+private:
+    FakeDialogs &m_owner;
+    bool m_canceled = false;
+};
+
 } // namespace
 
 void FakeDialogs::message(const QString &text)
@@ -60,4 +89,10 @@ QStringList FakeDialogs::texts(Kind kind) const
             out.append(s.text);
     }
     return out;
+}
+
+std::unique_ptr<Dialogs::Progress> FakeDialogs::progress(const QString &title)
+{
+    shown.append({Kind::Progress, title});
+    return std::make_unique<FakeProgress>(*this);
 }

@@ -11,7 +11,7 @@
 class FakeDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, Warning, Confirm, ChooseDirectory, ChooseFolder, Notice };
+    enum class Kind { Message, Warning, Confirm, ChooseDirectory, ChooseFolder, Notice, Progress };
     struct Shown {
         Kind kind;
         QString text;
@@ -23,6 +23,7 @@ public:
     QString chooseDirectory() override;
     QString chooseFolder(const QString &title) override;
     std::unique_ptr<Notice> notice(const QString &text) override;
+    std::unique_ptr<Progress> progress(const QString &title) override;
 
     // The texts of all boxes of one kind, in order.
     QStringList texts(Kind kind) const;
@@ -33,4 +34,11 @@ public:
     QStringList directoryAnswers;    // for chooseDirectory
     QStringList folderAnswers;       // for chooseFolder
     int openNotices = 0;
+    // Every update of every progress window as "done/total text", in order.
+    QStringList progressUpdates;
+    // The progress window answers "cancel" from this many calls to update() or
+    // keepAlive() on; negative: never.
+    int cancelAfterCalls = -1;
+    int progressCalls = 0;
+    int openProgress = 0;
 };
