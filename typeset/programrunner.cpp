@@ -151,21 +151,15 @@ QStringList SplitCommandLine(const QString &parameters)
     return args;
 }
 
-bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                int showMode, bool wait, Dialogs &dialogs,
-                const QProcessEnvironment &extraEnvironment)
+int PrepareProgram(QProcess &process, const QString &program, const QString &parameters,
+                   const QString &workingDir, int showMode,
+                   const QProcessEnvironment &extraEnvironment)
 {
     const QString resolved = resolveProgram(program);
     const QString directory = workingDir.isEmpty() ? programDirectory(resolved) : workingDir;
-
-    const auto fail = [&dialogs](int code) {
-        dialogs.message(Texts::StartFailed(code, LastErrorText(code)));
-        return false;
-    };
     if (const int code = startProblem(resolved, directory))
-        return fail(code);
+        return code;
 
-    QProcess process;
     process.setProgram(resolved);
 #ifdef Q_OS_WIN
     // The parameters go to the program exactly as given; it splits them itself.
@@ -188,6 +182,30 @@ bool RunProgram(const QString &program, const QString &parameters, const QString
         env.insert(extraEnvironment);
         process.setProcessEnvironment(env);
     }
+    return 0;
+}
+
+int StartFailureCode(const QProcess &process)
+{
+    return failureCode(process);
+}
+
+QString StartFailureText(int code)
+{
+    return Texts::StartFailed(code, LastErrorText(code));
+}
+
+bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
+                int showMode, bool wait, Dialogs &dialogs,
+                const QProcessEnvironment &extraEnvironment)
+{
+    const auto fail = [&dialogs](int code) {
+        dialogs.message(StartFailureText(code));
+        return false;
+    };
+    QProcess process;
+    if (const int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment))
+        return fail(code);
 
     if (!wait) {
         // Detached: the child is reparented and reaped by the system, and it outlives

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 class Dialogs;
 
 // Window show modes the callers pass; ignored where the platform has no such thing.
@@ -19,6 +21,17 @@ enum ShowMode : int { ShowNormal = 1, Show = 5 };
 bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
                 int showMode, bool wait, Dialogs &dialogs,
                 const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
+
+// For callers that run programs without waiting on each (batch builds): sets process
+// up exactly as RunProgram starts a program, after the same checks. Returns 0, or the
+// error number the start would fail with; nothing is shown.
+int PrepareProgram(QProcess &process, const QString &program, const QString &parameters,
+                   const QString &workingDir, int showMode,
+                   const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
+// The error number behind a start that failed after PrepareProgram.
+int StartFailureCode(const QProcess &process);
+// RunProgram's message for a start that failed with this error number.
+QString StartFailureText(int code);
 
 // The argument list that CommandLineToArgvW makes of a parameter string.
 QStringList SplitCommandLine(const QString &parameters);
