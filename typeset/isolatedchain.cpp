@@ -15,22 +15,9 @@
 
 namespace {
 
-// TODO(merge issue7): the runner's own quoting
 QString quoted(const QString &s)
 {
-    return u'"' + s + u'"';
-}
-bool texCanReadName(const QString &path)
-{
-    for (const QChar c : path) {
-        if (c == u'"' || c == u'%' || c == u'~' || c == u'^' || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-#ifndef Q_OS_WIN
-        if (c == u'\\')
-            return false;
-#endif
-    }
-    return true;
+    return QuotedParameter(s);
 }
 
 // How often a blocking run lets its progress window repaint and take a cancel.
@@ -85,7 +72,7 @@ void IsolatedChain::start(const Job &job)
         return;
     }
     m_wrapperArgument = job.wrapper;
-    if (!texCanReadName(job.wrapper)) {
+    if (!PdfChain::texCanReadName(job.wrapper)) {
         // TeX cannot be handed this path; it takes a relative name from its output
         // directory first, so a copy of the wrapper there stands in for it.
         const QString copy = m_scratch->path() + u'/' + QFileInfo(job.wrapper).fileName();
