@@ -5,12 +5,14 @@
 #include "settings/startsequence.h"
 #include "util/textfile.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class Dialogs;
+class ErrorReportWindow;
 class PdfViewer;
 class GuardedSelectionModel;
 class QButtonGroup;
@@ -81,12 +83,20 @@ public:
     // false when there is no node there.
     bool onTreeContextMenu(const QPoint &pos);
     void onOpenFolderTriggered();
+    void onBuildStalePdfsTriggered();
+    void onBuildAllPdfsTriggered();
     void SearchTree(const QString &text);
 
     // Rebuilds the selected task's PDFs.
     void RegeneratePdfs();
     // Opens the dialog for a new topic, task or link.
     void NewEntry();
+    // Builds the PDFs of every task below the node the context menu was opened for:
+    // the out-of-date ones, or all. Ends with the error report or a short message.
+    void BuildPdfsHere(bool all);
+    // Selects the first task node showing this directory (trailing delimiter), as a
+    // click would.
+    bool selectTaskByDir(const QString &dir);
 
     QWidget *treePanel = nullptr;
     QWidget *contentPanel = nullptr;
@@ -109,6 +119,9 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    QAction *buildStalePdfsAction = nullptr;
+    QAction *buildAllPdfsAction = nullptr;
+    QPointer<ErrorReportWindow> errorReport;
 
 protected:
     bool event(QEvent *e) override;
