@@ -9,6 +9,7 @@
 #include "ui/selectionstate.h"
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
+#include "util/helppage.h"
 #include "util/texts.h"
 
 #include <QAbstractItemModelTester>
@@ -54,6 +55,8 @@ private slots:
     void unreadableSource();
     void reloadFileDropsEditsWithoutQuestion();
     void helpShowsHelpPageOnly();
+    void helpPageInViewWithNoSelection_data();
+    void helpPageInViewWithNoSelection();
     void scrollBarRule_data();
     void scrollBarRule();
     void scrollBarFollowsShownLines();
@@ -220,7 +223,7 @@ void TestMainWindow::layoutAndCaptions()
     QVERIFY(form.newEntryButton->isEnabled());
     QVERIFY(!form.editModeGroup->isEnabled());
     QCOMPARE(form.editModeButtons->checkedId(), -1);
-    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
     QCOMPARE(form.openFolderAction->text(), QStringLiteral("1"));
     QVERIFY(s.dialogs.shown.isEmpty());
     QCOMPARE(form.values().RootDir, s.coll);
@@ -309,7 +312,7 @@ void TestMainWindow::selectionStates_data()
     QTest::addColumn<int>("radioItem");
 
     // No node: the help page goes to the document view, everything else as at start.
-    QTest::newRow("no node") << "" << false << "editor" << "hilfe.pdf" << "" << false
+    QTest::newRow("no node") << "" << false << "document" << "hilfe.pdf" << "" << false
                              << "PDFs neu erzeugen" << false << "Neuer Eintrag" << true << false << -1;
     for (const bool noTeX : {false, true}) {
         const QByteArray tag = noTeX ? " (noTeX)" : "";
@@ -427,6 +430,46 @@ void TestMainWindow::helpShowsHelpPageOnly()
     QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Aufgabe\n"));
     QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
     QVERIFY(form.editModeGroup->isEnabled());
+}
+
+void TestMainWindow::helpPageInViewWithNoSelection_data()
+{
+    QTest::addColumn<bool>("collectionHasHelp");
+    QTest::newRow("the collection's own page") << true;
+    // A teacher's new collection has none; the page installed with the program shows.
+    QTest::newRow("installed page") << false;
+}
+
+void TestMainWindow::helpPageInViewWithNoSelection()
+{
+    QFETCH(bool, collectionHasHelp);
+    Setup s;
+    if (!collectionHasHelp)
+        QVERIFY(QFile::remove(s.coll + QStringLiteral("hilfe.pdf")));
+    const QString installed = InstalledDataDir(s.program) + QStringLiteral("hilfe.pdf");
+    QDir().mkpath(QFileInfo(installed).path());
+    QFile page(installed);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("%PDF-1.4\n");
+    page.close();
+    const QString help = collectionHasHelp ? s.coll + QStringLiteral("hilfe.pdf") : installed;
+
+    // At start nothing is selected and the help page is in view, not an empty editor.
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    QCOMPARE(form.selectedNode(), nullptr);
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), help);
+
+    // A topic brings the editor to the front; re-reading the tree empties the
+    // selection and brings the help page back.
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis"))));
+    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    form.reloadTreeButton->click();
+    QCOMPARE(form.selectedNode(), nullptr);
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), help);
+    QVERIFY(s.dialogs.shown.isEmpty());
 }
 
 void TestMainWindow::scrollBarRule_data()

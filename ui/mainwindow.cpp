@@ -16,6 +16,7 @@
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
 #include "util/dialogs.h"
+#include "util/helppage.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -205,6 +206,7 @@ void MainWindow::buildLayout()
 
 void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
 {
+    m_programDir = env.programDir;
     StartSequence start(std::move(env), m_dialogs);
     start.setToolSearch(hooks.toolSearch);
     start.setScriptWriter(hooks.scriptWriter);
@@ -261,13 +263,12 @@ bool MainWindow::selectNode(TreeNode *node)
 
 QString MainWindow::helpPage() const
 {
-    return m_values.RootDir + Layout::HelpPdf;
+    return HelpPagePath(m_values.RootDir, m_programDir);
 }
 
 void MainWindow::ReloadTree()
 {
     sourceEditor->clear();
-    contentArea->setCurrentWidget(sourceEditor);
     editModeGroup->setEnabled(false);
     reloadFileButton->setEnabled(false);
     remakeOrSaveButton->setEnabled(false);
@@ -283,6 +284,8 @@ void MainWindow::ReloadTree()
     LastSelected = nullptr;
     FullCollapsed = true;
     openCloseAllButton->setText(Texts::TreeOpen);
+    // Nothing is selected now: the help page in view rather than an empty editor.
+    onHelpClicked();
 }
 
 void MainWindow::currentNodeChanged(const QModelIndex &current)

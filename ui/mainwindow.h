@@ -139,5 +139,6 @@ private:
     GuardedSelectionModel *m_selection = nullptr;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
     QString m_desktopOpener = QStringLiteral("xdg-open");
+    QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for
 };
