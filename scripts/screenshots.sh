@@ -115,26 +115,27 @@ click_tool 93 21 # "intern"
 settle
 grab "$out/editor.png"
 
-# 3. A dialog: "Neuer Eintrag" on a topic.
-other_window() {
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$win" | head -n 1
-}
-has_other_window() { [ -n "$(other_window)" ]; }
+# 3. A dialog: "Neuer Eintrag" on a topic. A dialog is a window of the program that
+# was not there before the click (a worksheet window may already be open).
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
 pick "Int" # Integralrechnung
+before=$(windows)
+has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
 click_tool 458 23 # "Neuer Eintrag"
 for _ in $(seq 1 25); do
-  has_other_window && break
+  has_new_window && break
   sleep 0.2
 done
-if ! has_other_window; then
+if ! has_new_window; then
   # A build without that dialog: an edited source and "Struktur neu einlesen" ask
   # before the edit is dropped.
   pick "Aufg"
   click_tool 93 21
   settle
   keys "%"
+  before=$(windows)
   click_tool 579 23 # "Struktur neu einlesen"
-  wait_for "a dialog" has_other_window
+  wait_for "a dialog" has_new_window
 fi
 settle
 grab "$out/dialog.png"
