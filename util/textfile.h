@@ -31,7 +31,7 @@ QByteArray encodeText(const QString &text, TextEncoding encoding);
 // Bytes without a mark, decoded in the given encoding.
 QString decodeBody(const QByteArray &body, TextEncoding encoding);
 // Whether encoding the decoded text gives back exactly these bytes: false for invalid
-// UTF-8 behind a UTF-8 mark, an odd trailing byte of a UTF-16 file, a lone surrogate.
+// UTF-8 behind a UTF-8 mark, an odd trailing byte of a UTF-16 file.
 bool decodesLosslessly(const QByteArray &bytes);
 // Lines ended by CR LF, CR or LF; a final line end opens no further line.
 QStringList splitLines(const QString &text);
