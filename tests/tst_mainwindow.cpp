@@ -457,7 +457,11 @@ void TestMainWindow::lossySourceIsShownOnly()
     QFETCH(QByteArray, bytes);
     Setup s;
     const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), bytes);
+    const QString other = s.coll + QStringLiteral("Analysis/_003/Aufgabe.tex");
     MainWindow form(s.env(), s.dialogs);
+    // "intern" on a sound file first: that file stays the save target afterwards.
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
+    form.editModeButtons->button(1)->click();
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::SourceReadOnly(path)});
@@ -472,7 +476,9 @@ void TestMainWindow::lossySourceIsShownOnly()
     form.sourceEditor->moveCursor(QTextCursor::End);
     QTest::keyClicks(form.sourceEditor, QStringLiteral("x"));
     form.remakeOrSaveButton->click();
+    QCOMPARE(s.dialogs.texts(Kind::Warning).size(), 2);
     QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readBytes(other), QByteArray("Grenzwert\r\n"));
 
     // A sound file is editable again.
     form.sourceEditor->document()->setModified(false);
