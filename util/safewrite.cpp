@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -178,7 +179,8 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QSt
         return refuseSize(st.st_size);
     }
     QByteArray out;
-    out.reserve(qsizetype(st.st_size));
+    // A sparse file may claim far more than it will give; grow from a modest start.
+    out.reserve(qsizetype(std::min<qint64>(st.st_size, 64 * 1024 * 1024)));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
