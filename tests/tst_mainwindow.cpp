@@ -10,6 +10,7 @@
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
 #include "util/helppage.h"
+#include "util/safewrite.h"
 #include "util/texts.h"
 
 #include <QAbstractItemModelTester>
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 using Kind = FakeDialogs::Kind;
 
 class TestMainWindow : public QObject
@@ -53,6 +56,10 @@ private slots:
     void selectionStates();
     void unreadableSource_data();
     void unreadableSource();
+    void hostileSourceIsRefused_data();
+    void hostileSourceIsRefused();
+    void lossySourceIsShownOnly_data();
+    void lossySourceIsShownOnly();
     void reloadFileDropsEditsWithoutQuestion();
     void helpShowsHelpPageOnly();
     void helpPageInViewWithNoSelection_data();
@@ -404,6 +411,85 @@ void TestMainWindow::unreadableSource()
     QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
     QCOMPARE(form.newEntryButton->text(), QStringLiteral("Neuer Eintrag"));
     QVERIFY(!form.editModeGroup->isEnabled());
+}
+
+void TestMainWindow::hostileSourceIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << Texts::NotARegularFile;
+    QTest::newRow("symlink to /dev/zero") << "zero" << Texts::NotARegularFile;
+    QTest::newRow("above 16 MB") << "huge" << Texts::FileTooLarge(MaxSourceSize + 4096, MaxSourceSize);
+}
+
+void TestMainWindow::hostileSourceIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    // Replaced after the load, so the node is there whatever the loader lists.
+    const QString path = s.coll + QStringLiteral("Analysis/_002/Aufgabe.tex");
+    QVERIFY(QFile::remove(path));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(MaxSourceSize + 4096));
+    }
+
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex"))));
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotReadFile(path, reason)});
+    QVERIFY(form.sourceEditor->toPlainText().isEmpty());
+}
+
+void TestMainWindow::lossySourceIsShownOnly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8 mark with a stray byte") << QByteArray("\xEF\xBB\xBF" "a\xFC" "b\r\n");
+    QTest::newRow("line separator") << QByteArray("\xEF\xBB\xBF" "a\xE2\x80\xA8" "b");
+    QTest::newRow("paragraph separator") << QByteArray("\xEF\xBB\xBF" "a\xE2\x80\xA9" "b");
+    QTest::newRow("UTF-16 with an odd trailing byte") << QByteArray("\xFF\xFE" "a\x00" "b", 5);
+}
+
+void TestMainWindow::lossySourceIsShownOnly()
+{
+    QFETCH(QByteArray, bytes);
+    Setup s;
+    const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), bytes);
+    const QString other = s.coll + QStringLiteral("Analysis/_003/Aufgabe.tex");
+    MainWindow form(s.env(), s.dialogs);
+    // "intern" on a sound file first: that file stays the save target afterwards.
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
+    form.editModeButtons->button(1)->click();
+
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::SourceReadOnly(path)});
+    QVERIFY(form.sourceEditor->isReadOnly());
+    QVERIFY(!form.editModeButtons->button(1)->isEnabled());
+    QVERIFY(form.editModeButtons->button(2)->isEnabled());
+    form.editModeButtons->button(1)->click();
+    QVERIFY(form.sourceEditor->isReadOnly());
+
+    // Even text that reaches the editor some other way is not saved over the file.
+    form.sourceEditor->setReadOnly(false);
+    form.sourceEditor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.sourceEditor, QStringLiteral("x"));
+    form.remakeOrSaveButton->click();
+    QCOMPARE(s.dialogs.texts(Kind::Warning).size(), 2);
+    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readBytes(other), QByteArray("Grenzwert\r\n"));
+
+    // A sound file is editable again.
+    form.sourceEditor->document()->setModified(false);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
+    QVERIFY(form.editModeButtons->button(1)->isEnabled());
+    editSource(form, QStringLiteral("Analysis/_003/Aufgabe.tex"), QStringLiteral("neu "));
+    form.remakeOrSaveButton->click();
+    QCOMPARE(readBytes(s.coll + QStringLiteral("Analysis/_003/Aufgabe.tex")), QByteArray("neu Grenzwert\r\n"));
 }
 
 void TestMainWindow::reloadFileDropsEditsWithoutQuestion()

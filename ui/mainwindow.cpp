@@ -379,9 +379,14 @@ bool MainWindow::loadSource(const TreeNode *node)
         return false;
     }
     m_editorEncoding = file.encoding;
+    m_editorShowOnly = !file.writable;
     if (editorText() != file.text)
         sourceEditor->setPlainText(file.text);
     sourceEditor->document()->setModified(false);
+    // Editing it here would write it back altered; "extern" stays open to the user.
+    editModeButtons->button(1)->setEnabled(file.writable);
+    if (!file.writable)
+        m_dialogs.warning(Texts::SourceReadOnly(path));
     return true;
 }
 
@@ -406,6 +411,10 @@ void MainWindow::onEditModeClicked()
         sourceEditor->setReadOnly(true);
         break;
     case 1:
+        if (m_editorShowOnly) {
+            setRadioToNo();
+            break;
+        }
         sourceEditor->setReadOnly(false);
         LastSelected = selectedNode();
         sourceEditor->setFocus();
@@ -461,6 +470,10 @@ void MainWindow::saveEditor()
     if (!LastSelected)
         return;
     const QString path = ExcludeBackslash(NodePath(LastSelected));
+    if (m_editorShowOnly) {
+        m_dialogs.warning(Texts::SourceReadOnly(path));
+        return;
+    }
     QString error;
     if (!EditorFile::write(path, EditorFile::fileText(editorText()),
                            m_editorEncoding, &error)) {

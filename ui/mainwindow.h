@@ -138,6 +138,8 @@ private:
     TreeModel *m_model = nullptr;
     GuardedSelectionModel *m_selection = nullptr;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
+    // The file last loaded would not come back unchanged from the editor: shown only.
+    bool m_editorShowOnly = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for

@@ -43,6 +43,19 @@ QString DiscardChanges();
 QString CannotReadFile(const QString &path, const QString &reason);
 QString CannotWriteFile(const QString &path, const QString &reason);
 
+// Damaged and hostile files
+inline const QString NotARegularFile
+    = QStringLiteral("Das ist keine gewöhnliche Datei (sondern z. B. eine Pipe oder ein Gerät).");
+// Sizes in MB, rounded up.
+QString FileTooLarge(qint64 size, qint64 limit);
+// A source whose bytes the editor could not give back unchanged.
+QString SourceReadOnly(const QString &path);
+QString BackupKept(const QString &backupPath);
+inline const QString DataFolderWithLineBreak = QStringLiteral(
+    "Der Name des gewählten Ordners enthält einen Zeilenumbruch und kann nicht in Zettora.ini "
+    "eingetragen werden.\r\nBitte wählen Sie einen anderen Ordner oder benennen Sie ihn um.");
+QString SectionNotReadable(const QString &section);
+
 // Document view
 QString PdfMissing(const QString &path);
 QString PdfUnreadable(const QString &path);
