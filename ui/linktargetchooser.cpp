@@ -64,10 +64,14 @@ LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *pa
     m_model = new TreeModel(m_copy.tree(), TreeIcons(), this);
     treeView->setModel(m_model);
     // Opening and closing here changes no icon: the copy keeps the main tree's.
-    connect(treeView, &QTreeView::expanded, this,
-            [this](const QModelIndex &i) { m_model->nodeOf(i)->expanded = true; });
-    connect(treeView, &QTreeView::collapsed, this,
-            [this](const QModelIndex &i) { m_model->nodeOf(i)->expanded = false; });
+    connect(treeView, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (!m_showingState)
+            m_model->nodeOf(i)->expanded = true;
+    });
+    connect(treeView, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
+        if (!m_showingState)
+            m_model->nodeOf(i)->expanded = false;
+    });
     treeView->viewport()->installEventFilter(this);
 
     showOpenState();
@@ -83,11 +87,14 @@ LinkTargetChooser::~LinkTargetChooser()
 
 void LinkTargetChooser::showOpenState()
 {
+    // The view reports its own opening of every node; the copy's state is the one shown.
+    m_showingState = true;
     treeView->expandAll();
     for (TreeNode *n = m_copy.tree().first(); n; n = n->next()) {
         if (n->hasChildren() && !n->expanded)
             treeView->collapse(m_model->indexOf(n));
     }
+    m_showingState = false;
 }
 
 void LinkTargetChooser::renewCopy()

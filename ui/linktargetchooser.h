@@ -42,4 +42,5 @@ private:
     LinkTargetCopy m_copy;
     TreeModel *m_model = nullptr;
     const TreeNode *m_chosen = nullptr;
+    bool m_showingState = false;
 };
