@@ -29,10 +29,10 @@ bool EntryCreator::makeDirectory(const QString &parentDir, const QString &path)
     return true;
 }
 
-bool EntryCreator::writeLine(const QString &path, const QString &line)
+bool EntryCreator::writeLine(const QString &path, const QString &line, bool link)
 {
     QString error;
-    if (WriteOneLineFile(path, line, &error))
+    if (link ? WriteLinkFile(path, line, &error) : WriteOneLineFile(path, line, &error))
         return true;
     m_dialogs.warning(Texts::CannotWriteFile(path, error));
     return false;
@@ -120,7 +120,7 @@ EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text
     if (!writeLine(taskDir + Layout::DescriptionFile, line))
         return Outcome();
     const QString relPath = ExcludeBackslash(NodeRelPath(m_tree, target));
-    if (!writeLine(taskDir + Layout::LinkFile, RelPathToLinkLine(relPath)))
+    if (!writeLine(taskDir + Layout::LinkFile, RelPathToLinkLine(relPath), true))
         return Outcome();
 
     TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), IconTask);

@@ -39,7 +39,8 @@ private:
     // Creates the single directory path in parentDir; warns and returns false when it
     // cannot be made.
     bool makeDirectory(const QString &parentDir, const QString &path);
-    bool writeLine(const QString &path, const QString &line);
+    // Writes a description (or, with link set, a link file); reports a failure.
+    bool writeLine(const QString &path, const QString &line, bool link = false);
     void addSources(TreeNode *task, const QString &dir);
 
     CollectionTree &m_tree;

@@ -101,6 +101,14 @@ bool WriteOneLineFile(const QString &path, const QString &line, QString *error)
     return writeTextLines(path, text, error);
 }
 
+bool WriteLinkFile(const QString &path, const QString &line, QString *error)
+{
+    TextLines text;
+    text.lines = QStringList{line};
+    text.encoding = StoredLine(line) == line ? TextEncoding::Ansi : TextEncoding::Utf8;
+    return writeTextLines(path, text, error);
+}
+
 bool DirInsideRoot(const QString &dir, const QString &root)
 {
     const QString canonicalRoot = canonicalDir(root);

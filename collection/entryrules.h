@@ -34,6 +34,12 @@ QString StoredLine(const QString &line);
 // False with the system's reason in *error.
 bool WriteOneLineFile(const QString &path, const QString &line, QString *error);
 
+// The link file's line names a directory: a character that Windows-1252 cannot hold
+// would turn into '?' and the link into one to nowhere. Such a line is written as
+// UTF-8 with its byte-order mark, which every reader of the file honours; any other
+// line in Windows-1252 as usual.
+bool WriteLinkFile(const QString &path, const QString &line, QString *error);
+
 // Whether the existing directory dir lies inside the existing directory root, both
 // taken with symlinks resolved. Nothing outside the collection is ever created.
 bool DirInsideRoot(const QString &dir, const QString &root);

@@ -130,6 +130,7 @@ private slots:
     void linkFileBytes();
     void linkWithEmptyTextTakesTargetLabel();
     void linkToLinkRefersToFinalTarget();
+    void linkLineOutsideCodePageStaysExact();
     void noTaskChosen_data();
     void noTaskChosen();
     void failedWriteReportsReason();
@@ -518,6 +519,33 @@ void TestNewEntries::linkToLinkRefersToFinalTarget()
     QCOMPARE(out.created->path, c.root + QStringLiteral("Analysis/Folgen/_001"));
     QCOMPARE(readBytes(c.root + QStringLiteral("Algebra/_001/Aufgabe.dir")),
              QByteArray("Analysis\\Folgen\\_001\r\n"));
+}
+
+void TestNewEntries::linkLineOutsideCodePageStaysExact()
+{
+    // Windows-1252 has no π: the line goes out as UTF-8 with its mark, so the link
+    // still finds its target; an umlaut stays in 1252.
+    Collection c;
+    c.fx.task(QStringLiteral("Kreis π/Übungen/_001"), QStringLiteral("Umfang"));
+    LoadCollection(c.tree);
+    EntryCreator creator(c.tree, c.dialogs);
+    TreeNode *target = c.node(QStringLiteral("Kreis π/Übungen/_001"));
+    QVERIFY(creator.link(c.node(QStringLiteral("Algebra")), QString(), target).created);
+    QCOMPARE(readBytes(c.root + QStringLiteral("Algebra/_001/Aufgabe.dir")),
+             QByteArray("\xef\xbb\xbf") + QStringLiteral("Kreis π\\Übungen\\_001\r\n").toUtf8());
+    QVERIFY(creator.link(c.node(QStringLiteral("Algebra")), QString(),
+                         c.node(QStringLiteral("Analysis/Folgen/_001"))).created);
+    QCOMPARE(readBytes(c.root + QStringLiteral("Algebra/_002/Aufgabe.dir")),
+             QByteArray("Analysis\\Folgen\\_001\r\n"));
+
+    CollectionTree reloaded;
+    reloaded.setRootDir(c.root);
+    LoadCollection(reloaded);
+    const TreeNode *algebra = nodeWithPath(reloaded, c.root + QStringLiteral("Algebra"));
+    QCOMPARE(algebra->children().size(), size_t(2));
+    QCOMPARE(algebra->children()[0]->label, QStringLiteral("Folgen"));
+    QCOMPARE(algebra->children()[1]->label, QStringLiteral("Umfang"));
+    QCOMPARE(algebra->children()[1]->path, target->path);
 }
 
 void TestNewEntries::noTaskChosen_data()
