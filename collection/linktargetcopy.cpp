@@ -5,13 +5,11 @@
 namespace {
 
 // Names a node by the labels and paths from the top down to it, so that the same
-// entry is found again in a new copy.
-QString nodeKey(const TreeNode *node)
+// entry is found again in a new copy. A hash, not the text: large trees are copied
+// often, and a clash would only carry one node's open state over to another.
+size_t nodeKey(const TreeNode *node)
 {
-    QString key;
-    for (const TreeNode *n = node; n; n = n->parent())
-        key.prepend(n->label + u'\x1f' + n->path + u'\x1e');
-    return key;
+    return node ? qHashMulti(nodeKey(node->parent()), node->label, node->path) : 0;
 }
 
 void setSubtreeOpen(TreeNode *node, bool open)
@@ -31,9 +29,9 @@ LinkTargetCopy::LinkTargetCopy(const CollectionTree &source)
 
 TreeNode *LinkTargetCopy::take(const TreeNode *keepSelected)
 {
-    QHash<QString, bool> wasOpen;
+    QHash<size_t, bool> wasOpen;
     m_copy.forEach([&](TreeNode *n) { wasOpen.insert(nodeKey(n), n->expanded); });
-    const QString selectedKey = keepSelected ? nodeKey(keepSelected) : QString();
+    const size_t selectedKey = nodeKey(keepSelected);
 
     m_origin.clear();
     m_copy.clear();
@@ -57,11 +55,11 @@ TreeNode *LinkTargetCopy::take(const TreeNode *keepSelected)
 
     TreeNode *selected = nullptr;
     m_copy.forEach([&](TreeNode *n) {
-        const QString key = nodeKey(n);
+        const size_t key = nodeKey(n);
         const auto open = wasOpen.constFind(key);
         if (open != wasOpen.constEnd())
             n->expanded = *open;
-        if (!selected && !selectedKey.isEmpty() && key == selectedKey)
+        if (!selected && keepSelected && key == selectedKey)
             selected = n;
     });
     m_takenAt = m_source.revision();

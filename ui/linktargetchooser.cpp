@@ -87,12 +87,13 @@ LinkTargetChooser::~LinkTargetChooser()
 
 void LinkTargetChooser::showOpenState()
 {
-    // The view reports its own opening of every node; the copy's state is the one shown.
+    // Called on a freshly reset view, whose layout is still pending: each expand only
+    // records the node, so a large tree opens in one pass, not one relayout per task.
+    // The view reports these as openings of its own; the copy's state is the one shown.
     m_showingState = true;
-    treeView->expandAll();
     for (TreeNode *n = m_copy.tree().first(); n; n = n->next()) {
-        if (n->hasChildren() && !n->expanded)
-            treeView->collapse(m_model->indexOf(n));
+        if (n->expanded && n->hasChildren())
+            treeView->expand(m_model->indexOf(n));
     }
     m_showingState = false;
 }
