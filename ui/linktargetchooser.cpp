@@ -80,7 +80,9 @@ LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *pa
 
 LinkTargetChooser::~LinkTargetChooser()
 {
-    // The model watches the copy; it goes before the copy does.
+    // The model watches the copy; it goes before the copy does. The view goes first,
+    // and without this filter, which would be asked about it half torn down.
+    treeView->viewport()->removeEventFilter(this);
     delete treeView;
     delete m_model;
 }
