@@ -73,6 +73,8 @@ private slots:
     void discardCheck();
     void refusedChangeHoldsForEveryWayOfSelecting_data();
     void refusedChangeHoldsForEveryWayOfSelecting();
+    void rightClickAsksOnce_data();
+    void rightClickAsksOnce();
 
     // Editing and saving
     void editingModes();
@@ -714,6 +716,42 @@ void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting()
     s.dialogs.confirmAnswers = {true};
     QVERIFY(form.selectNode(nodeAt(form, other)));
     QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Lösung\n"));
+}
+
+void TestMainWindow::rightClickAsksOnce_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Nein") << false;
+    QTest::newRow("Ja") << true;
+}
+
+void TestMainWindow::rightClickAsksOnce()
+{
+    // The real right mouse press moves the selection before the context menu comes;
+    // one right-click on another node asks about unsaved edits once, not twice.
+    QFETCH(bool, answer);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    const QString other = QStringLiteral("Analysis/_002");
+    editSource(form, source, QStringLiteral("neu "));
+    const QPoint otherCenter = rowCenter(form, other);
+    s.dialogs.confirmAnswers = {answer, answer};
+
+    // Through the window, as the window system delivers it: the press reaches the
+    // tree, and the context menu event follows from it.
+    const QPoint inWindow = form.treeView->viewport()->mapTo(&form, otherCenter);
+    QTest::mousePress(form.windowHandle(), Qt::RightButton, {}, inWindow);
+    QTRY_VERIFY(form.treeContextMenu->isVisible());
+    QCOMPARE(s.dialogs.texts(Kind::Confirm), QStringList{Texts::DiscardChanges()});
+    QCOMPARE(form.openFolderAction->text(), s.coll + other + u'/');
+    form.treeContextMenu->hide();
+    QTest::mouseRelease(form.windowHandle(), Qt::RightButton, {}, inWindow);
+
+    QCOMPARE(form.selectedNode(), nodeAt(form, answer ? other : source));
+    QCOMPARE(form.sourceEditor->document()->isModified(), !answer);
+    QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
 }
 
 void TestMainWindow::editingModes()

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "collection/entrycreator.h"
 #include "collection/layout.h"
 #include "collection/treeloader.h"
 #include "typeset/programrunner.h"
@@ -8,6 +9,8 @@
 #include "ui/editorfile.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
+#include "ui/linktargetchooser.h"
+#include "ui/newentrydialog.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
@@ -31,6 +34,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +78,8 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     resize(1234, 814);
     buildLayout();
     startUp(std::move(env), hooks);
+    newEntryDialog = new NewEntryDialog(this);
+    linkChooser = new LinkTargetChooser(m_tree, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -232,6 +238,7 @@ void MainWindow::connectEvents()
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &MainWindow::currentNodeChanged);
     connect(treeView, &QWidget::customContextMenuRequested, this,
             &MainWindow::onTreeContextMenu);
+    treeView->viewport()->installEventFilter(this);
     connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
     connect(reloadFileButton, &QPushButton::clicked, this, &MainWindow::onReloadFileClicked);
     connect(remakeOrSaveButton, &QPushButton::clicked, this, &MainWindow::onRemakeOrSaveClicked);
@@ -499,7 +506,54 @@ void MainWindow::onNewEntryOrCopyClicked()
 
 void MainWindow::NewEntry()
 {
-    // The creation dialog is opened from here.
+    TreeNode *selected = selectedNode();
+    const int result = newEntryDialog->ask();
+    const QString text = newEntryDialog->text();
+    EntryCreator creator(m_tree, m_dialogs);
+    EntryCreator::Outcome outcome;
+    switch (result) {
+    case EntryCreator::TopicBeside:
+        outcome = creator.topicBeside(selected, text);
+        break;
+    case EntryCreator::TopicInside:
+        outcome = creator.topicInside(selected, text);
+        break;
+    case EntryCreator::Task:
+        outcome = creator.task(selected, text);
+        break;
+    case EntryCreator::Link:
+        outcome = creator.link(selected, text, linkChooser->chooseTarget());
+        break;
+    default:
+        return; // "gar nichts"
+    }
+    if (outcome.openSelected)
+        expandWithAllBelow(selected);
+    if (outcome.created) {
+        selectNode(outcome.created);
+        if (outcome.openCreated)
+            expandWithAllBelow(outcome.created);
+    }
+    if (outcome.sort)
+        m_tree.sortAll();
+    if (outcome.created)
+        treeView->scrollTo(m_model->indexOf(outcome.created));
+}
+
+void MainWindow::expandWithAllBelow(const TreeNode *node)
+{
+    if (!node)
+        return;
+    withColumnWidthOnHold([&] {
+        std::function<void(const TreeNode *)> open = [&](const TreeNode *n) {
+            if (!n->hasChildren())
+                return;
+            treeView->expand(m_model->indexOf(n));
+            for (const auto &child : n->children())
+                open(child.get());
+        };
+        open(node);
+    });
 }
 
 QString MainWindow::editorText() const
@@ -600,13 +654,29 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     const TreeNode *node = m_model->nodeOf(index);
     if (!node)
         return false;
-    // Runs the discard check; the entry names the node under the mouse either way.
-    treeView->setCurrentIndex(index);
+    // Runs the discard check; the entry names the node under the mouse either way. A
+    // right mouse press has already tried to select this row (and asked, when there
+    // were unsaved edits): one answer per click is enough.
+    const bool pressedHere = m_rightPressed.isValid() && m_rightPressed == index;
+    m_rightPressed = QPersistentModelIndex();
+    if (!pressedHere)
+        treeView->setCurrentIndex(index);
     m_popupPath = NodePath(node);
     QString caption = m_popupPath;
     openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
     treeContextMenu->popup(treeView->viewport()->mapToGlobal(pos));
     return true;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == treeView->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(e);
+        m_rightPressed = press->button() == Qt::RightButton
+            ? QPersistentModelIndex(treeView->indexAt(press->position().toPoint()))
+            : QPersistentModelIndex();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void MainWindow::onOpenFolderTriggered()

@@ -5,6 +5,7 @@
 #include "settings/startsequence.h"
 #include "util/textfile.h"
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,8 @@
 class Dialogs;
 class PdfViewer;
 class GuardedSelectionModel;
+class LinkTargetChooser;
+class NewEntryDialog;
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
@@ -109,9 +112,13 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    // Made once after the tree is loaded and shown again for every new entry.
+    NewEntryDialog *newEntryDialog = nullptr;
+    LinkTargetChooser *linkChooser = nullptr;
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -130,6 +137,7 @@ private:
     void collapseWholeTree();
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
+    void expandWithAllBelow(const TreeNode *node);
 
     bool m_placedOnce = false;
     Dialogs &m_dialogs;
@@ -143,4 +151,5 @@ private:
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for
+    QPersistentModelIndex m_rightPressed; // row under the last right mouse press
 };

@@ -85,4 +85,19 @@ inline const QString Cancel = QStringLiteral("Abbrechen");
 // "k von n"
 QString ProgressCount(int done, int total);
 
+// New entries: the creation dialog and the link chooser
+inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
+// The doubled blank and the spelling are the dialog's own.
+inline const QString NewEntryPrompt =
+    QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein.");
+inline const QString NewTopicBeside = QStringLiteral("Ein neues Verzweichnis auf gleicher Ebene");
+inline const QString NewTopicInside = QStringLiteral("Ein neues Unterverzeichnis");
+inline const QString NewTask = QStringLiteral("Eine neue Aufgabe");
+inline const QString NewLink = QStringLiteral("Einen Link auf eine vorhandene Aufgabe");
+inline const QString NewNothing = QStringLiteral("gar nichts");
+inline const QString CannotCreateEntryDirectory = QStringLiteral("Verzeichnis kann nicht angelegt werden!");
+inline const QString NoTaskChosen = QStringLiteral("Sie haben keine Aufgabe ausgewählt!");
+inline const QString LinkChooserCaption =
+    QStringLiteral("Wählen Sie die zu verküpfende Aufgabe durch Doppelklick.");
+
 } // namespace Texts
