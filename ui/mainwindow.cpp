@@ -82,7 +82,14 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     linkChooser = new LinkTargetChooser(m_tree, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The model and the views read m_tree, which dies with the members, before the
+    // widget base class deletes its children: let go of the model first.
+    treeView->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
 
 void MainWindow::buildLayout()
 {
