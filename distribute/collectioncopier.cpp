@@ -1,0 +1,149 @@
+#include "distribute/collectioncopier.h"
+
+#include "collection/layout.h"
+#include "distribute/collectionscan.h"
+#include "distribute/filecopy.h"
+#include "distribute/nativepath.h"
+#include "distribute/progresspacer.h"
+#include "settings/pcsettings.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString CopyDirName = QStringLiteral("Zet");
+
+// PDF-only copies keep the PDFs, the descriptions and programs: the name test is
+// exact lower case, anywhere in the name.
+bool keptInPdfOnly(const QString &name)
+{
+    return name.contains(QLatin1String(".pdf")) || name.contains(QLatin1String(".diz"))
+        || name.contains(QLatin1String(".exe"));
+}
+
+// dir + relative parent + delimiter: the directory of an entry as the messages name it.
+QString directoryOf(const QString &dir, const fs::path &relative)
+{
+    const fs::path parent = relative.parent_path();
+    return parent.empty() ? dir : dir + FromNativePath(parent) + PathDelim;
+}
+
+} // namespace
+
+CollectionCopier::CollectionCopier(const DistributionJob &job, Dialogs &dialogs)
+    : m_job(job)
+    , m_dialogs(dialogs)
+{
+}
+
+void CollectionCopier::run()
+{
+    const QString &root = m_job.sourceRoot;
+    const fs::path nativeRoot = ToNativePath(root);
+    CollectionScan probe;
+    if (!probe.open(nativeRoot)) {
+        m_dialogs.message(Texts::RootMissing(root));
+        return;
+    }
+    const QString dest = IncludeBackslash(m_job.destDir) + CopyDirName;
+    const fs::path nativeDest = ToNativePath(dest);
+    // Checked before anything is written: a copy inside the collection would meet
+    // itself, a collection inside the copy would be overwritten by itself.
+    if (CollectionScan::isWithin(nativeDest, probe.root())) {
+        m_dialogs.message(Texts::CopyIntoRoot(dest, root));
+        return;
+    }
+    if (CollectionScan::isWithin(probe.root(), nativeDest)) {
+        m_dialogs.message(Texts::CopyOverRoot(dest, root));
+        return;
+    }
+    if (!MakeDirectory(nativeDest, nullptr)) {
+        m_dialogs.message(Texts::DirectoryNotCreated(dest));
+        return;
+    }
+    if (m_job.onlyPdf) {
+        const QString ini = dest + PathDelim + SettingsFileName;
+        QString reason;
+        if (!WriteCopySettings(ini, &reason)) {
+            m_dialogs.message(Texts::CannotWriteFile(ini, reason));
+            return;
+        }
+    }
+    if (CopyCollection(root, dest, m_job.noSolutions))
+        m_dialogs.message(Texts::CopyFinished);
+    else if (m_canceled)
+        m_dialogs.message(Texts::CopyCanceled);
+}
+
+bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bool noSolutions)
+{
+    const QString srcDir = IncludeBackslash(src);
+    const QString dstDir = IncludeBackslash(dst);
+    m_canceled = false;
+
+    CollectionScan scan;
+    if (!scan.open(ToNativePath(srcDir)))
+        return true; // nothing there to copy
+
+    auto progress = m_dialogs.progress(Texts::CopyTitle);
+    ProgressPacer pacer(*progress);
+    pacer.show(0, 0, Texts::CountingFiles);
+    const bool scanned = scan.scan(true, [&](std::size_t found) {
+        return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
+    });
+    if (!scanned) {
+        m_canceled = true;
+        return false;
+    }
+
+    const std::vector<CollectionScan::Entry> &entries = scan.entries();
+    int total = 0;
+    for (const CollectionScan::Entry &e : entries) {
+        if (!e.isDirectory && (!m_job.onlyPdf || keptInPdfOnly(FromNativePath(e.relative.filename()))))
+            ++total;
+    }
+
+    const fs::path nativeDst = ToNativePath(dstDir);
+    const fs::path rootTemplate = ToNativePath(IncludeBackslash(m_job.sourceRoot) + Layout::SolutionSource);
+    bool ok = true;
+    int done = 0;
+    pacer.show(0, total, QString());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CollectionScan::Entry &entry = entries[i];
+        const fs::path target = nativeDst / entry.relative;
+        if (entry.isDirectory) {
+            if (!MakeDirectory(target, nullptr)) {
+                // Reported and left out; the copy goes on, but is not complete.
+                m_dialogs.message(Texts::DirectoryNotCreated(dstDir + FromNativePath(entry.relative)));
+                ok = false;
+                i = entry.end - 1;
+            }
+            continue;
+        }
+        const QString name = FromNativePath(entry.relative.filename());
+        if (m_job.onlyPdf && !keptInPdfOnly(name))
+            continue;
+
+        QString reason;
+        fs::path from = entry.source;
+        if (noSolutions && name == Layout::SolutionPdf)
+            from = scan.resolveFile(scan.sourceDir(entry) / ToNativePath(Layout::ProblemPdf), &reason);
+        else if (noSolutions && name == Layout::SolutionSource)
+            from = scan.resolveFile(rootTemplate, &reason);
+        if (from.empty() || !CopyFileReplacing(from, target, &reason)) {
+            m_dialogs.message(Texts::CopyFailed(directoryOf(srcDir, entry.relative), name,
+                                                directoryOf(dstDir, entry.relative), reason));
+            return false;
+        }
+        ++done;
+        if (pacer.due() && !pacer.show(done, total, FromNativePath(entry.relative))) {
+            m_canceled = true;
+            return false;
+        }
+    }
+    pacer.show(done, total, QString());
+    return ok;
+}
