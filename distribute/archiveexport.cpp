@@ -113,7 +113,7 @@ bool ArchiveExport::onCancel()
 {
     if (m_pacer && m_pacer->due() && !m_pacer->keepAlive())
         m_canceled = true;
-    return m_canceled;
+    return m_canceled || (m_pacer && m_pacer->canceled());
 }
 
 void ArchiveExport::run()
@@ -133,10 +133,10 @@ void ArchiveExport::run()
 
     auto progress = m_dialogs.progress(Texts::ArchiveTitle);
     ProgressPacer pacer(*progress);
-    pacer.show(0, 0, Texts::CountingFiles);
-    const bool scanned = scan.scan(false, [&](std::size_t found) {
-        return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
-    });
+    const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
+        && scan.scan(false, [&](std::size_t found) {
+               return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
+           });
     if (!scanned) {
         progress.reset();
         m_dialogs.message(Texts::ArchiveCanceled(archive));

@@ -52,12 +52,12 @@ void CollectionCopier::run()
     const fs::path nativeDest = ToNativePath(dest);
     // Checked before anything is written: a copy inside the collection would meet
     // itself, a collection inside the copy would be overwritten by itself.
-    if (CollectionScan::isWithin(nativeDest, probe.root())) {
-        m_dialogs.message(Texts::CopyIntoRoot(dest, root));
-        return;
-    }
     if (CollectionScan::isWithin(probe.root(), nativeDest)) {
         m_dialogs.message(Texts::CopyOverRoot(dest, root));
+        return;
+    }
+    if (CollectionScan::isWithin(nativeDest, probe.root())) {
+        m_dialogs.message(Texts::CopyIntoRoot(dest, root));
         return;
     }
     if (!MakeDirectory(nativeDest, nullptr)) {
@@ -90,10 +90,10 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
 
     auto progress = m_dialogs.progress(Texts::CopyTitle);
     ProgressPacer pacer(*progress);
-    pacer.show(0, 0, Texts::CountingFiles);
-    const bool scanned = scan.scan(true, [&](std::size_t found) {
-        return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
-    });
+    const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
+        && scan.scan(true, [&](std::size_t found) {
+               return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
+           });
     if (!scanned) {
         m_canceled = true;
         return false;
@@ -110,7 +110,10 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
     const fs::path rootTemplate = ToNativePath(IncludeBackslash(m_job.sourceRoot) + Layout::SolutionSource);
     bool ok = true;
     int done = 0;
-    pacer.show(0, total, QString());
+    if (!pacer.show(0, total, QString())) {
+        m_canceled = true;
+        return false;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CollectionScan::Entry &entry = entries[i];
         const fs::path target = nativeDst / entry.relative;

@@ -1,8 +1,13 @@
 #include "distribute/progresspacer.h"
 
 namespace {
-constexpr qint64 IntervalMs = 40;
+qint64 IntervalMs = 40;
 } // namespace
+
+void ProgressPacer::setInterval(qint64 ms)
+{
+    IntervalMs = ms;
+}
 
 ProgressPacer::ProgressPacer(Dialogs::Progress &progress)
     : m_progress(progress)

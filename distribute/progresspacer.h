@@ -20,6 +20,9 @@ public:
     bool keepAlive();
     bool canceled() const { return m_progress.canceled(); }
 
+    // How long the window waits between two states; tests set 0 to see every step.
+    static void setInterval(qint64 ms);
+
 private:
     Dialogs::Progress &m_progress;
     QElapsedTimer m_clock;
