@@ -78,9 +78,8 @@ QString ArchiveExport::archivePath() const
     return IncludeBackslash(m_job.destDir) + ArchiveName;
 }
 
-bool ArchiveExport::packs(const QString &relative, const QString &name) const
+bool ArchiveExport::packs(bool topLevel, const QString &name) const
 {
-    const bool topLevel = !relative.contains(u'/') && !relative.contains(PathDelim);
     if (m_job.onlyPdf) {
         if (!endsWithAny(name, {".pdf", ".diz", ".exe", ".ini"}))
             return false;
@@ -103,7 +102,7 @@ void ArchiveExport::onProgress(double fraction)
     const int total = int(m_packed.size());
     const int done = qBound(0, int(fraction * total), total);
     const QString item = done < total
-        ? FromNativePath(m_scan->entries()[m_packed[std::size_t(done)]].relative)
+        ? FromNativePath(m_scan->relativeOf(m_scan->entries()[m_packed[std::size_t(done)]]))
         : QString();
     if (!m_pacer->show(done, total, item))
         m_canceled = true;
@@ -148,7 +147,7 @@ void ArchiveExport::run()
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CollectionScan::Entry &e = entries[i];
         if (!e.isDirectory
-            && packs(FromNativePath(e.relative), FromNativePath(e.relative.filename())))
+            && packs(e.parent == CollectionScan::NoParent, FromNativePath(e.name)))
             m_packed.push_back(i);
     }
 
@@ -181,15 +180,15 @@ void ArchiveExport::run()
     }
     for (std::size_t index : m_packed) {
         const CollectionScan::Entry &e = entries[index];
-        zip_source_t *src = fileSource(za, e.source);
+        zip_source_t *src = fileSource(za, scan.sourceOf(e));
         if (!src)
             return addFailed();
-        const zip_int64_t at = zip_file_add(za, ToEntryName(e.relative).c_str(), src, ZIP_FL_ENC_GUESS);
+        const zip_int64_t at = zip_file_add(za, ToEntryName(fs::path(scan.relativeOf(e))).c_str(), src, ZIP_FL_ENC_GUESS);
         if (at < 0) {
             zip_source_free(src);
             return addFailed();
         }
-        if (storedAsIs(FromNativePath(e.relative.filename())))
+        if (storedAsIs(FromNativePath(e.name)))
             zip_set_file_compression(za, zip_uint64_t(at), ZIP_CM_STORE, 0);
         ++added;
     }

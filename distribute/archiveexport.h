@@ -34,7 +34,7 @@ public:
     static QString archiveFileName();
 
 private:
-    bool packs(const QString &relative, const QString &name) const;
+    bool packs(bool topLevel, const QString &name) const;
     // libzip's callbacks while it writes the archive.
     void onProgress(double fraction);
     bool onCancel();

@@ -14,21 +14,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Name = CollectionScan::Name;
+
 const QString CopyDirName = QStringLiteral("Zet");
 
-// PDF-only copies keep the PDFs, the descriptions and programs: the name test is
-// exact lower case, anywhere in the name.
-bool keptInPdfOnly(const QString &name)
+Name native(const QString &name)
 {
-    return name.contains(QLatin1String(".pdf")) || name.contains(QLatin1String(".diz"))
-        || name.contains(QLatin1String(".exe"));
+    return ToNativePath(name).native();
 }
 
-// dir + relative parent + delimiter: the directory of an entry as the messages name it.
-QString directoryOf(const QString &dir, const fs::path &relative)
+bool contains(const Name &name, const Name &part)
 {
-    const fs::path parent = relative.parent_path();
-    return parent.empty() ? dir : dir + FromNativePath(parent) + PathDelim;
+    return name.find(part) != Name::npos;
+}
+
+// dir + the entry's directory below the root + delimiter, as the messages name it.
+QString directoryOf(const QString &dir, const CollectionScan &scan,
+                    const CollectionScan::Entry &entry)
+{
+    if (entry.parent == CollectionScan::NoParent)
+        return dir;
+    return dir + FromNativePath(scan.entries()[entry.parent].relative) + PathDelim;
 }
 
 } // namespace
@@ -99,14 +105,24 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
         return false;
     }
 
+    // PDF-only copies keep the PDFs, the descriptions and programs: the name test is
+    // exact lower case, anywhere in the name.
+    const Name pdf = native(QStringLiteral(".pdf")), diz = native(QStringLiteral(".diz")),
+               exe = native(QStringLiteral(".exe"));
+    const auto kept = [&](const Name &name) {
+        return !m_job.onlyPdf || contains(name, pdf) || contains(name, diz) || contains(name, exe);
+    };
+    const Name solutionPdf = native(Layout::SolutionPdf);
+    const Name solutionSource = native(Layout::SolutionSource);
+
     const std::vector<CollectionScan::Entry> &entries = scan.entries();
     int total = 0;
     for (const CollectionScan::Entry &e : entries) {
-        if (!e.isDirectory && (!m_job.onlyPdf || keptInPdfOnly(FromNativePath(e.relative.filename()))))
+        if (!e.isDirectory && kept(e.name))
             ++total;
     }
 
-    const fs::path nativeDst = ToNativePath(dstDir);
+    const Name nativeDst = native(dstDir);
     const fs::path rootTemplate = ToNativePath(IncludeBackslash(m_job.sourceRoot) + Layout::SolutionSource);
     bool ok = true;
     int done = 0;
@@ -116,33 +132,35 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CollectionScan::Entry &entry = entries[i];
-        const fs::path target = nativeDst / entry.relative;
+        const fs::path target(nativeDst + scan.relativeOf(entry));
         if (entry.isDirectory) {
             if (!MakeDirectory(target, nullptr)) {
                 // Reported and left out; the copy goes on, but is not complete.
-                m_dialogs.message(Texts::DirectoryNotCreated(dstDir + FromNativePath(entry.relative)));
+                m_dialogs.message(Texts::DirectoryNotCreated(FromNativePath(target)));
                 ok = false;
                 i = entry.end - 1;
             }
             continue;
         }
-        const QString name = FromNativePath(entry.relative.filename());
-        if (m_job.onlyPdf && !keptInPdfOnly(name))
+        if (!kept(entry.name))
             continue;
 
         QString reason;
-        fs::path from = entry.source;
-        if (noSolutions && name == Layout::SolutionPdf)
+        fs::path from;
+        if (noSolutions && entry.name == solutionPdf)
             from = scan.resolveFile(scan.sourceDir(entry) / ToNativePath(Layout::ProblemPdf), &reason);
-        else if (noSolutions && name == Layout::SolutionSource)
+        else if (noSolutions && entry.name == solutionSource)
             from = scan.resolveFile(rootTemplate, &reason);
+        else
+            from = scan.sourceOf(entry);
         if (from.empty() || !CopyFileReplacing(from, target, &reason)) {
-            m_dialogs.message(Texts::CopyFailed(directoryOf(srcDir, entry.relative), name,
-                                                directoryOf(dstDir, entry.relative), reason));
+            m_dialogs.message(Texts::CopyFailed(directoryOf(srcDir, scan, entry),
+                                                FromNativePath(entry.name),
+                                                directoryOf(dstDir, scan, entry), reason));
             return false;
         }
         ++done;
-        if (pacer.due() && !pacer.show(done, total, FromNativePath(entry.relative))) {
+        if (pacer.due() && !pacer.show(done, total, FromNativePath(scan.relativeOf(entry)))) {
             m_canceled = true;
             return false;
         }

@@ -13,10 +13,9 @@ namespace {
 // Deeper than any collection; a guard against a file system that loops.
 constexpr int MaxDepth = 256;
 
-bool startsWithDot(const fs::path &name)
+bool startsWithDot(const fs::path::string_type &name)
 {
-    const auto &s = name.native();
-    return !s.empty() && s.front() == '.';
+    return !name.empty() && name.front() == '.';
 }
 
 // Both paths resolved; true when path equals base or lies below it.
@@ -73,9 +72,37 @@ bool CollectionScan::onWalk(const fs::path &realDir) const
     return false;
 }
 
+CollectionScan::Name CollectionScan::dirSource(std::size_t parent) const
+{
+    return parent == NoParent ? m_root.native() : m_entries[parent].source;
+}
+
 fs::path CollectionScan::sourceDir(const Entry &entry) const
 {
-    return entry.parent == NoParent ? m_root : m_entries.at(entry.parent).source;
+    return fs::path(dirSource(entry.parent));
+}
+
+CollectionScan::Name CollectionScan::relativeOf(const Entry &entry) const
+{
+    if (entry.isDirectory)
+        return entry.relative;
+    if (entry.parent == NoParent)
+        return entry.name;
+    Name path = m_entries[entry.parent].relative;
+    path += fs::path::preferred_separator;
+    path += entry.name;
+    return path;
+}
+
+fs::path CollectionScan::sourceOf(const Entry &entry) const
+{
+    if (!entry.source.empty())
+        return fs::path(entry.source);
+    Name path = dirSource(entry.parent);
+    if (!path.empty() && path.back() != fs::path::preferred_separator)
+        path += fs::path::preferred_separator;
+    path += entry.name;
+    return fs::path(std::move(path));
 }
 
 fs::path CollectionScan::resolveFile(const fs::path &path, QString *reason) const
@@ -114,13 +141,13 @@ bool CollectionScan::scan(bool hiddenFiles, const KeepGoing &keepGoing)
     m_keepGoing = keepGoing;
     m_stopped = false;
     m_walk.push_back(m_realRoot);
-    listDirectory(m_root, fs::path(), NoParent, 0);
+    listDirectory(m_root, Name(), NoParent, 0);
     m_walk.clear();
     return !m_stopped;
 }
 
-bool CollectionScan::listDirectory(const fs::path &dir, const fs::path &relative,
-                                   std::size_t parent, int depth)
+bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, std::size_t parent,
+                                   int depth)
 {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
@@ -131,32 +158,48 @@ bool CollectionScan::listDirectory(const fs::path &dir, const fs::path &relative
         if (ec)
             break;
         const fs::directory_entry &entry = *it;
-        const fs::path name = entry.path().filename();
-        fs::path source = entry.path();
-        fs::file_type type = entry.symlink_status(ec).type();
+        // The type the listing gave: no call to the system unless it gave none.
+        const bool link = entry.is_symlink(ec);
         if (ec)
             continue;
-        fs::path realDir; // known only for directories reached through a link
-        if (type == fs::file_type::symlink) {
-            source = linkTarget(entry.path());
-            if (source.empty())
-                continue;
-            type = fs::status(source, ec).type();
+        fs::file_type type = fs::file_type::symlink;
+        if (!link) {
+            type = entry.is_directory(ec)  ? fs::file_type::directory
+                : entry.is_regular_file(ec) ? fs::file_type::regular
+                                            : fs::file_type::unknown;
             if (ec)
                 continue;
-            realDir = source;
         }
+        fs::path target; // where a link leads
+        if (link) {
+            target = linkTarget(entry.path());
+            if (target.empty())
+                continue;
+            type = fs::status(target, ec).type();
+            if (ec)
+                continue;
+        }
+        Name name = entry.path().filename().native();
         if (type == fs::file_type::directory) {
             if (startsWithDot(name) || depth >= MaxDepth)
                 continue;
+            fs::path realDir = target;
             if (realDir.empty())
                 realDir = m_walk.back() / name;
             else if (onWalk(realDir))
                 continue;
             const std::size_t index = m_entries.size();
-            m_entries.push_back({true, relative / name, source, parent, 0});
+            Entry e;
+            e.relative = relative.empty() ? name : relative + fs::path::preferred_separator + name;
+            e.source = link ? target.native() : entry.path().native();
+            e.name = std::move(name);
+            e.parent = parent;
+            e.isDirectory = true;
+            const fs::path source(e.source);
+            const Name below = e.relative;
+            m_entries.push_back(std::move(e));
             m_walk.push_back(realDir);
-            const bool go = listDirectory(source, relative / name, index, depth + 1);
+            const bool go = listDirectory(source, below, index, depth + 1);
             m_walk.pop_back();
             m_entries[index].end = m_entries.size();
             if (!go)
@@ -164,7 +207,12 @@ bool CollectionScan::listDirectory(const fs::path &dir, const fs::path &relative
         } else if (type == fs::file_type::regular) {
             if (!m_hiddenFiles && startsWithDot(name))
                 continue;
-            m_entries.push_back({false, relative / name, source, parent, 0});
+            Entry e;
+            e.name = std::move(name);
+            if (link)
+                e.source = target.native();
+            e.parent = parent;
+            m_entries.push_back(std::move(e));
         } else {
             continue; // FIFOs, sockets, devices
         }

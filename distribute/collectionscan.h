@@ -17,13 +17,17 @@ class CollectionScan
 {
 public:
     static constexpr std::size_t NoParent = std::size_t(-1);
+    // A name or path in the system's own form (bytes on POSIX).
+    using Name = std::filesystem::path::string_type;
 
+    // Kept small: a plain file holds only its name, most of which fit the string itself.
     struct Entry {
+        Name name;                     // the name in its directory
+        Name relative;                 // directories: the path below the root
+        Name source;                   // directories and links: where it is read
+        std::size_t parent = NoParent; // index of the directory it is listed in
+        std::size_t end = 0;           // directories: index after the last entry below
         bool isDirectory = false;
-        std::filesystem::path relative; // below the root, as the collection names it
-        std::filesystem::path source;   // where it is read; a link resolved inside the root
-        std::size_t parent = NoParent;  // index of the directory it is listed in
-        std::size_t end = 0;            // directories: index after the last entry below
     };
 
     // Called now and then with the number of entries found; false stops the walk.
@@ -38,6 +42,10 @@ public:
     const std::vector<Entry> &entries() const { return m_entries; }
     const std::filesystem::path &root() const { return m_root; }
     const std::filesystem::path &realRoot() const { return m_realRoot; }
+    // The path below the root, with the system's separator.
+    Name relativeOf(const Entry &entry) const;
+    // Where the entry is read: its own path, or for a link the place it leads to.
+    std::filesystem::path sourceOf(const Entry &entry) const;
     // The directory an entry was listed in, as it is read.
     std::filesystem::path sourceDir(const Entry &entry) const;
 
@@ -50,8 +58,9 @@ public:
     static bool isWithin(const std::filesystem::path &path, const std::filesystem::path &base);
 
 private:
-    bool listDirectory(const std::filesystem::path &dir, const std::filesystem::path &relative,
-                       std::size_t parent, int depth);
+    bool listDirectory(const std::filesystem::path &dir, const Name &relative, std::size_t parent,
+                       int depth);
+    Name dirSource(std::size_t parent) const;
     // Resolves a link; empty when it leads out of the root or nowhere.
     std::filesystem::path linkTarget(const std::filesystem::path &link) const;
     bool onWalk(const std::filesystem::path &realDir) const;

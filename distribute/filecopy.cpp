@@ -128,20 +128,24 @@ bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason
     // Copies stay writable for their owner, so that the next run can replace them.
     const mode_t mode = (src.st_mode & 0777) | S_IRUSR | S_IWUSR;
 
-    struct stat old;
-    if (::lstat(to.c_str(), &old) != 0) {
-        if (errno != ENOENT)
-            return fail(reason, errno);
-        Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (out.fd < 0)
-            return fail(reason, errno);
-        if (!copyBytes(in.fd, out.fd) || out.close() != 0) {
-            const int code = errno;
-            ::unlink(to.c_str());
-            return fail(reason, code);
+    // Most copies go to a new file: written in place, removed again when it fails.
+    {
+        Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (out.fd >= 0) {
+            if (!copyBytes(in.fd, out.fd) || out.close() != 0) {
+                const int code = errno;
+                ::unlink(to.c_str());
+                return fail(reason, code);
+            }
+            return true;
         }
-        return true;
+        if (errno != EEXIST)
+            return fail(reason, errno);
     }
+
+    struct stat old;
+    if (::lstat(to.c_str(), &old) != 0)
+        return fail(reason, errno);
 
     if (S_ISDIR(old.st_mode))
         return fail(reason, EISDIR);
