@@ -87,6 +87,8 @@ bool ArchiveExport::packs(bool topLevel, const QString &name) const
         if (topLevel && name == SettingsFileName)
             return false;
     }
+    if (m_job.noSolutions && topLevel && IsSolutionScratch(name))
+        return false;
     // "*\Loesung.*": solution files in every directory below the root.
     if (m_job.noSolutions && !topLevel
         && (name.compare(QLatin1String("Loesung"), Qt::CaseInsensitive) == 0

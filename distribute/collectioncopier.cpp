@@ -109,8 +109,12 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
     // exact lower case, anywhere in the name.
     const Name pdf = native(QStringLiteral(".pdf")), diz = native(QStringLiteral(".diz")),
                exe = native(QStringLiteral(".exe"));
-    const auto kept = [&](const Name &name) {
-        return !m_job.onlyPdf || contains(name, pdf) || contains(name, diz) || contains(name, exe);
+    const auto kept = [&](const CollectionScan::Entry &e) {
+        if (noSolutions && e.parent == CollectionScan::NoParent
+            && IsSolutionScratch(FromNativePath(e.name)))
+            return false;
+        return !m_job.onlyPdf || contains(e.name, pdf) || contains(e.name, diz)
+            || contains(e.name, exe);
     };
     const Name solutionPdf = native(Layout::SolutionPdf);
     const Name solutionSource = native(Layout::SolutionSource);
@@ -118,7 +122,7 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
     const std::vector<CollectionScan::Entry> &entries = scan.entries();
     int total = 0;
     for (const CollectionScan::Entry &e : entries) {
-        if (!e.isDirectory && kept(e.name))
+        if (!e.isDirectory && kept(e))
             ++total;
     }
 
@@ -142,7 +146,7 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
             }
             continue;
         }
-        if (!kept(entry.name))
+        if (!kept(entry))
             continue;
 
         QString reason;

@@ -1,8 +1,11 @@
 #include "distribute/collectionscan.h"
 
+#include "collection/layout.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
+
+#include <QFileInfo>
 
 #include <system_error>
 
@@ -32,6 +35,12 @@ bool lexicallyWithin(const fs::path &path, const fs::path &base)
 }
 
 } // namespace
+
+bool IsSolutionScratch(const QString &rootFileName)
+{
+    static const QString base = QFileInfo(Layout::SolutionWrapper).completeBaseName();
+    return rootFileName.startsWith(base) && !rootFileName.endsWith(QLatin1String(".tex"));
+}
 
 bool CollectionScan::open(const fs::path &root)
 {

@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+// What the solution chain leaves in the root besides its wrappers (DVI, PostScript, log,
+// e-book pages): the last typeset solution, which copies without solutions leave out.
+bool IsSolutionScratch(const QString &rootFileName);
+
 // One walk over a collection for the copier and the archive: every directory and
 // regular file below the root, in the order the file system lists them, each directory
 // followed by its contents. Directories whose name begins with "." are left out (".book",

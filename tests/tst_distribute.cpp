@@ -99,6 +99,8 @@ struct Collection {
         fx.file("Aufgabe.pdf", "%PDF root problem");
         fx.file("Loesung.pdf", "%PDF root solution");
         fx.file("UebAufg.tex", "wrapper\r\n");
+        fx.file("UebAufgLoes.tex", "solution wrapper\r\n");
+        fx.file("UebAufgLoes.ps", "%!PS the last SOLUTION typeset");
         fx.file("Zettora.ini", "[Paths]\r\nroot=/daten/Sammlung\r\n");
         fx.file(".gitignore", "*.aux\n");
         fx.file("Viewer.exe", "MZ");
@@ -309,13 +311,13 @@ void TestDistribute::archiveEntries_data()
                                "Analysis/Integral/_001/Aufgabe.pdf",
                                "Analysis/Integral/_001/Aufgabe.tex"};
     const QStringList rootFiles = {"Aufgabe.pdf", "Aufgabe.tex", "Loesung.pdf", "Loesung.tex",
-                                   "UebAufg.tex", "Viewer.exe", "Zettora.ini"};
+                                   "UebAufg.tex", "UebAufgLoes.tex", "Viewer.exe", "Zettora.ini"};
     const QStringList link = {"Stochastik/_001/Aufgabe.dir", "Stochastik/_001/Aufgabe.diz",
                               "Stochastik/Notizen.txt"};
     const QStringList solutions = {"Analysis/_001/Loesung.pdf", "Analysis/_001/Loesung.tex",
                                    "Analysis/Integral/_001/Loesung.pdf",
                                    "Analysis/Integral/_001/Loesung.tex",
-                                   "Analysis/Integral/_001/loesung.pdf"};
+                                   "Analysis/Integral/_001/loesung.pdf", "UebAufgLoes.ps"};
     auto sorted = [](QStringList l) {
         l.sort();
         return l;
@@ -357,6 +359,7 @@ void TestDistribute::archiveEntries()
     for (auto it = zip.begin(); it != zip.end(); ++it) {
         if (!(onlyPdf && it.key() == "Zettora.ini"))
             QCOMPARE(it.value(), source.value(it.key()));
+        QVERIFY2(!noSolutions || !it.value().contains("SOLUTION"), qPrintable(it.key()));
     }
     QCOMPARE(filesIn(c.out.root()), QStringList{"Zettora.zip"});
     QCOMPARE(dialogs.openProgress, 0);
