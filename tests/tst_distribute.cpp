@@ -181,6 +181,8 @@ private slots:
     void copyReusesZetAndOverwrites();
     void copyReadOnlyDestinationFile();
     void copyFailureInSubdirectoryEndsCopy();
+    void copyDirectoryNotCreated_data();
+    void copyDirectoryNotCreated();
     void copyCancelled();
     void copyRootMissing();
     // Archive
@@ -316,6 +318,28 @@ void TestDistribute::copyFailureInSubdirectoryEndsCopy()
     QVERIFY(dialogs.messages().first().startsWith("Kopieren von " + c.root() + "Analysis/_001/Aufgabe.tex nach "));
     QVERIFY(dialogs.messages().first().endsWith("Fehlermeldung: " + reason(EISDIR)));
     QVERIFY(treeOf(c.out.root() + "Zet").size() < treeOf(c.root()).size() - 2);
+}
+
+void TestDistribute::copyDirectoryNotCreated_data()
+{
+    QTest::addColumn<QString>("blocked"); // a file where the copy needs a directory
+    QTest::addColumn<bool>("copied");     // whether the rest is copied
+    QTest::newRow("Zet") << "Zet" << false;
+    QTest::newRow("subdirectory") << "Zet/Stochastik" << true;
+}
+
+void TestDistribute::copyDirectoryNotCreated()
+{
+    QFETCH(QString, blocked);
+    QFETCH(bool, copied);
+    Collection c;
+    c.out.file(blocked, "in the way");
+    FakeDialogs dialogs;
+    CopyCommand(c.job(), dialogs);
+    // Reported, left out, and the copy is not announced as complete.
+    QCOMPARE(dialogs.messages(), QStringList{Texts::DirectoryNotCreated(c.out.root() + blocked)});
+    QCOMPARE(QFileInfo::exists(c.out.root() + "Zet/Analysis/_001/Aufgabe.tex"), copied);
+    QVERIFY(!QFileInfo::exists(c.out.root() + "Zet/Stochastik/_001"));
 }
 
 void TestDistribute::copyCancelled()
