@@ -68,11 +68,6 @@ ArchiveExport::ArchiveExport(const DistributionJob &job, Dialogs &dialogs)
 {
 }
 
-QString ArchiveExport::archiveFileName()
-{
-    return ArchiveName;
-}
-
 QString ArchiveExport::archivePath() const
 {
     return IncludeBackslash(m_job.destDir) + ArchiveName;

@@ -31,8 +31,6 @@ public:
     // The archive's path as the messages name it.
     QString archivePath() const;
 
-    static QString archiveFileName();
-
 private:
     bool packs(bool topLevel, const QString &name) const;
     // libzip's callbacks while it writes the archive.

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +66,8 @@ void TestQtDialogs::chooseDirectory_data()
     QTest::newRow("existing folder typed") << "USB-Stick" << "USB-Stick";
     QTest::newRow("new folder typed") << "Neu 2026" << "Neu 2026";
     QTest::newRow("new folder below existing") << "USB-Stick/Klasse 10" << "USB-Stick/Klasse 10";
+    QTest::newRow("absolute path") << "@/Anderswo" << "@/Anderswo";
+    QTest::newRow("folder clicked in the list") << "click:USB-Stick" << "USB-Stick";
 }
 
 void TestQtDialogs::chooseDirectory()
@@ -75,18 +78,35 @@ void TestQtDialogs::chooseDirectory()
     fx.dir(QStringLiteral("USB-Stick"));
     const QString start = fx.root() + QStringLiteral("Ziele");
     fx.dir(QStringLiteral("Ziele/USB-Stick"));
+    typed.replace(u'@', fx.root() + "Ziele");
+    expected.replace(u'@', fx.root() + "Ziele");
     bool okEnabled = false;
     const QString chosen = runChooser(
         start,
         [&](QFileDialog *dialog) {
             auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(edit);
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(edit && list);
+            // The folder's contents arrive later; the dialog's completion selects in
+            // the list while a name is typed only once they are there.
+            QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+            if (typed.startsWith("click:")) {
+                const QModelIndex folder = list->model()->index(0, 0, list->rootIndex());
+                QCOMPARE(folder.data().toString(), typed.mid(6));
+                list->selectionModel()->select(folder, QItemSelectionModel::ClearAndSelect
+                                                           | QItemSelectionModel::Rows);
+                return;
+            }
+            // Typed without focus moving there first: the completion then leaves its
+            // selection of "USB-Stick" standing while "USB-Stick/Klasse 10" is typed.
             edit->clear();
             QTest::keyClicks(edit, typed);
         },
         true, &okEnabled);
     QVERIFY(okEnabled);
-    QCOMPARE(chosen, expected.isEmpty() ? start : start + u'/' + expected);
+    QCOMPARE(chosen, expected.startsWith(u'/') ? expected
+                     : expected.isEmpty()      ? start
+                                               : start + u'/' + expected);
 }
 
 void TestQtDialogs::chooseDirectoryCancel()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -40,8 +41,8 @@ private:
 };
 
 // The destination chooser of the command-line modes. It is a directory dialog, so OK
-// takes the folder selected or shown (a stick's folder, last term's copy) instead of
-// entering it; unlike Qt's directory dialog it also takes a typed name that does not
+// takes the folder typed, selected or shown (a stick's folder, last term's copy) instead
+// of entering it; unlike Qt's directory dialog it also takes a typed name that does not
 // exist yet, which the caller then offers to create.
 class DestinationChooser : public QFileDialog
 {
@@ -66,24 +67,36 @@ public:
             connect(m_nameEdit, &QLineEdit::textChanged, this, &DestinationChooser::allowNewName);
     }
 
+    // The typed name, resolved against the folder shown; without one the folder
+    // selected or shown. Qt's own answer prefers a folder that its completion selected
+    // in the list while the name was typed ("Stick" of "Stick/Klasse 10").
+    QString chosen() const
+    {
+        const QString typed = m_nameEdit ? m_nameEdit->text() : QString();
+        if (typed.trimmed().isEmpty()) {
+            const QStringList selected = selectedFiles();
+            return selected.isEmpty() ? QString() : selected.front();
+        }
+        QString path = typed;
+        if (path == u'~' || path.startsWith(QLatin1String("~/")))
+            path.replace(0, 1, QDir::homePath());
+        return QDir::cleanPath(directory().absoluteFilePath(path));
+    }
+
 protected:
     void accept() override
     {
-        const QStringList chosen = selectedFiles();
-        if (!chosen.isEmpty() && !QFileInfo::exists(chosen.front())) {
-            QDialog::accept();
-            return;
-        }
-        QFileDialog::accept();
+        const QString path = chosen();
+        const QFileInfo info(path);
+        if (path.isEmpty() || (info.exists() && !info.isDir()))
+            return; // a file is no destination
+        QDialog::accept();
     }
 
 private:
     void allowNewName(const QString &text)
     {
-        if (!m_okButton || text.trimmed().isEmpty())
-            return;
-        const QStringList chosen = selectedFiles();
-        if (!chosen.isEmpty() && !QFileInfo::exists(chosen.front()))
+        if (m_okButton && !text.trimmed().isEmpty() && !QFileInfo::exists(chosen()))
             m_okButton->setEnabled(true);
     }
 
@@ -141,9 +154,9 @@ QString QtDialogs::chooseDirectory()
 {
     DestinationChooser dialog(m_parent);
     dialog.setObjectName(QStringLiteral("destinationChooser"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().front();
+    return dialog.chosen();
 }
 
 QString QtDialogs::chooseFolder(const QString &title)
