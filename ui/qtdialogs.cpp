@@ -3,7 +3,11 @@
 #include "ui/progresswindow.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -34,6 +38,70 @@ public:
 
 private:
     QMessageBox *m_box;
+};
+
+// The destination chooser of the command-line modes. It is a directory dialog, so OK
+// takes the folder typed, selected or shown (a stick's folder, last term's copy) instead
+// of entering it; unlike Qt's directory dialog it also takes a typed name that does not
+// exist yet, which the caller then offers to create.
+class DestinationChooser : public QFileDialog
+{
+public:
+    explicit DestinationChooser(QWidget *parent)
+        : QFileDialog(parent)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::ShowDirsOnly);
+        setFileMode(QFileDialog::Directory);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+        setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+        setLabelText(QFileDialog::FileName, QStringLiteral("Verzeichnis:"));
+        setWindowTitle(QStringLiteral("Verzeichnis wählen"));
+        m_nameEdit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+            m_okButton = box->button(QDialogButtonBox::Open);
+        // Connected after the dialog's own handler, which disables OK for a name
+        // that does not exist.
+        if (m_nameEdit)
+            connect(m_nameEdit, &QLineEdit::textChanged, this, &DestinationChooser::allowNewName);
+    }
+
+    // The typed name, resolved against the folder shown; without one the folder
+    // selected or shown. Qt's own answer prefers a folder that its completion selected
+    // in the list while the name was typed ("Stick" of "Stick/Klasse 10").
+    QString chosen() const
+    {
+        const QString typed = m_nameEdit ? m_nameEdit->text() : QString();
+        if (typed.trimmed().isEmpty()) {
+            const QStringList selected = selectedFiles();
+            return selected.isEmpty() ? QString() : selected.front();
+        }
+        QString path = typed;
+        if (path == u'~' || path.startsWith(QLatin1String("~/")))
+            path.replace(0, 1, QDir::homePath());
+        return QDir::cleanPath(directory().absoluteFilePath(path));
+    }
+
+protected:
+    void accept() override
+    {
+        const QString path = chosen();
+        const QFileInfo info(path);
+        if (path.isEmpty() || (info.exists() && !info.isDir()))
+            return; // a file is no destination
+        QDialog::accept();
+    }
+
+private:
+    void allowNewName(const QString &text)
+    {
+        if (m_okButton && !text.trimmed().isEmpty() && !QFileInfo::exists(chosen()))
+            m_okButton->setEnabled(true);
+    }
+
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
 };
 
 QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
@@ -84,19 +152,11 @@ bool QtDialogs::confirm(const QString &text)
 
 QString QtDialogs::chooseDirectory()
 {
-    // Qt's own dialog lets the user type a name that does not exist yet; the caller
-    // then offers to create it.
-    QFileDialog dialog(m_parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    dialog.setWindowTitle(QStringLiteral("Verzeichnis wählen"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    DestinationChooser dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("destinationChooser"));
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().front();
+    return dialog.chosen();
 }
 
 QString QtDialogs::chooseFolder(const QString &title)
