@@ -2,122 +2,215 @@
 
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
+#include "collection/loadrules.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QStringList>
+
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#endif
 
 namespace {
+
+// Names that are not UTF-8: the Qt listing drops them without a word, so they are
+// looked for in the raw listing.
+QList<QByteArray> undecodableNames(const QString &dir)
+{
+    QList<QByteArray> bad;
+#ifndef Q_OS_WIN
+    if (DIR *d = ::opendir(QFile::encodeName(dir).constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray raw(e->d_name);
+            if (!raw.startsWith('.') && !raw.isValidUtf8())
+                bad.append(raw);
+        }
+        ::closedir(d);
+    }
+#else
+    Q_UNUSED(dir);
+#endif
+    return bad;
+}
+
+struct Entry {
+    QString name;
+    QFileInfo info;
+};
+
+// One directory being listed: the walk keeps these on its own stack.
+struct Frame {
+    TreeNode *parent = nullptr;
+    QString dir; // with trailing delimiter
+    QString canonical;
+    bool throughLink = false;
+    std::vector<Entry> entries;
+    size_t next = 0;
+};
 
 class Loader
 {
 public:
-    explicit Loader(CollectionTree &tree)
+    Loader(CollectionTree &tree, LoadReport &report, const std::atomic<bool> *cancel)
         : m_tree(tree)
+        , m_report(report)
+        , m_cancel(cancel)
     {
         const QString root = ExcludeBackslash(tree.rootDir());
         m_canonicalRoot = QFileInfo(root.isEmpty() ? QStringLiteral(".") : root).canonicalFilePath();
     }
 
-    void load(const QString &dirIn, TreeNode *parent)
+    void run(const QString &dirIn, TreeNode *parent)
     {
         const QString dir = IncludeBackslash(dirIn);
-        // Guard against links to an ancestor and symlink loops: never list a directory
-        // that is already being listed further up this branch.
-        const QString canonical = QFileInfo(ExcludeBackslash(dir)).canonicalFilePath();
-        if (canonical.isEmpty() || m_onBranch.contains(canonical))
-            return;
-        m_onBranch.append(canonical);
+        enter(parent, dir, QFileInfo(ExcludeBackslash(dir)).canonicalFilePath(), false);
+        while (!m_stack.empty()) {
+            if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+                m_report.canceled = true;
+                return;
+            }
+            Frame &f = m_stack.back();
+            if (f.next == f.entries.size()) {
+                m_stack.pop_back();
+                continue;
+            }
+            const Entry e = f.entries[f.next++];
+            // f may dangle once something is pushed.
+            const Frame copy{f.parent, f.dir, f.canonical, f.throughLink, {}, 0};
+            addEntry(copy, e);
+        }
+    }
 
-        // Without QDir::Hidden dot entries are not listed; the order is the file system's.
+private:
+    void enter(TreeNode *parent, const QString &dir, const QString &canonical, bool throughLink)
+    {
+        if (canonical.isEmpty() || !IsInsideCanonicalRoot(canonical, m_canonicalRoot))
+            return;
+        for (const Frame &f : m_stack) {
+            if (f.canonical == canonical)
+                return; // already being listed on this branch
+        }
+        Frame f;
+        f.parent = parent;
+        f.dir = dir;
+        f.canonical = canonical;
+        f.throughLink = throughLink;
         QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
         while (it.hasNext()) {
             it.next();
             const QString name = it.fileName();
             if (name.startsWith(u'.'))
                 continue;
-            const QFileInfo info = it.fileInfo();
-            if (info.isDir())
-                name.startsWith(u'_') ? addTask(dir, name, parent) : addTopic(dir, name, parent);
-            else if (parent && parent->level() > 0 && IsSourceLabel(name))
-                m_tree.append(parent, name, dir + name,
-                              name.startsWith(u'A') ? IconProblem : IconSolution);
+            f.entries.push_back({name, it.fileInfo()});
         }
-        m_onBranch.removeLast();
+        for (const QByteArray &raw : undecodableNames(dir))
+            m_report.skippedNames.append(relative(dir) + EscapeRawName(raw));
+        m_stack.push_back(std::move(f));
     }
 
-private:
-    void addTopic(const QString &dir, const QString &name, TreeNode *parent)
+    QString relative(const QString &dir) const { return dir.mid(m_tree.rootDir().size()); }
+
+    // Symlinks count only when their target lies inside the root.
+    bool linkInside(const QFileInfo &info) const
     {
-        TreeNode *node = m_tree.append(parent, name, dir + name, IconTopicClosed);
-        load(node->path, node);
+        return !info.isSymLink() || IsInsideCanonicalRoot(info.canonicalFilePath(), m_canonicalRoot);
     }
 
-    void addTask(const QString &dir, const QString &name, TreeNode *parent)
+    bool isReadableFile(const QFileInfo &info) const { return info.isFile() && linkInside(info); }
+
+    void addEntry(const Frame &f, const Entry &e)
     {
-        const QString taskDir = dir + name + PathDelim;
-        const QString diz = taskDir + Layout::DescriptionFile;
-        if (!QFileInfo::exists(diz))
+        const QFileInfo &info = e.info;
+        const QString path = f.dir + e.name;
+        if (info.isDir()) {
+            if (!linkInside(info))
+                return; // not listed: nothing out there becomes a node
+            const bool viaSymlink = info.isSymLink();
+            if (e.name.startsWith(u'_')) {
+                addTask(f, e.name, viaSymlink);
+                return;
+            }
+            TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed);
+            if (viaSymlink && f.throughLink)
+                return; // a link found through a link is not followed again
+            enter(node, IncludeBackslash(path),
+                  viaSymlink ? info.canonicalFilePath() : f.canonical + u'/' + e.name,
+                  f.throughLink || viaSymlink);
             return;
-        QString label = readFirstLine(diz);
+        }
+        if (!isReadableFile(info))
+            return;
+        if (f.parent && f.parent->level() > 0 && IsSourceLabel(e.name))
+            m_tree.append(f.parent, e.name, path, e.name.startsWith(u'A') ? IconProblem : IconSolution);
+    }
+
+    void addTask(const Frame &f, const QString &name, bool viaSymlink)
+    {
+        const QString taskDir = f.dir + name + PathDelim;
+        const QFileInfo diz(taskDir + Layout::DescriptionFile);
+        if (!diz.exists())
+            return;
+        QString label = isReadableFile(diz) ? readFirstLine(diz.filePath()) : QString();
         if (label.isEmpty())
             label = name; // an empty or unreadable description still needs a label
 
-        QString path = dir + name;
-        bool listContents = true;
-        const QString dirFile = taskDir + Layout::LinkFile;
-        if (QFileInfo::exists(dirFile)) {
-            const QString line = readFirstLine(dirFile);
+        QString path = f.dir + name;
+        QString canonical = viaSymlink ? QFileInfo(path).canonicalFilePath() : f.canonical + u'/' + name;
+        bool isLink = viaSymlink;
+        bool listContents = !(viaSymlink && f.throughLink);
+        const QFileInfo dirFile(taskDir + Layout::LinkFile);
+        if (dirFile.exists()) {
+            const QString line = isReadableFile(dirFile) ? readFirstLine(dirFile.filePath()) : QString();
             if (!line.isEmpty()) {
-                const QString target = m_tree.rootDir() + LinkLineToRelPath(line);
-                if (insideRoot(target)) {
-                    path = target;
-                } else {
+                isLink = true;
+                const QString target = LinkTargetInRoot(m_tree.rootDir(), line);
+                const QString targetCanonical = target.isEmpty() ? QString() : QFileInfo(target).canonicalFilePath();
+                if (target.isEmpty()
+                    || (!targetCanonical.isEmpty() && !IsInsideCanonicalRoot(targetCanonical, m_canonicalRoot))) {
                     // Outside the root: shown like a link whose target is gone, and
                     // nothing out there is listed or worked on through it.
                     listContents = false;
+                } else {
+                    path = target;
+                    canonical = targetCanonical;
+                    if (f.throughLink)
+                        listContents = false; // not followed again
                 }
             }
         }
-        TreeNode *node = m_tree.append(parent, label, path, IconTask);
+        TreeNode *node = m_tree.append(f.parent, label, path, IconTask);
         if (listContents)
-            load(node->path, node);
-    }
-
-    // A target that does not exist counts as inside: it is simply missing.
-    bool insideRoot(const QString &target) const
-    {
-        if (QDir::isAbsolutePath(LinkLineToRelPath(target.mid(m_tree.rootDir().size()))))
-            return false;
-        const QString clean = QDir::cleanPath(target);
-        const QString cleanRoot = QDir::cleanPath(ExcludeBackslash(m_tree.rootDir()));
-        if (clean != cleanRoot && !clean.startsWith(IncludeBackslash(cleanRoot)))
-            return false;
-        const QString canonical = QFileInfo(target).canonicalFilePath();
-        if (canonical.isEmpty())
-            return true;
-        return canonical == m_canonicalRoot || canonical.startsWith(m_canonicalRoot + u'/');
+            enter(node, IncludeBackslash(path), canonical, f.throughLink || isLink);
     }
 
     CollectionTree &m_tree;
+    LoadReport &m_report;
+    const std::atomic<bool> *m_cancel;
     QString m_canonicalRoot;
-    QStringList m_onBranch;
+    std::vector<Frame> m_stack;
 };
 
 } // namespace
 
-void LoadDirTree(CollectionTree &tree, const QString &dir, TreeNode *parent)
+void LoadDirTree(CollectionTree &tree, const QString &dir, TreeNode *parent, LoadReport *report,
+                 const std::atomic<bool> *cancel)
 {
-    Loader(tree).load(dir, parent);
+    LoadReport local;
+    Loader(tree, report ? *report : local, cancel).run(dir, parent);
 }
 
-void LoadCollection(CollectionTree &tree)
+LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
 {
+    LoadReport report;
     tree.clear();
-    LoadDirTree(tree, tree.rootDir(), nullptr);
+    LoadDirTree(tree, tree.rootDir(), nullptr, &report, cancel);
     tree.sortAll();
     tree.collapseAll();
+    return report;
 }

@@ -4,8 +4,15 @@
 #include "support/fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +63,8 @@ private slots:
     void linkGuards_data();
     void linkGuards();
     void symlinkLoop();
+    void hostileCollections_data();
+    void hostileCollections();
     void nodePaths();
     void preorderWalk();
     void publishingWalkFromChildlessFirstNode();
@@ -245,6 +254,151 @@ void TestCollection::symlinkLoop()
     const TreeNode *back = childLabelled(a, QStringLiteral("Zurueck"));
     QVERIFY(back);
     QVERIFY(!back->hasChildren());
+}
+
+namespace {
+
+// Builds one hostile collection per row below fx; outside is a small tree beside the root.
+void buildHostile(const QString &kind, const Fixture &fx, const QString &outside)
+{
+    const QString r = fx.root();
+    auto symlink = [](const QString &target, const QString &at) {
+        QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0,
+                 qPrintable(at));
+    };
+    if (kind == QLatin1String("dir symlink out of root")) {
+        fx.task(QStringLiteral("T/_001"), QStringLiteral("Drinnen"));
+        symlink(outside, r + QStringLiteral("T/privat"));
+        symlink(outside + QStringLiteral("/_777"), r + QStringLiteral("T/_002"));
+    } else if (kind == QLatin1String("dir symlink to /")) {
+        fx.task(QStringLiteral("T/_001"), QStringLiteral("Drinnen"));
+        symlink(QStringLiteral("/"), r + QStringLiteral("T/alles"));
+        symlink(QStringLiteral("/"), r + QStringLiteral("alles"));
+    } else if (kind == QLatin1String("file symlinks out of root")) {
+        fx.dir(QStringLiteral("T/_001"));
+        symlink(outside + QStringLiteral("/geheim.txt"), r + QStringLiteral("T/_001/Aufgabe.diz"));
+        symlink(outside + QStringLiteral("/geheim.txt"), r + QStringLiteral("T/_001/Geheim.tex"));
+        fx.task(QStringLiteral("T/_002"), QStringLiteral("Zwei"));
+        symlink(outside + QStringLiteral("/ziel.txt"), r + QStringLiteral("T/_002/Aufgabe.dir"));
+        // A symlink inside the root is fine.
+        fx.file(QStringLiteral("T/_003/Aufgabe.tex"), "x");
+        fx.file(QStringLiteral("T/label.txt"), "Drei\r\n");
+        symlink(r + QStringLiteral("T/label.txt"), r + QStringLiteral("T/_003/Aufgabe.diz"));
+    } else if (kind == QLatin1String("link tasks fan out")) {
+        // Every level links twice to the next: each level would double the tree.
+        for (int i = 0; i < 18; ++i) {
+            for (const char *t : {"_001", "_002"})
+                fx.link(QStringLiteral("L%1/%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(t)),
+                        QStringLiteral("Weiter"), QStringLiteral("L%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        }
+        fx.task(QStringLiteral("L18/_001"), QStringLiteral("Ende"));
+    } else if (kind == QLatin1String("symlinks fan out")) {
+        for (int i = 0; i < 18; ++i) {
+            const QString dir = fx.dir(QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')));
+            const QString next = r + QStringLiteral("D%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            symlink(next, dir + QStringLiteral("/a"));
+            symlink(next, dir + QStringLiteral("/b"));
+        }
+        fx.task(QStringLiteral("D18/_001"), QStringLiteral("Ende"));
+    } else if (kind == QLatin1String("chain of 15000 link tasks")) {
+        for (int i = 0; i < 15000; ++i)
+            fx.link(QStringLiteral("K%1/_001").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Glied"),
+                    QStringLiteral("K%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+    } else if (kind == QLatin1String("FIFOs and devices")) {
+        fx.dir(QStringLiteral("T/_001"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("T/_001/Aufgabe.diz")).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("T/_001/Aufgabe.tex")).constData(), 0600), 0);
+        symlink(QStringLiteral("/dev/zero"), r + QStringLiteral("T/_001/Loesung.tex"));
+        fx.task(QStringLiteral("T/_002"), QStringLiteral("Zwei"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("T/_002/Aufgabe.dir")).constData(), 0600), 0);
+        fx.file(QStringLiteral("T/_002/Loesung.tex"), "x");
+    } else if (kind == QLatin1String("names not UTF-8")) {
+        fx.task(QStringLiteral("T/_001"), QStringLiteral("Gut"));
+        QCOMPARE(::mkdir(QFile::encodeName(r).append("\xdc" "bungen").constData(), 0700), 0);
+        QCOMPARE(::mkdir(QFile::encodeName(r).append("\xdc" "bungen/Unter").constData(), 0700), 0);
+        const QByteArray bad = QFile::encodeName(r + QStringLiteral("T/_001/")) + "\xe4nderung.tex";
+        const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        fx.file(QStringLiteral("T/_001/Loesung.tex"), "x");
+    } else if (kind == QLatin1String("odd but valid names")) {
+        fx.task(QStringLiteral("T \"quer\"/_001"), QStringLiteral("Zeile"));
+        fx.file(QStringLiteral("T \"quer\"/_001/A\nB.tex"), "x");
+        fx.file(QStringLiteral("T \"quer\"/_001/$(rm).tex"), "x");
+    } else {
+        QFAIL(qPrintable(kind));
+    }
+}
+
+} // namespace
+
+void TestCollection::hostileCollections_data()
+{
+    QTest::addColumn<QString>("expected"); // shape; empty: not compared
+    QTest::addColumn<int>("maxNodes");
+    QTest::addColumn<QStringList>("skipped");
+    QTest::newRow("dir symlink out of root") << "T(1)[Drinnen(2)]" << 2 << QStringList();
+    QTest::newRow("dir symlink to /") << "T(1)[Drinnen(2)]" << 2 << QStringList();
+    // The description out of the root is not read: the directory name stands in.
+    QTest::newRow("file symlinks out of root")
+        << "T(1)[_001(2) Drei(2)[Aufgabe.tex(3)] Zwei(2)]" << 5 << QStringList();
+    QTest::newRow("link tasks fan out") << QString() << 200 << QStringList();
+    QTest::newRow("symlinks fan out") << QString() << 200 << QStringList();
+    QTest::newRow("chain of 15000 link tasks") << QString() << 3 * 15000 << QStringList();
+    QTest::newRow("FIFOs and devices") << "T(1)[_001(2) Zwei(2)[Loesung.tex(4)]]" << 4 << QStringList();
+    QTest::newRow("names not UTF-8") << "T(1)[Gut(2)[Loesung.tex(4)]]" << 3
+                                     << QStringList{"T/_001/\\xe4nderung.tex", "\\xdcbungen"};
+    QTest::newRow("odd but valid names")
+        << "T \"quer\"(1)[Zeile(2)[$(rm).tex(4) A\nB.tex(3)]]" << 4 << QStringList();
+}
+
+void TestCollection::hostileCollections()
+{
+    QFETCH(QString, expected);
+    QFETCH(int, maxNodes);
+    QFETCH(QStringList, skipped);
+
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.path() + QStringLiteral("/aussen");
+    QDir().mkpath(outside + QStringLiteral("/_777"));
+    for (const char *f : {"geheim.txt", "_777/Aufgabe.diz", "_777/Aufgabe.tex"}) {
+        QFile file(outside + u'/' + QLatin1String(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GEHEIM\n");
+    }
+    QFile target(outside + QStringLiteral("/ziel.txt"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("..\\T\\_003\r\n");
+    target.close();
+
+    Fixture fx;
+    buildHostile(QString::fromLatin1(QTest::currentDataTag()), fx, outside);
+    if (QTest::currentTestFailed())
+        return;
+
+    CollectionTree tree;
+    tree.setRootDir(fx.root());
+    const LoadReport report = LoadCollection(tree);
+    if (!expected.isEmpty())
+        QCOMPARE(shape(tree.topLevel()), expected);
+    QVERIFY2(tree.count() <= maxNodes, qPrintable(QString::number(tree.count())));
+    QStringList got = report.skippedNames;
+    got.sort();
+    if (!skipped.isEmpty()) {
+        // QTemporaryDir cannot remove names it cannot decode.
+        const QByteArray r = QFile::encodeName(fx.root());
+        ::unlink((QFile::encodeName(fx.root() + QStringLiteral("T/_001/")) + "\xe4nderung.tex").constData());
+        ::rmdir((r + "\xdc" "bungen/Unter").constData());
+        ::rmdir((r + "\xdc" "bungen").constData());
+    }
+    QCOMPARE(got, skipped);
+    const QString canonicalRoot = QFileInfo(fx.root()).canonicalFilePath();
+    tree.forEach([&](TreeNode *n) {
+        QVERIFY2(n->path.startsWith(fx.root()), qPrintable(n->path));
+        QVERIFY2(!n->label.contains(QStringLiteral("GEHEIM")), qPrintable(n->path));
+        const QString canonical = QFileInfo(n->path).canonicalFilePath();
+        QVERIFY2(canonical.isEmpty() || canonical.startsWith(canonicalRoot), qPrintable(n->path));
+    });
 }
 
 void TestCollection::nodePaths()

@@ -275,7 +275,7 @@ void MainWindow::ReloadTree()
 
     // One reset for the whole load: the view is redrawn once.
     m_model->beginBulkChange();
-    LoadCollection(m_tree);
+    const LoadReport report = LoadCollection(m_tree);
     m_model->endBulkChange();
     treeView->collapseAll();
     treeView->scrollToTop();
@@ -283,6 +283,8 @@ void MainWindow::ReloadTree()
     LastSelected = nullptr;
     FullCollapsed = true;
     openCloseAllButton->setText(Texts::TreeOpen);
+    if (!report.skippedNames.isEmpty())
+        m_dialogs.warning(Texts::SkippedNonUtf8Names(report.skippedNames));
 }
 
 void MainWindow::currentNodeChanged(const QModelIndex &current)

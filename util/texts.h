@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every text the program shows, word for word. Multi-line texts keep their own line
 // separators: CR LF, or LF CR in the start-up questions and the usage message.
@@ -66,6 +67,11 @@ QString TeXNotFound();
 QString AskSearchGhostScript();
 QString GhostScriptFound(const QString &dir);
 QString GhostScriptNotFound();
+
+// Loading the collection
+inline const QString TreeLoading = QStringLiteral("Sammlung wird geladen …");
+// The entries left out because their names are not UTF-8, one a line, and how to fix them.
+QString SkippedNonUtf8Names(const QStringList &names);
 
 // Progress window of long runs
 inline const QString Cancel = QStringLiteral("Abbrechen");
