@@ -1,57 +1,35 @@
 #include "collection/treeloader.h"
 
 #include "collection/collectiontree.h"
+#include "collection/dirlisting.h"
 #include "collection/layout.h"
 #include "collection/loadrules.h"
 #include "util/stringutil.h"
-#include "util/textfile.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+#include <QStringBuilder>
 
 #include <vector>
 
-#ifndef Q_OS_WIN
-#include <dirent.h>
-#endif
-
 namespace {
 
-// Names that are not UTF-8: the Qt listing drops them without a word, so they are
-// looked for in the raw listing.
-QList<QByteArray> undecodableNames(const QString &dir)
-{
-    QList<QByteArray> bad;
-#ifndef Q_OS_WIN
-    if (DIR *d = ::opendir(QFile::encodeName(dir).constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray raw(e->d_name);
-            if (!raw.startsWith('.') && !raw.isValidUtf8())
-                bad.append(raw);
-        }
-        ::closedir(d);
-    }
-#else
-    Q_UNUSED(dir);
-#endif
-    return bad;
-}
-
-struct Entry {
-    QString name;
-    QFileInfo info;
-};
-
-// One directory being listed: the walk keeps these on its own stack.
+// One directory being listed: the walk keeps these on its own stack, so a deep or
+// long-chained collection costs heap, never the call stack.
 struct Frame {
     TreeNode *parent = nullptr;
-    QString dir; // with trailing delimiter
-    QString canonical;
-    bool throughLink = false;
-    std::vector<Entry> entries;
+    int parentLevel = -1;      // level of parent; -1 at the top
+    QString dir;               // with trailing delimiter
+    NativePath nativeDir;      // the same for the system, with trailing delimiter
+    QString canonical;         // resolved path, derived from the parent's
+    bool throughLink = false;  // reached through a link task or a directory symlink
+    std::vector<DirEntry> entries;
     size_t next = 0;
+};
+
+// What is known about an entry after its symlink (if any) has been looked at.
+struct Kind {
+    EntryType type = EntryType::Other;
+    bool viaSymlink = false;
+    QString canonical; // only for symlinks
 };
 
 class Loader
@@ -63,114 +41,196 @@ public:
         , m_cancel(cancel)
     {
         const QString root = ExcludeBackslash(tree.rootDir());
-        m_canonicalRoot = QFileInfo(root.isEmpty() ? QStringLiteral(".") : root).canonicalFilePath();
+        m_canonicalRoot = CanonicalPath(ToNativePath(root.isEmpty() ? QStringLiteral(".") : root));
     }
 
     void run(const QString &dirIn, TreeNode *parent)
     {
         const QString dir = IncludeBackslash(dirIn);
-        enter(parent, dir, QFileInfo(ExcludeBackslash(dir)).canonicalFilePath(), false);
+        const NativePath nativeDir = ToNativePath(dir);
+        const QString canonical = CanonicalPath(nativeDir);
+        if (canonical.isEmpty() || !IsInsideCanonicalRoot(canonical, m_canonicalRoot))
+            return;
+        Frame root;
+        root.parent = parent;
+        root.parentLevel = parent ? parent->level() : -1;
+        root.dir = dir;
+        root.nativeDir = nativeDir;
+        root.canonical = canonical;
+        if (!list(root))
+            return;
+        m_stack.push_back(std::move(root));
+
         while (!m_stack.empty()) {
             if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
                 m_report.canceled = true;
                 return;
             }
             Frame &f = m_stack.back();
-            if (f.next == f.entries.size()) {
+            if (f.next >= f.entries.size()) {
                 m_stack.pop_back();
                 continue;
             }
-            const Entry e = f.entries[f.next++];
-            // f may dangle once something is pushed.
-            const Frame copy{f.parent, f.dir, f.canonical, f.throughLink, {}, 0};
-            addEntry(copy, e);
+            // Moved out: pushing a frame below may move the stack's storage.
+            const DirEntry e = std::move(f.entries[f.next++]);
+            if (f.next == f.entries.size())
+                f.entries = {}; // done with the names
+            addEntry(m_stack.size() - 1, e);
         }
     }
 
 private:
-    void enter(TreeNode *parent, const QString &dir, const QString &canonical, bool throughLink)
+    bool list(Frame &f)
     {
-        if (canonical.isEmpty() || !IsInsideCanonicalRoot(canonical, m_canonicalRoot))
-            return;
+        m_undecodable.clear();
+        if (!ListDirectory(f.nativeDir, f.entries, &m_undecodable))
+            return false;
+        reportUndecodable(f.dir);
+        return true;
+    }
+
+    void reportUndecodable(const QString &dir)
+    {
+        for (const QByteArray &raw : std::as_const(m_undecodable))
+            m_report.skippedNames.append(dir.mid(m_tree.rootDir().size()) + EscapeRawName(raw));
+        m_undecodable.clear();
+    }
+
+    bool onBranch(const QString &canonical) const
+    {
         for (const Frame &f : m_stack) {
             if (f.canonical == canonical)
-                return; // already being listed on this branch
+                return true;
         }
-        Frame f;
-        f.parent = parent;
-        f.dir = dir;
-        f.canonical = canonical;
-        f.throughLink = throughLink;
-        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (name.startsWith(u'.'))
-                continue;
-            f.entries.push_back({name, it.fileInfo()});
-        }
-        for (const QByteArray &raw : undecodableNames(dir))
-            m_report.skippedNames.append(relative(dir) + EscapeRawName(raw));
-        m_stack.push_back(std::move(f));
+        return false;
     }
 
-    QString relative(const QString &dir) const { return dir.mid(m_tree.rootDir().size()); }
-
-    // Symlinks count only when their target lies inside the root.
-    bool linkInside(const QFileInfo &info) const
+    Kind kindOf(const NativePath &path, EntryType type)
     {
-        return !info.isSymLink() || IsInsideCanonicalRoot(info.canonicalFilePath(), m_canonicalRoot);
+        Kind k;
+        k.type = type;
+        if (type != EntryType::Symlink)
+            return k;
+        k.viaSymlink = true;
+        const ResolvedLink link = ResolveLink(path);
+        // Broken, or leading out of the root: as if it were not there.
+        if (link.canonical.isEmpty() || !IsInsideCanonicalRoot(link.canonical, m_canonicalRoot)) {
+            k.type = EntryType::Other;
+            return k;
+        }
+        k.type = link.type;
+        k.canonical = link.canonical;
+        return k;
     }
 
-    bool isReadableFile(const QFileInfo &info) const { return info.isFile() && linkInside(info); }
-
-    void addEntry(const Frame &f, const Entry &e)
+    // Common file names ("Aufgabe.tex", "Loesung.tex") share one string across nodes.
+    QString shared(const QString &name)
     {
-        const QFileInfo &info = e.info;
-        const QString path = f.dir + e.name;
-        if (info.isDir()) {
-            if (!linkInside(info))
-                return; // not listed: nothing out there becomes a node
-            const bool viaSymlink = info.isSymLink();
-            if (e.name.startsWith(u'_')) {
-                addTask(f, e.name, viaSymlink);
-                return;
+        for (const QString &s : m_sharedNames) {
+            if (s == name)
+                return s;
+        }
+        if (m_sharedNames.size() < 8)
+            m_sharedNames.append(name);
+        return name;
+    }
+
+    void addEntry(size_t frameIndex, const DirEntry &e)
+    {
+        const Frame &f = m_stack[frameIndex];
+        const NativePath native = NativeChild(f.nativeDir, e.name);
+        const Kind kind = kindOf(native, e.type);
+        if (kind.type == EntryType::File) {
+            if (f.parent && f.parentLevel > 0 && IsSourceLabel(e.name)) {
+                const QString label = shared(e.name);
+                m_tree.append(f.parent, label, QString(f.dir % e.name),
+                              label.startsWith(u'A') ? IconProblem : IconSolution);
             }
-            TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed);
-            if (viaSymlink && f.throughLink)
-                return; // a link found through a link is not followed again
-            enter(node, IncludeBackslash(path),
-                  viaSymlink ? info.canonicalFilePath() : f.canonical + u'/' + e.name,
-                  f.throughLink || viaSymlink);
             return;
         }
-        if (!isReadableFile(info))
+        if (kind.type != EntryType::Dir)
             return;
-        if (f.parent && f.parent->level() > 0 && IsSourceLabel(e.name))
-            m_tree.append(f.parent, e.name, path, e.name.startsWith(u'A') ? IconProblem : IconSolution);
+        if (e.name.startsWith(u'_')) {
+            addTask(frameIndex, e.name, native, kind);
+            return;
+        }
+        const QString path = f.dir % e.name;
+        TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed);
+        if (kind.viaSymlink && f.throughLink)
+            return; // a link found through a link is not followed again
+        Frame child;
+        child.parent = node;
+        child.parentLevel = f.parentLevel + 1;
+        child.dir = path % PathDelim;
+        child.nativeDir = native + NativePath(1, '/');
+        child.canonical = kind.viaSymlink ? kind.canonical : QString(f.canonical % u'/' % e.name);
+        child.throughLink = f.throughLink || kind.viaSymlink;
+        if (kind.viaSymlink && onBranch(child.canonical))
+            return; // leads back into what is being listed
+        if (list(child))
+            m_stack.push_back(std::move(child));
     }
 
-    void addTask(const Frame &f, const QString &name, bool viaSymlink)
+    // "Aufgabe.diz" or "Aufgabe.dir" in a task's listing: present, and whether it may be read.
+    struct TaskFile {
+        bool present = false;
+        bool readable = false;
+    };
+    TaskFile taskFile(const std::vector<DirEntry> &entries, const NativePath &taskNative,
+                      const QString &name)
     {
-        const QString taskDir = f.dir + name + PathDelim;
-        const QFileInfo diz(taskDir + Layout::DescriptionFile);
-        if (!diz.exists())
+        TaskFile t;
+        for (const DirEntry &e : entries) {
+            if (e.name != name)
+                continue;
+            if (e.type == EntryType::Symlink) {
+                const ResolvedLink link = ResolveLink(NativeChild(taskNative, name));
+                t.present = !link.canonical.isEmpty();
+                t.readable = link.type == EntryType::File
+                    && IsInsideCanonicalRoot(link.canonical, m_canonicalRoot);
+            } else {
+                t.present = true;
+                t.readable = e.type == EntryType::File;
+            }
+            break;
+        }
+        return t;
+    }
+
+    void addTask(size_t frameIndex, const QString &name, const NativePath &native, const Kind &kind)
+    {
+        const Frame &f = m_stack[frameIndex];
+        // One listing of the task directory answers both file tests and, for a plain
+        // task, gives its children.
+        Frame child;
+        child.nativeDir = native + NativePath(1, '/');
+        m_undecodable.clear();
+        if (!ListDirectory(child.nativeDir, child.entries, &m_undecodable))
             return;
-        QString label = isReadableFile(diz) ? readFirstLine(diz.filePath()) : QString();
+        const TaskFile diz = taskFile(child.entries, child.nativeDir, Layout::DescriptionFile);
+        if (!diz.present)
+            return;
+        QString label = diz.readable
+            ? ReadFirstLineQuickly(NativeChild(child.nativeDir, Layout::DescriptionFile))
+            : QString();
         if (label.isEmpty())
             label = name; // an empty or unreadable description still needs a label
 
-        QString path = f.dir + name;
-        QString canonical = viaSymlink ? QFileInfo(path).canonicalFilePath() : f.canonical + u'/' + name;
-        bool isLink = viaSymlink;
-        bool listContents = !(viaSymlink && f.throughLink);
-        const QFileInfo dirFile(taskDir + Layout::LinkFile);
-        if (dirFile.exists()) {
-            const QString line = isReadableFile(dirFile) ? readFirstLine(dirFile.filePath()) : QString();
+        QString path = f.dir % name;
+        child.canonical = kind.viaSymlink ? kind.canonical : QString(f.canonical % u'/' % name);
+        bool isLink = kind.viaSymlink;
+        bool listContents = !(kind.viaSymlink && f.throughLink);
+        bool relist = false;
+        const TaskFile dirFile = taskFile(child.entries, child.nativeDir, Layout::LinkFile);
+        if (dirFile.present) {
+            const QString line = dirFile.readable
+                ? ReadFirstLineQuickly(NativeChild(child.nativeDir, Layout::LinkFile))
+                : QString();
             if (!line.isEmpty()) {
                 isLink = true;
                 const QString target = LinkTargetInRoot(m_tree.rootDir(), line);
-                const QString targetCanonical = target.isEmpty() ? QString() : QFileInfo(target).canonicalFilePath();
+                const NativePath targetNative = ToNativePath(target);
+                const QString targetCanonical = target.isEmpty() ? QString() : CanonicalPath(targetNative);
                 if (target.isEmpty()
                     || (!targetCanonical.isEmpty() && !IsInsideCanonicalRoot(targetCanonical, m_canonicalRoot))) {
                     // Outside the root: shown like a link whose target is gone, and
@@ -178,15 +238,38 @@ private:
                     listContents = false;
                 } else {
                     path = target;
-                    canonical = targetCanonical;
+                    child.canonical = targetCanonical;
+                    child.nativeDir = IncludeDelimiter(targetNative);
+                    relist = true;
                     if (f.throughLink)
                         listContents = false; // not followed again
                 }
             }
         }
+        const bool throughLink = f.throughLink || isLink;
+        const int level = f.parentLevel + 1;
         TreeNode *node = m_tree.append(f.parent, label, path, IconTask);
-        if (listContents)
-            enter(node, IncludeBackslash(path), canonical, f.throughLink || isLink);
+        if (!listContents || child.canonical.isEmpty() || onBranch(child.canonical))
+            return;
+        child.parent = node;
+        child.parentLevel = level;
+        child.dir = path % PathDelim;
+        child.throughLink = throughLink;
+        if (relist) {
+            child.entries.clear();
+            if (!list(child))
+                return;
+        } else {
+            reportUndecodable(child.dir);
+        }
+        m_stack.push_back(std::move(child));
+    }
+
+    static NativePath IncludeDelimiter(const NativePath &p)
+    {
+        if (p.endsWith('/'))
+            return p;
+        return p + NativePath(1, '/');
     }
 
     CollectionTree &m_tree;
@@ -194,6 +277,8 @@ private:
     const std::atomic<bool> *m_cancel;
     QString m_canonicalRoot;
     std::vector<Frame> m_stack;
+    QList<QByteArray> m_undecodable;
+    QList<QString> m_sharedNames;
 };
 
 } // namespace
@@ -210,6 +295,8 @@ LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
     LoadReport report;
     tree.clear();
     LoadDirTree(tree, tree.rootDir(), nullptr, &report, cancel);
+    if (report.canceled)
+        return report;
     tree.sortAll();
     tree.collapseAll();
     return report;

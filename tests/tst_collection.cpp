@@ -1,7 +1,9 @@
 #include "collection/collectiontree.h"
 #include "collection/labelcollator.h"
 #include "collection/treeloader.h"
+#include "collectiongenerator.h"
 #include "support/fixture.h"
+#include "support/referenceloader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +67,8 @@ private slots:
     void symlinkLoop();
     void hostileCollections_data();
     void hostileCollections();
+    void sameTreeAsReference_data();
+    void sameTreeAsReference();
     void nodePaths();
     void preorderWalk();
     void publishingWalkFromChildlessFirstNode();
@@ -399,6 +403,86 @@ void TestCollection::hostileCollections()
         const QString canonical = QFileInfo(n->path).canonicalFilePath();
         QVERIFY2(canonical.isEmpty() || canonical.startsWith(canonicalRoot), qPrintable(n->path));
     });
+}
+
+void TestCollection::sameTreeAsReference_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sample collection") << "sample";
+    QTest::newRow("links, loops and odd entries") << "odd";
+    QTest::newRow("generated, 2000 tasks") << "generated";
+}
+
+// The fast loader against the plain one, node by node in pre-order.
+void TestCollection::sameTreeAsReference()
+{
+    QFETCH(QString, kind);
+    Fixture fx;
+    Fixture outside;
+    QString root = fx.root();
+    if (kind == QLatin1String("sample")) {
+        root = QStringLiteral(ZETTORA_EXAMPLES "/");
+    } else if (kind == QLatin1String("generated")) {
+        QString error;
+        QVERIFY2(GenerateCollection(fx.root() + QStringLiteral("g"), 2000, &error), qPrintable(error));
+        root = fx.root() + QStringLiteral("g/");
+    } else {
+        const QString r = fx.root();
+        fx.task(QStringLiteral("A/_001"), QStringLiteral("Eins"));
+        fx.file(QStringLiteral("A/_001/Aufgabe.tex"));
+        fx.file(QStringLiteral("A/_001/Loesung.tex"));
+        fx.task(QStringLiteral("A/_002"), QStringLiteral("Eins")); // equal labels keep their order
+        fx.file(QStringLiteral("A/_002/Anhang.tex"));
+        fx.dir(QStringLiteral("A/Unter/Tiefer/_x")); // "_" without description
+        fx.file(QStringLiteral("A/Unter/Tiefer/notiz.tex"));
+        fx.task(QStringLiteral("A/Unter/_001"), QStringLiteral("Unten"));
+        fx.file(QStringLiteral("A/Unter/_001/Unterordner/Bild.tex"));
+        // Symlink loops: to the own topic and to the root.
+        QVERIFY(QFile::link(r + QStringLiteral("A"), r + QStringLiteral("A/Schleife")));
+        QVERIFY(QFile::link(r, r + QStringLiteral("A/Unter/Wurzel")));
+        // A symlinked topic, a symlinked task, a broken symlink, a link out of the root.
+        QVERIFY(QFile::link(r + QStringLiteral("A/Unter"), r + QStringLiteral("B")));
+        QVERIFY(QFile::link(r + QStringLiteral("A/_001"), r + QStringLiteral("A/_003")));
+        QVERIFY(QFile::link(r + QStringLiteral("gibtsnicht"), r + QStringLiteral("A/_001/Kaputt.tex")));
+        QVERIFY(QFile::link(r + QStringLiteral("gibtsnicht"), r + QStringLiteral("A/Kaputt")));
+        outside.task(QStringLiteral("_001"), QStringLiteral("Fremd"));
+        QVERIFY(QFile::link(outside.root(), r + QStringLiteral("A/Fremd")));
+        fx.link(QStringLiteral("L/_001"), QStringLiteral("Verweis"), QStringLiteral("A\\_001"));
+        fx.link(QStringLiteral("L/_002"), QStringLiteral("Auf Thema"), QStringLiteral("A"));
+        fx.link(QStringLiteral("L/_003"), QStringLiteral("Fehlt"), QStringLiteral("A\\_999"));
+        fx.link(QStringLiteral("L/_004"), QStringLiteral("Hinaus"), QStringLiteral("..\\..\\etc"));
+        fx.link(QStringLiteral("L/_005"), QStringLiteral("Zurueck"), QStringLiteral("L"));
+        fx.link(QStringLiteral("L/_006"), QStringLiteral("Kette"), QStringLiteral("L\\_001"));
+        // Dot entries and entries that are not regular files.
+        fx.task(QStringLiteral(".git/_001"), QStringLiteral("Versteckt"));
+        fx.file(QStringLiteral("A/_001/.Aufgabe.tex.swp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("A/_001/Rohr.tex")).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("A/_002/Aufgabe.dir")).constData(), 0600), 0);
+        fx.dir(QStringLiteral("A/_004"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("A/_004/Aufgabe.diz")).constData(), 0600), 0);
+        fx.file(QStringLiteral("A/_004/Loesung.tex"));
+    }
+
+    CollectionTree fast;
+    fast.setRootDir(root);
+    const LoadReport fastReport = LoadCollection(fast);
+    CollectionTree plain;
+    plain.setRootDir(root);
+    const LoadReport plainReport = LoadCollectionReference(plain);
+
+    QVERIFY(fast.count() > 5);
+    QCOMPARE(fast.count(), plain.count());
+    for (TreeNode *a = fast.first(), *b = plain.first(); a && b; a = a->next(), b = b->next()) {
+        const QString where = b->path;
+        QCOMPARE(a->label, b->label);
+        QCOMPARE(a->path, b->path);
+        QVERIFY2(a->imageIndex == b->imageIndex, qPrintable(where));
+        QVERIFY2(a->selectedIndex == b->selectedIndex, qPrintable(where));
+        QVERIFY2(a->level() == b->level(), qPrintable(where));
+        QVERIFY2(a->expanded == b->expanded, qPrintable(where));
+        QVERIFY2(a->children().size() == b->children().size(), qPrintable(where));
+    }
+    QCOMPARE(fastReport.skippedNames, plainReport.skippedNames);
 }
 
 void TestCollection::nodePaths()
