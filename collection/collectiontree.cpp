@@ -32,6 +32,15 @@ void CollectionTree::clear()
         m_observer->treeReset();
 }
 
+void CollectionTree::takeNodes(CollectionTree &other)
+{
+    if (m_observer)
+        m_observer->treeAboutToReset();
+    m_top.swap(other.m_top);
+    if (m_observer)
+        m_observer->treeReset();
+}
+
 int CollectionTree::absoluteIndex(const TreeNode *node) const
 {
     if (!node)

@@ -32,6 +32,8 @@ public:
     // Appends a node at the end of parent's children (nullptr: the top level).
     TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image);
     void clear();
+    // Takes over every node of other in one reset; other gets the nodes this tree had.
+    void takeNodes(CollectionTree &other);
 
     // Position in the pre-order walk of the whole tree, from 0; -1 for nullptr.
     int absoluteIndex(const TreeNode *node) const;

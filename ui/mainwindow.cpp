@@ -2,6 +2,7 @@
 
 #include "collection/layout.h"
 #include "collection/treeloader.h"
+#include "collection/treeloadjob.h"
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/discardcheck.h"
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -120,6 +122,12 @@ void MainWindow::buildLayout()
     treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     treeView->header()->setStretchLastSection(false);
     left->addWidget(treeView);
+
+    treeLoadingLabel = new QLabel(Texts::TreeLoading, treeView->viewport());
+    treeLoadingLabel->setObjectName(QStringLiteral("treeLoadingLabel"));
+    treeLoadingLabel->move(6, 4);
+    treeLoadingLabel->adjustSize();
+    treeLoadingLabel->hide();
 
     treeContextMenu = new QMenu(treeView);
     treeContextMenu->setObjectName(QStringLiteral("treeContextMenu"));
@@ -220,6 +228,7 @@ void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
     treeView->setSelectionModel(m_selection);
     delete plain;
     connectEvents();
+    m_backgroundLoad = hooks.loadTreeInBackground;
     ReloadTree();
 }
 
@@ -272,10 +281,36 @@ void MainWindow::ReloadTree()
     reloadFileButton->setEnabled(false);
     remakeOrSaveButton->setEnabled(false);
     newEntryButton->setText(Texts::NewEntry);
+    LastSelected = nullptr;
 
-    // One reset for the whole load: the view is redrawn once.
+    m_loadJob.reset(); // a load still running is given up
+    if (!m_backgroundLoad) {
+        CollectionTree loaded;
+        loaded.setRootDir(m_tree.rootDir());
+        const LoadReport report = LoadCollection(loaded);
+        takeLoadedTree(loaded, report);
+        return;
+    }
+    setTreeLoading(true);
+    m_loadJob = std::make_unique<TreeLoadJob>(m_tree.rootDir());
+    connect(m_loadJob.get(), &TreeLoadJob::finished, this, &MainWindow::onTreeLoadFinished);
+    m_loadJob->start();
+}
+
+void MainWindow::onTreeLoadFinished()
+{
+    // The job is the sender and still on the call stack: let go of it afterwards.
+    TreeLoadJob *job = m_loadJob.release();
+    job->deleteLater();
+    const std::unique_ptr<CollectionTree> loaded = job->takeTree();
+    takeLoadedTree(*loaded, job->report());
+}
+
+void MainWindow::takeLoadedTree(CollectionTree &loaded, const LoadReport &report)
+{
+    // One reset for the whole tree: the view is redrawn once.
     m_model->beginBulkChange();
-    const LoadReport report = LoadCollection(m_tree);
+    m_tree.takeNodes(loaded);
     m_model->endBulkChange();
     treeView->collapseAll();
     treeView->scrollToTop();
@@ -283,8 +318,33 @@ void MainWindow::ReloadTree()
     LastSelected = nullptr;
     FullCollapsed = true;
     openCloseAllButton->setText(Texts::TreeOpen);
+    setTreeLoading(false);
     if (!report.skippedNames.isEmpty())
         m_dialogs.warning(Texts::SkippedNonUtf8Names(report.skippedNames));
+    emit treeLoaded();
+    const QList<std::function<void()>> actions = std::exchange(m_afterLoad, {});
+    for (const auto &action : actions)
+        action();
+}
+
+void MainWindow::setTreeLoading(bool loading)
+{
+    m_treeLoaded = !loading;
+    if (loading)
+        m_tree.clear(); // no node of the old tree stays reachable meanwhile
+    treeLoadingLabel->setVisible(loading);
+    for (QWidget *w : {static_cast<QWidget *>(openCloseAllButton), static_cast<QWidget *>(searchEdit),
+                       static_cast<QWidget *>(searchButton), static_cast<QWidget *>(newEntryButton),
+                       static_cast<QWidget *>(reloadTreeButton)})
+        w->setEnabled(!loading);
+}
+
+void MainWindow::whenTreeLoaded(std::function<void()> action)
+{
+    if (m_treeLoaded)
+        action();
+    else
+        m_afterLoad.append(std::move(action));
 }
 
 void MainWindow::currentNodeChanged(const QModelIndex &current)

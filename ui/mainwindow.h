@@ -1,10 +1,12 @@
 #pragma once
 
 #include "collection/collectiontree.h"
+#include "collection/treeloader.h"
 #include "settings/programvalues.h"
 #include "settings/startsequence.h"
 #include "util/textfile.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +17,8 @@ class PdfViewer;
 class GuardedSelectionModel;
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
+class TreeLoadJob;
 class QLineEdit;
 class QMenu;
 class QAction;
@@ -31,6 +35,9 @@ class TreeModel;
 struct MainWindowHooks {
     StartSequence::ToolSearch *toolSearch = nullptr;
     StartSequence::ScriptWriter *scriptWriter = nullptr;
+    // Load the tree on a worker while the window is already up (the program does);
+    // otherwise the tree is there when the constructor returns.
+    bool loadTreeInBackground = false;
 };
 
 // The main window: the collection tree on the left, the tool row and the content
@@ -60,7 +67,13 @@ public:
     QString desktopOpener() const { return m_desktopOpener; }
     TextEncoding editorEncoding() const { return m_editorEncoding; }
 
+    // Discards the tree and loads it again; in the background the tree shows a
+    // placeholder and the controls that need it stay disabled until it is there.
     void ReloadTree();
+    bool isTreeLoaded() const { return m_treeLoaded; }
+    // Runs action once the tree is there: at once when it is, else right after the
+    // load that is running (after treeLoaded()). For start actions that need the tree.
+    void whenTreeLoaded(std::function<void()> action);
     void onActivated();
 
     // Event handlers.
@@ -109,6 +122,11 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    QLabel *treeLoadingLabel = nullptr; // "Sammlung wird geladen …" while loading
+
+signals:
+    // The tree has been (re)loaded and is shown; also after "Struktur neu einlesen".
+    void treeLoaded();
 
 protected:
     bool event(QEvent *e) override;
@@ -130,6 +148,9 @@ private:
     void collapseWholeTree();
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
+    void setTreeLoading(bool loading);
+    void onTreeLoadFinished();
+    void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
 
     bool m_placedOnce = false;
     Dialogs &m_dialogs;
@@ -137,6 +158,10 @@ private:
     CollectionTree m_tree;
     TreeModel *m_model = nullptr;
     GuardedSelectionModel *m_selection = nullptr;
+    bool m_backgroundLoad = false;
+    bool m_treeLoaded = false;
+    std::unique_ptr<TreeLoadJob> m_loadJob;
+    QList<std::function<void()>> m_afterLoad;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QString m_popupPath; // NodePath of the node the context menu was opened for
