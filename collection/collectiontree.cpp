@@ -87,7 +87,11 @@ void CollectionTree::sortAll()
     // Compare by precomputed keys: one key per node instead of one per comparison.
     std::function<void(std::vector<std::unique_ptr<TreeNode>> &)> sortList =
         [&](std::vector<std::unique_ptr<TreeNode>> &list) {
-            if (list.size() > 1) {
+            // Most lists (a task's two sources) are in order already: one compare each.
+            bool sorted = true;
+            for (size_t i = 1; i < list.size() && sorted; ++i)
+                sorted = collator.compare(list[i - 1]->label, list[i]->label) <= 0;
+            if (!sorted) {
                 std::vector<std::pair<QCollatorSortKey, std::unique_ptr<TreeNode>>> keyed;
                 keyed.reserve(list.size());
                 for (auto &n : list)

@@ -24,6 +24,7 @@ public:
     void setRootDir(const QString &root) { m_rootDir = root; }
 
     void setObserver(TreeObserver *observer) { m_observer = observer; }
+    bool hasObserver() const { return m_observer != nullptr; }
 
     const std::vector<std::unique_ptr<TreeNode>> &topLevel() const { return m_top; }
     TreeNode *first() const { return m_top.empty() ? nullptr : m_top.front().get(); }

@@ -30,14 +30,25 @@ struct DirEntry {
 };
 
 NativePath ToNativePath(const QString &path);
-// dir must end with the delimiter.
-NativePath NativeChild(const NativePath &dir, const QString &name);
+// A name (no delimiter) in the system's form.
+NativePath ToNativeName(const QString &name);
 
-// Lists dir except "." and "..". Hidden (dot) entries are left out. Names that are not
-// valid UTF-8 go to *undecodable as raw bytes instead of the list. False when the
-// directory cannot be listed.
-bool ListDirectory(const NativePath &dir, std::vector<DirEntry> &out,
-                   QList<QByteArray> *undecodable);
+// Where a directory is: its full path, and (POSIX) the open parent directory and its
+// name there, so the system need not walk the whole path again. parentFd -1: the full
+// path is used.
+struct DirPlace {
+    const NativePath &path;
+    int parentFd = -1;
+    const NativePath *name = nullptr;
+};
+
+// Lists a directory except "." and "..". Hidden (dot) entries are left out. Names that
+// are not valid UTF-8 go to *undecodable as raw bytes instead of the list. With keepFd
+// the directory stays open for relative opens below it and its handle (or -1) is put
+// there; CloseDirectory lets go of it. False when the directory cannot be listed.
+bool ListDirectory(const DirPlace &place, std::vector<DirEntry> &out,
+                   QList<QByteArray> *undecodable, int *keepFd = nullptr);
+void CloseDirectory(int fd);
 
 // What a symlink leads to: its resolved path (empty when broken) and the type of the
 // final target.
@@ -52,4 +63,6 @@ QString CanonicalPath(const NativePath &path);
 // The first line of a short text file (encoding by its byte-order mark), read with one
 // small read; more only when that holds no line end. Never waits on a FIFO or device.
 // Empty when the file cannot be read.
-QString ReadFirstLineQuickly(const NativePath &path);
+// The file name in dir (which ends with the delimiter); opened relative to dirFd when
+// that is not -1.
+QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int dirFd = -1);

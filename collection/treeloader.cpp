@@ -7,10 +7,36 @@
 #include "util/stringutil.h"
 
 #include <QStringBuilder>
+#include <QThread>
 
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Deep stacks list by full path instead of keeping every directory on the way open.
+constexpr size_t kMaxOpenDirs = 100;
+
+// An open directory, let go of with its frame.
+class DirFd
+{
+public:
+    DirFd() = default;
+    DirFd(const DirFd &) = delete;
+    DirFd &operator=(const DirFd &) = delete;
+    DirFd(DirFd &&o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    DirFd &operator=(DirFd &&o) noexcept
+    {
+        if (this != &o) {
+            CloseDirectory(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~DirFd() { CloseDirectory(fd); }
+    int fd = -1;
+};
 
 // One directory being listed: the walk keeps these on its own stack, so a deep or
 // long-chained collection costs heap, never the call stack.
@@ -21,6 +47,7 @@ struct Frame {
     NativePath nativeDir;      // the same for the system, with trailing delimiter
     QString canonical;         // resolved path, derived from the parent's
     bool throughLink = false;  // reached through a link task or a directory symlink
+    DirFd handle;              // open while its entries are worked on, for relative opens
     std::vector<DirEntry> entries;
     size_t next = 0;
 };
@@ -35,13 +62,33 @@ struct Kind {
 class Loader
 {
 public:
-    Loader(CollectionTree &tree, LoadReport &report, const std::atomic<bool> *cancel)
+    Loader(CollectionTree &tree, LoadReport &report, const std::atomic<bool> *cancel,
+           QString canonicalRoot)
         : m_tree(tree)
         , m_report(report)
         , m_cancel(cancel)
+        , m_canonicalRoot(std::move(canonicalRoot))
+    {
+    }
+
+    static QString canonicalRootOf(const CollectionTree &tree)
     {
         const QString root = ExcludeBackslash(tree.rootDir());
-        m_canonicalRoot = CanonicalPath(ToNativePath(root.isEmpty() ? QStringLiteral(".") : root));
+        return CanonicalPath(ToNativePath(root.isEmpty() ? QStringLiteral(".") : root));
+    }
+
+    // The directories below the first one are handed out here instead of being walked.
+    void deferSubtreesTo(std::vector<Frame> *deferred) { m_deferred = deferred; }
+    const QString &firstCanonical() const { return m_firstCanonical; }
+
+    // Walks one deferred directory whose parent directory resolved to parentCanonical.
+    void runSubtree(const QString &parentCanonical, Frame frame)
+    {
+        Frame above; // only for the loop guard: the branch starts above the subtree
+        above.canonical = parentCanonical;
+        m_stack.push_back(std::move(above));
+        m_stack.push_back(std::move(frame));
+        walk();
     }
 
     void run(const QString &dirIn, TreeNode *parent)
@@ -57,10 +104,16 @@ public:
         root.dir = dir;
         root.nativeDir = nativeDir;
         root.canonical = canonical;
-        if (!list(root))
+        if (!list(root, -1, nullptr))
             return;
+        m_firstCanonical = canonical;
         m_stack.push_back(std::move(root));
+        walk();
+    }
 
+private:
+    void walk()
+    {
         while (!m_stack.empty()) {
             if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
                 m_report.canceled = true;
@@ -79,11 +132,13 @@ public:
         }
     }
 
-private:
-    bool list(Frame &f)
+    int *keepFd(Frame &f) { return m_stack.size() < kMaxOpenDirs ? &f.handle.fd : nullptr; }
+
+    bool list(Frame &f, int parentFd, const NativePath *name)
     {
         m_undecodable.clear();
-        if (!ListDirectory(f.nativeDir, f.entries, &m_undecodable))
+        f.handle = DirFd();
+        if (!ListDirectory({f.nativeDir, parentFd, name}, f.entries, &m_undecodable, keepFd(f)))
             return false;
         reportUndecodable(f.dir);
         return true;
@@ -123,35 +178,33 @@ private:
         return k;
     }
 
-    // Common file names ("Aufgabe.tex", "Loesung.tex") share one string across nodes.
-    QString shared(const QString &name)
+    void addSource(const Frame &f, const QString &name)
     {
-        for (const QString &s : m_sharedNames) {
-            if (s == name)
-                return s;
-        }
-        if (m_sharedNames.size() < 8)
-            m_sharedNames.append(name);
-        return name;
+        if (f.parent && f.parentLevel > 0 && IsSourceLabel(name))
+            m_tree.append(f.parent, name, QString(f.dir % name),
+                          name.startsWith(u'A') ? IconProblem : IconSolution);
     }
 
     void addEntry(size_t frameIndex, const DirEntry &e)
     {
         const Frame &f = m_stack[frameIndex];
-        const NativePath native = NativeChild(f.nativeDir, e.name);
+        if (e.type == EntryType::File) {
+            addSource(f, e.name);
+            return;
+        }
+        if (e.type != EntryType::Dir && e.type != EntryType::Symlink)
+            return;
+        const NativePath name = ToNativeName(e.name);
+        const NativePath native = f.nativeDir + name;
         const Kind kind = kindOf(native, e.type);
         if (kind.type == EntryType::File) {
-            if (f.parent && f.parentLevel > 0 && IsSourceLabel(e.name)) {
-                const QString label = shared(e.name);
-                m_tree.append(f.parent, label, QString(f.dir % e.name),
-                              label.startsWith(u'A') ? IconProblem : IconSolution);
-            }
+            addSource(f, e.name);
             return;
         }
         if (kind.type != EntryType::Dir)
             return;
         if (e.name.startsWith(u'_')) {
-            addTask(frameIndex, e.name, native, kind);
+            addTask(frameIndex, e.name, name, native, kind);
             return;
         }
         const QString path = f.dir % e.name;
@@ -167,8 +220,8 @@ private:
         child.throughLink = f.throughLink || kind.viaSymlink;
         if (kind.viaSymlink && onBranch(child.canonical))
             return; // leads back into what is being listed
-        if (list(child))
-            m_stack.push_back(std::move(child));
+        if (list(child, f.handle.fd, &name))
+            push(std::move(child));
     }
 
     // "Aufgabe.diz" or "Aufgabe.dir" in a task's listing: present, and whether it may be read.
@@ -184,7 +237,7 @@ private:
             if (e.name != name)
                 continue;
             if (e.type == EntryType::Symlink) {
-                const ResolvedLink link = ResolveLink(NativeChild(taskNative, name));
+                const ResolvedLink link = ResolveLink(taskNative + ToNativeName(name));
                 t.present = !link.canonical.isEmpty();
                 t.readable = link.type == EntryType::File
                     && IsInsideCanonicalRoot(link.canonical, m_canonicalRoot);
@@ -197,7 +250,8 @@ private:
         return t;
     }
 
-    void addTask(size_t frameIndex, const QString &name, const NativePath &native, const Kind &kind)
+    void addTask(size_t frameIndex, const QString &name, const NativePath &nativeName,
+                 const NativePath &native, const Kind &kind)
     {
         const Frame &f = m_stack[frameIndex];
         // One listing of the task directory answers both file tests and, for a plain
@@ -205,14 +259,14 @@ private:
         Frame child;
         child.nativeDir = native + NativePath(1, '/');
         m_undecodable.clear();
-        if (!ListDirectory(child.nativeDir, child.entries, &m_undecodable))
+        if (!ListDirectory({child.nativeDir, f.handle.fd, &nativeName}, child.entries, &m_undecodable,
+                           keepFd(child)))
             return;
         const TaskFile diz = taskFile(child.entries, child.nativeDir, Layout::DescriptionFile);
         if (!diz.present)
             return;
-        QString label = diz.readable
-            ? ReadFirstLineQuickly(NativeChild(child.nativeDir, Layout::DescriptionFile))
-            : QString();
+        QString label = diz.readable ? ReadFirstLineQuickly(child.nativeDir, m_dizName, child.handle.fd)
+                                     : QString();
         if (label.isEmpty())
             label = name; // an empty or unreadable description still needs a label
 
@@ -224,7 +278,7 @@ private:
         const TaskFile dirFile = taskFile(child.entries, child.nativeDir, Layout::LinkFile);
         if (dirFile.present) {
             const QString line = dirFile.readable
-                ? ReadFirstLineQuickly(NativeChild(child.nativeDir, Layout::LinkFile))
+                ? ReadFirstLineQuickly(child.nativeDir, m_linkName, child.handle.fd)
                 : QString();
             if (!line.isEmpty()) {
                 isLink = true;
@@ -257,12 +311,24 @@ private:
         child.throughLink = throughLink;
         if (relist) {
             child.entries.clear();
-            if (!list(child))
+            if (!list(child, -1, nullptr))
                 return;
         } else {
             reportUndecodable(child.dir);
         }
-        m_stack.push_back(std::move(child));
+        push(std::move(child));
+    }
+
+    void push(Frame &&frame)
+    {
+        if (!m_deferred || m_stack.size() != 1) {
+            m_stack.push_back(std::move(frame));
+            return;
+        }
+        // Waiting subtrees keep their directory open only up to a bound.
+        if (m_deferred->size() >= kMaxOpenDirs)
+            frame.handle = DirFd();
+        m_deferred->push_back(std::move(frame));
     }
 
     static NativePath IncludeDelimiter(const NativePath &p)
@@ -277,8 +343,11 @@ private:
     const std::atomic<bool> *m_cancel;
     QString m_canonicalRoot;
     std::vector<Frame> m_stack;
+    std::vector<Frame> *m_deferred = nullptr;
+    QString m_firstCanonical;
     QList<QByteArray> m_undecodable;
-    QList<QString> m_sharedNames;
+    const NativePath m_dizName = ToNativeName(Layout::DescriptionFile);
+    const NativePath m_linkName = ToNativeName(Layout::LinkFile);
 };
 
 } // namespace
@@ -287,7 +356,39 @@ void LoadDirTree(CollectionTree &tree, const QString &dir, TreeNode *parent, Loa
                  const std::atomic<bool> *cancel)
 {
     LoadReport local;
-    Loader(tree, report ? *report : local, cancel).run(dir, parent);
+    LoadReport &out = report ? *report : local;
+    const QString canonicalRoot = Loader::canonicalRootOf(tree);
+    Loader first(tree, out, cancel, canonicalRoot);
+    // Subtrees of different directories touch different nodes only, so they can be
+    // walked side by side; a tree that tells a view about every append cannot.
+    const int threads = tree.hasObserver() ? 1 : qBound(1, QThread::idealThreadCount(), 4);
+    std::vector<Frame> subtrees;
+    if (threads > 1)
+        first.deferSubtreesTo(&subtrees);
+    first.run(dir, parent);
+    if (subtrees.empty())
+        return;
+
+    // Each subtree reports into its own slot; joined in order, the report reads as if
+    // one walk had made it.
+    std::vector<LoadReport> parts(subtrees.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < subtrees.size(); i = next++) {
+            Loader(tree, parts[i], cancel, canonicalRoot).runSubtree(first.firstCanonical(),
+                                                                     std::move(subtrees[i]));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    for (const LoadReport &part : parts) {
+        out.skippedNames += part.skippedNames;
+        out.canceled = out.canceled || part.canceled;
+    }
 }
 
 LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
@@ -297,7 +398,7 @@ LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
     LoadDirTree(tree, tree.rootDir(), nullptr, &report, cancel);
     if (report.canceled)
         return report;
+    // New nodes are collapsed with closed topic icons already: nothing to collapse.
     tree.sortAll();
-    tree.collapseAll();
     return report;
 }
