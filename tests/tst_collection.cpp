@@ -1,6 +1,7 @@
 #include "collection/collectiontree.h"
 #include "collection/labelcollator.h"
 #include "collection/treeloader.h"
+#include "collection/treeloadjob.h"
 #include "collectiongenerator.h"
 #include "support/fixture.h"
 #include "support/referenceloader.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,8 @@ private slots:
     void hostileCollections();
     void sameTreeAsReference_data();
     void sameTreeAsReference();
+    void loadJobHandsOverTheTree();
+    void loadJobGivenUpSaysNothing();
     void nodePaths();
     void preorderWalk();
     void publishingWalkFromChildlessFirstNode();
@@ -485,6 +489,43 @@ void TestCollection::sameTreeAsReference()
     QCOMPARE(fastReport.skippedNames, plainReport.skippedNames);
 }
 
+void TestCollection::loadJobHandsOverTheTree()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("A/_001"), QStringLiteral("Eins"));
+    fx.file(QStringLiteral("A/_001/Aufgabe.tex"));
+    QCOMPARE(::mkdir(QFile::encodeName(fx.root()).append("\xdc" "bungen").constData(), 0700), 0);
+    TreeLoadJob job(fx.root());
+    QSignalSpy finished(&job, &TreeLoadJob::finished);
+    job.start();
+    QVERIFY(finished.wait());
+    ::rmdir(QFile::encodeName(fx.root()).append("\xdc" "bungen").constData());
+    const std::unique_ptr<CollectionTree> tree = job.takeTree();
+    QCOMPARE(tree->rootDir(), fx.root());
+    QCOMPARE(shape(tree->topLevel()), QStringLiteral("A(1)[Eins(2)[Aufgabe.tex(3)]]"));
+    QCOMPARE(job.report().skippedNames, QStringList{QStringLiteral("\\xdcbungen")});
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestCollection::loadJobGivenUpSaysNothing()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(GenerateCollection(fx.root() + QStringLiteral("g"), 500, &error), qPrintable(error));
+    auto job = std::make_unique<TreeLoadJob>(fx.root() + QStringLiteral("g/"));
+    QSignalSpy finished(job.get(), &TreeLoadJob::finished);
+    job->start();
+    job.reset(); // gives up and waits for the worker
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+
+    // A load given up while walking says so and leaves the tree unsorted and partial.
+    std::atomic<bool> cancel{true};
+    CollectionTree tree;
+    tree.setRootDir(fx.root() + QStringLiteral("g/"));
+    QVERIFY(LoadCollection(tree, &cancel).canceled);
+}
+
 void TestCollection::nodePaths()
 {
     Fixture fx;
@@ -590,5 +631,5 @@ void TestCollection::cloneCopiesEverything()
     QCOMPARE(copy->nodeAt(2)->path, tree->nodeAt(2)->path);
 }
 
-QTEST_APPLESS_MAIN(TestCollection)
+QTEST_GUILESS_MAIN(TestCollection)
 #include "tst_collection.moc"

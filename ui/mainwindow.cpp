@@ -42,6 +42,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The design's pixel sizes are for a 10-pixel window font.
@@ -294,7 +296,18 @@ void MainWindow::ReloadTree()
     setTreeLoading(true);
     m_loadJob = std::make_unique<TreeLoadJob>(m_tree.rootDir());
     connect(m_loadJob.get(), &TreeLoadJob::finished, this, &MainWindow::onTreeLoadFinished);
-    m_loadJob->start();
+    // At start the window comes first: the worker would only compete with putting it
+    // on the screen. It starts once the window has been painted.
+    if (m_paintedOnce)
+        m_loadJob->start();
+    else
+        m_startLoadAfterPaint = true;
+}
+
+void MainWindow::startTreeLoadJob()
+{
+    if (m_loadJob)
+        m_loadJob->start();
 }
 
 void MainWindow::onTreeLoadFinished()
@@ -683,6 +696,11 @@ void MainWindow::onActivated()
 bool MainWindow::event(QEvent *e)
 {
     const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::Paint && !m_paintedOnce) {
+        m_paintedOnce = true;
+        if (std::exchange(m_startLoadAfterPaint, false))
+            QMetaObject::invokeMethod(this, &MainWindow::startTreeLoadJob, Qt::QueuedConnection);
+    }
     // Without a window manager nothing activates the window before the first click;
     // place it when it is first shown as well.
     if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_placedOnce)) {

@@ -150,6 +150,7 @@ private:
     QString helpPage() const;
     void setTreeLoading(bool loading);
     void onTreeLoadFinished();
+    void startTreeLoadJob();
     void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
 
     bool m_placedOnce = false;
@@ -160,6 +161,8 @@ private:
     GuardedSelectionModel *m_selection = nullptr;
     bool m_backgroundLoad = false;
     bool m_treeLoaded = false;
+    bool m_paintedOnce = false;
+    bool m_startLoadAfterPaint = false;
     std::unique_ptr<TreeLoadJob> m_loadJob;
     QList<std::function<void()>> m_afterLoad;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
