@@ -213,7 +213,7 @@ int main(int argc, char *argv[])
     const bool window = !qgetenv("DISPLAY").isEmpty();
 
     struct Series {
-        QList<double> find, load, mapped, filled, windowLoad;
+        QList<double> find, load, mapped, filled, afterMapped;
         double nodes = 0, rssDelta = 0, peakLoad = 0, peakWindow = 0;
     };
     QList<Series> series(args.size());
@@ -231,6 +231,9 @@ int main(int argc, char *argv[])
                 const Child w = runChild(QStringLiteral("--window"), args.at(i));
                 s.mapped << (w.values.value(QStringLiteral("mapped_ns")) - w.startedAt) / 1e6;
                 s.filled << (w.values.value(QStringLiteral("filled_ns")) - w.startedAt) / 1e6;
+                // The window starts its worker once it has been painted.
+                s.afterMapped << (w.values.value(QStringLiteral("filled_ns"))
+                                  - w.values.value(QStringLiteral("mapped_ns"))) / 1e6;
                 s.peakWindow = std::max(s.peakWindow, w.values.value(QStringLiteral("peak_kb")));
             }
         }
@@ -252,6 +255,9 @@ int main(int argc, char *argv[])
                         baseMapped > 0 ? mapped / baseMapped : 0);
             std::printf("  tree filled    median %8.1f ms   = %.2f x load alone (from process start)\n",
                         filled, load > 0 ? filled / load : 0);
+            const double after = median(s.afterMapped);
+            std::printf("  filled after mapping %6.1f ms = %.2f x load alone (worker, hand-over, paint)\n",
+                        after, load > 0 ? after / load : 0);
             std::printf("  window peak RSS %7.1f MB\n", s.peakWindow / 1024);
         }
     }
