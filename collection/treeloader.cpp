@@ -56,7 +56,8 @@ struct Frame {
 struct Kind {
     EntryType type = EntryType::Other;
     bool viaSymlink = false;
-    QString canonical; // only for symlinks
+    bool outsideDir = false; // a symlink to a directory outside the root
+    QString canonical;       // only for symlinks
 };
 
 class Loader
@@ -168,8 +169,9 @@ private:
             return k;
         k.viaSymlink = true;
         const ResolvedLink link = ResolveLink(path);
-        // Broken, or leading out of the root: as if it were not there.
+        // Broken, or leading out of the root: nothing of it is read or listed.
         if (link.canonical.isEmpty() || !IsInsideCanonicalRoot(link.canonical, m_canonicalRoot)) {
+            k.outsideDir = !link.canonical.isEmpty() && link.type == EntryType::Dir;
             k.type = EntryType::Other;
             return k;
         }
@@ -199,6 +201,11 @@ private:
         const Kind kind = kindOf(native, e.type);
         if (kind.type == EntryType::File) {
             addSource(f, e.name);
+            return;
+        }
+        if (kind.outsideDir && !e.name.startsWith(u'_')) {
+            // Shown like a link whose target is gone: a topic with nothing below it.
+            m_tree.append(f.parent, e.name, QString(f.dir % e.name), IconTopicClosed);
             return;
         }
         if (kind.type != EntryType::Dir)

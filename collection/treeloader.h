@@ -22,7 +22,9 @@ struct LoadReport {
 // Collections come from outside, so the load is bounded and stays inside the root:
 // - hidden (dot) entries and "_" directories without a description are left out;
 // - only regular files and directories are listed, only regular files are read;
-// - a symlink or link whose target lies outside the root is neither listed nor read;
+// - a symlink or link whose target lies outside the root is neither listed nor read
+//   (a topic symlink out of the root shows as a topic with nothing below it, like a
+//   link task whose target is out of reach);
 // - a directory already being listed further up the same branch is not entered again;
 // - below a link (link task or directory symlink) the target's own entries are listed,
 //   but links found there are not followed again;

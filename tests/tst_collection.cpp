@@ -345,8 +345,9 @@ void TestCollection::hostileCollections_data()
     QTest::addColumn<QString>("expected"); // shape; empty: not compared
     QTest::addColumn<int>("maxNodes");
     QTest::addColumn<QStringList>("skipped");
-    QTest::newRow("dir symlink out of root") << "T(1)[Drinnen(2)]" << 2 << QStringList();
-    QTest::newRow("dir symlink to /") << "T(1)[Drinnen(2)]" << 2 << QStringList();
+    // Out of the root: the topic is shown, nothing below it is listed.
+    QTest::newRow("dir symlink out of root") << "T(1)[Drinnen(2) privat(1)]" << 3 << QStringList();
+    QTest::newRow("dir symlink to /") << "alles(1) T(1)[alles(1) Drinnen(2)]" << 4 << QStringList();
     // The description out of the root is not read: the directory name stands in.
     QTest::newRow("file symlinks out of root")
         << "T(1)[_001(2) Drei(2)[Aufgabe.tex(3)] Zwei(2)]" << 5 << QStringList();
@@ -404,8 +405,10 @@ void TestCollection::hostileCollections()
     tree.forEach([&](TreeNode *n) {
         QVERIFY2(n->path.startsWith(fx.root()), qPrintable(n->path));
         QVERIFY2(!n->label.contains(QStringLiteral("GEHEIM")), qPrintable(n->path));
+        // Whatever leads out of the root has nothing below it.
         const QString canonical = QFileInfo(n->path).canonicalFilePath();
-        QVERIFY2(canonical.isEmpty() || canonical.startsWith(canonicalRoot), qPrintable(n->path));
+        if (!canonical.isEmpty() && !canonical.startsWith(canonicalRoot))
+            QVERIFY2(!n->hasChildren() && n->imageIndex == IconTopicClosed, qPrintable(n->path));
     });
 }
 

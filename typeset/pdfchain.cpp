@@ -4,15 +4,32 @@
 
 #include "settings/programvalues.h"
 #include "typeset/programnames.h"
+#include "typeset/programrunner.h"
 #include "util/stringutil.h"
 
 namespace {
 
-const QChar Q = u'"';
-
+// Every path goes through the runner's own quoting, so whatever a collection's path
+// holds (quotes, backslashes, blanks) it reaches the program as one argument.
 QString quoted(const QString &s)
 {
-    return Q + s + Q;
+    return QuotedParameter(s);
+}
+
+// Whether TeX can read a file by this name. TeX scans the name given on its command
+// line as input text: a quote is taken for quoting and refused when unbalanced, and
+// % ~ ^ the backslash and control characters act as TeX characters, not as letters.
+bool texCanReadName(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'%' || c == u'~' || c == u'^' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+#ifndef Q_OS_WIN
+        if (c == u'\\')
+            return false;
+#endif
+    }
+    return true;
 }
 
 } // namespace
@@ -36,10 +53,14 @@ QString PdfChain::texInputs(const QString &includeDir)
 QString PdfChain::latexArguments(const QString &rootDir, const QString &includeDir,
                                  const QString &wrapperTex)
 {
-    // Without its final delimiter, or a Windows program would read \" as a quote.
+    // A root that TeX cannot name is still reached: latex looks for a relative input
+    // name in its output directory, the root, before anywhere else. The output
+    // directory is an option value and may hold any character.
+    const QString wrapper = texCanReadName(rootDir) ? rootDir + wrapperTex : wrapperTex;
+    // The output directory without its final delimiter, as the folder is usually written.
     return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
         + QStringLiteral(" -output-directory=") + quoted(ExcludeBackslash(rootDir)) + u' '
-        + quoted(rootDir + wrapperTex);
+        + quoted(wrapper);
 }
 
 QString PdfChain::dvipsArguments(const QString &rootDir, const QString &base)

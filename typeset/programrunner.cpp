@@ -1,9 +1,11 @@
 #include "typeset/programrunner.h"
 
 #include "util/dialogs.h"
+#include "util/platform.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,9 +23,10 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-// Where a program given without a directory is taken from. Only PATH: the current
-// directory is never searched, so a file planted in a collection cannot stand in
-// for a tool.
+// The absolute path a program is started by. A name without a directory comes from
+// PATH only: the current directory is never searched. A relative path is taken
+// against this program's directory, as the tool directories are; the child's
+// working directory (a task directory) never decides which file runs.
 QString resolveProgram(const QString &program)
 {
 #ifdef Q_OS_WIN
@@ -31,9 +34,11 @@ QString resolveProgram(const QString &program)
 #else
     const bool hasDir = program.contains(u'/');
 #endif
-    if (hasDir)
+    if (!hasDir)
+        return QStandardPaths::findExecutable(program);
+    if (QDir::isAbsolutePath(program))
         return program;
-    return QStandardPaths::findExecutable(program);
+    return QDir::cleanPath(QDir(ProgramDir()).absoluteFilePath(program));
 }
 
 // The program's own directory: everything up to and including the last delimiter.
@@ -149,6 +154,30 @@ QStringList SplitCommandLine(const QString &parameters)
     if (inArgument)
         args.append(current);
     return args;
+}
+
+QString QuotedParameter(const QString &argument)
+{
+    QString quoted(u'"');
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            quoted += QString(backslashes * 2 + 1, u'\\');
+            quoted += c;
+        } else {
+            quoted += QString(backslashes, u'\\');
+            quoted += c;
+        }
+        backslashes = 0;
+    }
+    // Backslashes before the closing quote would escape it.
+    quoted += QString(backslashes * 2, u'\\');
+    quoted += u'"';
+    return quoted;
 }
 
 bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,

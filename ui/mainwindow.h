@@ -7,6 +7,7 @@
 #include "util/textfile.h"
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,8 @@
 class Dialogs;
 class PdfViewer;
 class GuardedSelectionModel;
+class LinkTargetChooser;
+class NewEntryDialog;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -122,6 +125,9 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    // Made once after the tree is loaded and shown again for every new entry.
+    NewEntryDialog *newEntryDialog = nullptr;
+    LinkTargetChooser *linkChooser = nullptr;
     QLabel *treeLoadingLabel = nullptr; // "Sammlung wird geladen …" while loading
 
 signals:
@@ -130,6 +136,7 @@ signals:
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -148,6 +155,7 @@ private:
     void collapseWholeTree();
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
+    void expandWithAllBelow(const TreeNode *node);
     void setTreeLoading(bool loading);
     void onTreeLoadFinished();
     void startTreeLoadJob();
@@ -166,6 +174,10 @@ private:
     std::unique_ptr<TreeLoadJob> m_loadJob;
     QList<std::function<void()>> m_afterLoad;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
+    // The file last loaded would not come back unchanged from the editor: shown only.
+    bool m_editorShowOnly = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");
+    QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for
+    QPersistentModelIndex m_rightPressed; // row under the last right mouse press
 };

@@ -131,8 +131,12 @@ private:
         const QFileInfo &info = e.info;
         const QString path = f.dir + e.name;
         if (info.isDir()) {
-            if (!linkInside(info))
-                return; // not listed: nothing out there becomes a node
+            if (!linkInside(info)) {
+                // Shown, but nothing out there is listed or worked on through it.
+                if (!e.name.startsWith(u'_'))
+                    m_tree.append(f.parent, e.name, path, IconTopicClosed);
+                return;
+            }
             const bool viaSymlink = info.isSymLink();
             if (e.name.startsWith(u'_')) {
                 addTask(f, e.name, viaSymlink);
