@@ -9,7 +9,7 @@
 TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
                                  int image)
 {
-    ++m_revision;
+    m_revision.fetch_add(1, std::memory_order_relaxed);
     auto &list = parent ? parent->m_children : m_top;
     const int row = int(list.size());
     if (m_observer)

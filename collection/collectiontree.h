@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,7 +29,7 @@ public:
 
     // Counts structural changes (appends, clearing, sorting): a copy taken at one
     // revision still matches the tree node for node while the revision is the same.
-    quint64 revision() const { return m_revision; }
+    quint64 revision() const { return m_revision.load(std::memory_order_relaxed); }
 
     const std::vector<std::unique_ptr<TreeNode>> &topLevel() const { return m_top; }
     TreeNode *first() const { return m_top.empty() ? nullptr : m_top.front().get(); }
@@ -66,7 +67,8 @@ private:
     QString m_rootDir;
     std::vector<std::unique_ptr<TreeNode>> m_top;
     TreeObserver *m_observer = nullptr;
-    quint64 m_revision = 0;
+    // The loader appends below different nodes from several threads at once.
+    std::atomic<quint64> m_revision{0};
 };
 
 // The node's path with a trailing delimiter; empty for nullptr.
