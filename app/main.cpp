@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     // Both live as long as the window: the start sequence runs in its creation.
     ToolDiscovery toolSearch;
     BatchScript scriptWriter;
-    MainWindow form({ProgramDir(), PcName()}, dialogs, MainWindowHooks{&toolSearch, &scriptWriter});
+    MainWindow form({ProgramDir(), PcName()}, dialogs, MainWindowHooks{.toolSearch = &toolSearch, .scriptWriter = &scriptWriter, .loadTreeInBackground = true});
     dialogs.setParent(&form);
     form.show();
     QApplication::exec();

@@ -38,6 +38,7 @@ public:
     QString chooseDirectory() override { return {}; }
     QString chooseFolder(const QString &) override { return {}; }
     std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
+    std::unique_ptr<Progress> progress(const QString &) override { return nullptr; }
 
     QStringList messages;
 };

@@ -9,7 +9,7 @@
 TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
                                  int image)
 {
-    ++m_revision;
+    m_revision.fetch_add(1, std::memory_order_relaxed);
     auto &list = parent ? parent->m_children : m_top;
     const int row = int(list.size());
     if (m_observer)
@@ -30,6 +30,17 @@ void CollectionTree::clear()
     if (m_observer)
         m_observer->treeAboutToReset();
     m_top.clear();
+    if (m_observer)
+        m_observer->treeReset();
+}
+
+void CollectionTree::takeNodes(CollectionTree &other)
+{
+    ++m_revision;
+    ++other.m_revision;
+    if (m_observer)
+        m_observer->treeAboutToReset();
+    m_top.swap(other.m_top);
     if (m_observer)
         m_observer->treeReset();
 }
@@ -81,7 +92,11 @@ void CollectionTree::sortAll()
     // Compare by precomputed keys: one key per node instead of one per comparison.
     std::function<void(std::vector<std::unique_ptr<TreeNode>> &)> sortList =
         [&](std::vector<std::unique_ptr<TreeNode>> &list) {
-            if (list.size() > 1) {
+            // Most lists (a task's two sources) are in order already: one compare each.
+            bool sorted = true;
+            for (size_t i = 1; i < list.size() && sorted; ++i)
+                sorted = collator.compare(list[i - 1]->label, list[i]->label) <= 0;
+            if (!sorted) {
                 std::vector<std::pair<QCollatorSortKey, std::unique_ptr<TreeNode>>> keyed;
                 keyed.reserve(list.size());
                 for (auto &n : list)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,10 +25,11 @@ public:
     void setRootDir(const QString &root) { m_rootDir = root; }
 
     void setObserver(TreeObserver *observer) { m_observer = observer; }
+    bool hasObserver() const { return m_observer != nullptr; }
 
     // Counts structural changes (appends, clearing, sorting): a copy taken at one
     // revision still matches the tree node for node while the revision is the same.
-    quint64 revision() const { return m_revision; }
+    quint64 revision() const { return m_revision.load(std::memory_order_relaxed); }
 
     const std::vector<std::unique_ptr<TreeNode>> &topLevel() const { return m_top; }
     TreeNode *first() const { return m_top.empty() ? nullptr : m_top.front().get(); }
@@ -36,6 +38,8 @@ public:
     // Appends a node at the end of parent's children (nullptr: the top level).
     TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image);
     void clear();
+    // Takes over every node of other in one reset; other gets the nodes this tree had.
+    void takeNodes(CollectionTree &other);
 
     // Position in the pre-order walk of the whole tree, from 0; -1 for nullptr.
     int absoluteIndex(const TreeNode *node) const;
@@ -63,7 +67,8 @@ private:
     QString m_rootDir;
     std::vector<std::unique_ptr<TreeNode>> m_top;
     TreeObserver *m_observer = nullptr;
-    quint64 m_revision = 0;
+    // The loader appends below different nodes from several threads at once.
+    std::atomic<quint64> m_revision{0};
 };
 
 // The node's path with a trailing delimiter; empty for nullptr.

@@ -1,123 +1,411 @@
 #include "collection/treeloader.h"
 
 #include "collection/collectiontree.h"
+#include "collection/dirlisting.h"
 #include "collection/layout.h"
+#include "collection/loadrules.h"
 #include "util/stringutil.h"
-#include "util/textfile.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QStringList>
+#include <QStringBuilder>
+#include <QThread>
+
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// Deep stacks list by full path instead of keeping every directory on the way open.
+constexpr size_t kMaxOpenDirs = 100;
+
+// An open directory, let go of with its frame.
+class DirFd
+{
+public:
+    DirFd() = default;
+    DirFd(const DirFd &) = delete;
+    DirFd &operator=(const DirFd &) = delete;
+    DirFd(DirFd &&o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    DirFd &operator=(DirFd &&o) noexcept
+    {
+        if (this != &o) {
+            CloseDirectory(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~DirFd() { CloseDirectory(fd); }
+    int fd = -1;
+};
+
+// One directory being listed: the walk keeps these on its own stack, so a deep or
+// long-chained collection costs heap, never the call stack.
+struct Frame {
+    TreeNode *parent = nullptr;
+    int parentLevel = -1;      // level of parent; -1 at the top
+    QString dir;               // with trailing delimiter
+    NativePath nativeDir;      // the same for the system, with trailing delimiter
+    QString canonical;         // resolved path, derived from the parent's
+    bool throughLink = false;  // reached through a link task or a directory symlink
+    DirFd handle;              // open while its entries are worked on, for relative opens
+    std::vector<DirEntry> entries;
+    size_t next = 0;
+};
+
+// What is known about an entry after its symlink (if any) has been looked at.
+struct Kind {
+    EntryType type = EntryType::Other;
+    bool viaSymlink = false;
+    bool outsideDir = false; // a symlink to a directory outside the root
+    QString canonical;       // only for symlinks
+};
 
 class Loader
 {
 public:
-    explicit Loader(CollectionTree &tree)
+    Loader(CollectionTree &tree, LoadReport &report, const std::atomic<bool> *cancel,
+           QString canonicalRoot)
         : m_tree(tree)
+        , m_report(report)
+        , m_cancel(cancel)
+        , m_canonicalRoot(std::move(canonicalRoot))
     {
-        const QString root = ExcludeBackslash(tree.rootDir());
-        m_canonicalRoot = QFileInfo(root.isEmpty() ? QStringLiteral(".") : root).canonicalFilePath();
     }
 
-    void load(const QString &dirIn, TreeNode *parent)
+    static QString canonicalRootOf(const CollectionTree &tree)
+    {
+        const QString root = ExcludeBackslash(tree.rootDir());
+        return CanonicalPath(ToNativePath(root.isEmpty() ? QStringLiteral(".") : root));
+    }
+
+    // The directories below the first one are handed out here instead of being walked.
+    void deferSubtreesTo(std::vector<Frame> *deferred) { m_deferred = deferred; }
+    const QString &firstCanonical() const { return m_firstCanonical; }
+
+    // Walks one deferred directory whose parent directory resolved to parentCanonical.
+    void runSubtree(const QString &parentCanonical, Frame frame)
+    {
+        Frame above; // only for the loop guard: the branch starts above the subtree
+        above.canonical = parentCanonical;
+        m_stack.push_back(std::move(above));
+        m_stack.push_back(std::move(frame));
+        walk();
+    }
+
+    void run(const QString &dirIn, TreeNode *parent)
     {
         const QString dir = IncludeBackslash(dirIn);
-        // Guard against links to an ancestor and symlink loops: never list a directory
-        // that is already being listed further up this branch.
-        const QString canonical = QFileInfo(ExcludeBackslash(dir)).canonicalFilePath();
-        if (canonical.isEmpty() || m_onBranch.contains(canonical))
+        const NativePath nativeDir = ToNativePath(dir);
+        const QString canonical = CanonicalPath(nativeDir);
+        if (canonical.isEmpty() || !IsInsideCanonicalRoot(canonical, m_canonicalRoot))
             return;
-        m_onBranch.append(canonical);
-
-        // Without QDir::Hidden dot entries are not listed; the order is the file system's.
-        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (name.startsWith(u'.'))
-                continue;
-            const QFileInfo info = it.fileInfo();
-            if (info.isDir())
-                name.startsWith(u'_') ? addTask(dir, name, parent) : addTopic(dir, name, parent);
-            else if (parent && parent->level() > 0 && IsSourceLabel(name))
-                m_tree.append(parent, name, dir + name,
-                              name.startsWith(u'A') ? IconProblem : IconSolution);
-        }
-        m_onBranch.removeLast();
+        Frame root;
+        root.parent = parent;
+        root.parentLevel = parent ? parent->level() : -1;
+        root.dir = dir;
+        root.nativeDir = nativeDir;
+        root.canonical = canonical;
+        if (!list(root, -1, nullptr))
+            return;
+        m_firstCanonical = canonical;
+        m_stack.push_back(std::move(root));
+        walk();
     }
 
 private:
-    void addTopic(const QString &dir, const QString &name, TreeNode *parent)
+    void walk()
     {
-        TreeNode *node = m_tree.append(parent, name, dir + name, IconTopicClosed);
-        load(node->path, node);
+        while (!m_stack.empty()) {
+            if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+                m_report.canceled = true;
+                return;
+            }
+            Frame &f = m_stack.back();
+            if (f.next >= f.entries.size()) {
+                m_stack.pop_back();
+                continue;
+            }
+            // Moved out: pushing a frame below may move the stack's storage.
+            const DirEntry e = std::move(f.entries[f.next++]);
+            if (f.next == f.entries.size())
+                f.entries = {}; // done with the names
+            addEntry(m_stack.size() - 1, e);
+        }
     }
 
-    void addTask(const QString &dir, const QString &name, TreeNode *parent)
+    int *keepFd(Frame &f) { return m_stack.size() < kMaxOpenDirs ? &f.handle.fd : nullptr; }
+
+    bool list(Frame &f, int parentFd, const NativePath *name)
     {
-        const QString taskDir = dir + name + PathDelim;
-        const QString diz = taskDir + Layout::DescriptionFile;
-        if (!QFileInfo::exists(diz))
+        m_undecodable.clear();
+        f.handle = DirFd();
+        if (!ListDirectory({f.nativeDir, parentFd, name}, f.entries, &m_undecodable, keepFd(f)))
+            return false;
+        reportUndecodable(f.dir);
+        return true;
+    }
+
+    void reportUndecodable(const QString &dir)
+    {
+        for (const QByteArray &raw : std::as_const(m_undecodable))
+            m_report.skippedNames.append(dir.mid(m_tree.rootDir().size()) + EscapeRawName(raw));
+        m_undecodable.clear();
+    }
+
+    bool onBranch(const QString &canonical) const
+    {
+        for (const Frame &f : m_stack) {
+            if (f.canonical == canonical)
+                return true;
+        }
+        return false;
+    }
+
+    Kind kindOf(const NativePath &path, EntryType type)
+    {
+        Kind k;
+        k.type = type;
+        if (type != EntryType::Symlink)
+            return k;
+        k.viaSymlink = true;
+        const ResolvedLink link = ResolveLink(path);
+        // Broken, or leading out of the root: nothing of it is read or listed.
+        if (link.canonical.isEmpty() || !IsInsideCanonicalRoot(link.canonical, m_canonicalRoot)) {
+            k.outsideDir = !link.canonical.isEmpty() && link.type == EntryType::Dir;
+            k.type = EntryType::Other;
+            return k;
+        }
+        k.type = link.type;
+        k.canonical = link.canonical;
+        return k;
+    }
+
+    void addSource(const Frame &f, const QString &name)
+    {
+        if (f.parent && f.parentLevel > 0 && IsSourceLabel(name))
+            m_tree.append(f.parent, name, QString(f.dir % name),
+                          name.startsWith(u'A') ? IconProblem : IconSolution);
+    }
+
+    void addEntry(size_t frameIndex, const DirEntry &e)
+    {
+        const Frame &f = m_stack[frameIndex];
+        if (e.type == EntryType::File) {
+            addSource(f, e.name);
             return;
-        QString label = readFirstLine(diz);
+        }
+        if (e.type != EntryType::Dir && e.type != EntryType::Symlink)
+            return;
+        const NativePath name = ToNativeName(e.name);
+        const NativePath native = f.nativeDir + name;
+        const Kind kind = kindOf(native, e.type);
+        if (kind.type == EntryType::File) {
+            addSource(f, e.name);
+            return;
+        }
+        if (kind.outsideDir && !e.name.startsWith(u'_')) {
+            // Shown like a link whose target is gone: a topic with nothing below it.
+            m_tree.append(f.parent, e.name, QString(f.dir % e.name), IconTopicClosed);
+            return;
+        }
+        if (kind.type != EntryType::Dir)
+            return;
+        if (e.name.startsWith(u'_')) {
+            addTask(frameIndex, e.name, name, native, kind);
+            return;
+        }
+        const QString path = f.dir % e.name;
+        TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed);
+        if (kind.viaSymlink && f.throughLink)
+            return; // a link found through a link is not followed again
+        Frame child;
+        child.parent = node;
+        child.parentLevel = f.parentLevel + 1;
+        child.dir = path % PathDelim;
+        child.nativeDir = native + NativePath(1, '/');
+        child.canonical = kind.viaSymlink ? kind.canonical : QString(f.canonical % u'/' % e.name);
+        child.throughLink = f.throughLink || kind.viaSymlink;
+        if (kind.viaSymlink && onBranch(child.canonical))
+            return; // leads back into what is being listed
+        if (list(child, f.handle.fd, &name))
+            push(std::move(child));
+    }
+
+    // "Aufgabe.diz" or "Aufgabe.dir" in a task's listing: present, and whether it may be read.
+    struct TaskFile {
+        bool present = false;
+        bool readable = false;
+    };
+    TaskFile taskFile(const std::vector<DirEntry> &entries, const NativePath &taskNative,
+                      const QString &name)
+    {
+        TaskFile t;
+        for (const DirEntry &e : entries) {
+            if (e.name != name)
+                continue;
+            if (e.type == EntryType::Symlink) {
+                const ResolvedLink link = ResolveLink(taskNative + ToNativeName(name));
+                t.present = !link.canonical.isEmpty();
+                t.readable = link.type == EntryType::File
+                    && IsInsideCanonicalRoot(link.canonical, m_canonicalRoot);
+            } else {
+                t.present = true;
+                t.readable = e.type == EntryType::File;
+            }
+            break;
+        }
+        return t;
+    }
+
+    void addTask(size_t frameIndex, const QString &name, const NativePath &nativeName,
+                 const NativePath &native, const Kind &kind)
+    {
+        const Frame &f = m_stack[frameIndex];
+        // One listing of the task directory answers both file tests and, for a plain
+        // task, gives its children.
+        Frame child;
+        child.nativeDir = native + NativePath(1, '/');
+        m_undecodable.clear();
+        if (!ListDirectory({child.nativeDir, f.handle.fd, &nativeName}, child.entries, &m_undecodable,
+                           keepFd(child)))
+            return;
+        const TaskFile diz = taskFile(child.entries, child.nativeDir, Layout::DescriptionFile);
+        if (!diz.present)
+            return;
+        QString label = diz.readable ? ReadFirstLineQuickly(child.nativeDir, m_dizName, child.handle.fd)
+                                     : QString();
         if (label.isEmpty())
             label = name; // an empty or unreadable description still needs a label
 
-        QString path = dir + name;
-        bool listContents = true;
-        const QString dirFile = taskDir + Layout::LinkFile;
-        if (QFileInfo::exists(dirFile)) {
-            const QString line = readFirstLine(dirFile);
+        QString path = f.dir % name;
+        child.canonical = kind.viaSymlink ? kind.canonical : QString(f.canonical % u'/' % name);
+        bool isLink = kind.viaSymlink;
+        bool listContents = !(kind.viaSymlink && f.throughLink);
+        bool relist = false;
+        const TaskFile dirFile = taskFile(child.entries, child.nativeDir, Layout::LinkFile);
+        if (dirFile.present) {
+            const QString line = dirFile.readable
+                ? ReadFirstLineQuickly(child.nativeDir, m_linkName, child.handle.fd)
+                : QString();
             if (!line.isEmpty()) {
-                const QString target = m_tree.rootDir() + LinkLineToRelPath(line);
-                if (insideRoot(target)) {
-                    path = target;
-                } else {
+                isLink = true;
+                const QString target = LinkTargetInRoot(m_tree.rootDir(), line);
+                const NativePath targetNative = ToNativePath(target);
+                const QString targetCanonical = target.isEmpty() ? QString() : CanonicalPath(targetNative);
+                if (target.isEmpty()
+                    || (!targetCanonical.isEmpty() && !IsInsideCanonicalRoot(targetCanonical, m_canonicalRoot))) {
                     // Outside the root: shown like a link whose target is gone, and
                     // nothing out there is listed or worked on through it.
                     listContents = false;
+                } else {
+                    path = target;
+                    child.canonical = targetCanonical;
+                    child.nativeDir = IncludeDelimiter(targetNative);
+                    relist = true;
+                    if (f.throughLink)
+                        listContents = false; // not followed again
                 }
             }
         }
-        TreeNode *node = m_tree.append(parent, label, path, IconTask);
-        if (listContents)
-            load(node->path, node);
+        const bool throughLink = f.throughLink || isLink;
+        const int level = f.parentLevel + 1;
+        TreeNode *node = m_tree.append(f.parent, label, path, IconTask);
+        if (!listContents || child.canonical.isEmpty() || onBranch(child.canonical))
+            return;
+        child.parent = node;
+        child.parentLevel = level;
+        child.dir = path % PathDelim;
+        child.throughLink = throughLink;
+        if (relist) {
+            child.entries.clear();
+            if (!list(child, -1, nullptr))
+                return;
+        } else {
+            reportUndecodable(child.dir);
+        }
+        push(std::move(child));
     }
 
-    // A target that does not exist counts as inside: it is simply missing.
-    bool insideRoot(const QString &target) const
+    void push(Frame &&frame)
     {
-        if (QDir::isAbsolutePath(LinkLineToRelPath(target.mid(m_tree.rootDir().size()))))
-            return false;
-        const QString clean = QDir::cleanPath(target);
-        const QString cleanRoot = QDir::cleanPath(ExcludeBackslash(m_tree.rootDir()));
-        if (clean != cleanRoot && !clean.startsWith(IncludeBackslash(cleanRoot)))
-            return false;
-        const QString canonical = QFileInfo(target).canonicalFilePath();
-        if (canonical.isEmpty())
-            return true;
-        return canonical == m_canonicalRoot || canonical.startsWith(m_canonicalRoot + u'/');
+        if (!m_deferred || m_stack.size() != 1) {
+            m_stack.push_back(std::move(frame));
+            return;
+        }
+        // Waiting subtrees keep their directory open only up to a bound.
+        if (m_deferred->size() >= kMaxOpenDirs)
+            frame.handle = DirFd();
+        m_deferred->push_back(std::move(frame));
+    }
+
+    static NativePath IncludeDelimiter(const NativePath &p)
+    {
+        if (p.endsWith('/'))
+            return p;
+        return p + NativePath(1, '/');
     }
 
     CollectionTree &m_tree;
+    LoadReport &m_report;
+    const std::atomic<bool> *m_cancel;
     QString m_canonicalRoot;
-    QStringList m_onBranch;
+    std::vector<Frame> m_stack;
+    std::vector<Frame> *m_deferred = nullptr;
+    QString m_firstCanonical;
+    QList<QByteArray> m_undecodable;
+    const NativePath m_dizName = ToNativeName(Layout::DescriptionFile);
+    const NativePath m_linkName = ToNativeName(Layout::LinkFile);
 };
 
 } // namespace
 
-void LoadDirTree(CollectionTree &tree, const QString &dir, TreeNode *parent)
+void LoadDirTree(CollectionTree &tree, const QString &dir, TreeNode *parent, LoadReport *report,
+                 const std::atomic<bool> *cancel)
 {
-    Loader(tree).load(dir, parent);
+    LoadReport local;
+    LoadReport &out = report ? *report : local;
+    const QString canonicalRoot = Loader::canonicalRootOf(tree);
+    Loader first(tree, out, cancel, canonicalRoot);
+    // Subtrees of different directories touch different nodes only, so they can be
+    // walked side by side; a tree that tells a view about every append cannot.
+    const int threads = tree.hasObserver() ? 1 : qBound(1, QThread::idealThreadCount(), 4);
+    std::vector<Frame> subtrees;
+    if (threads > 1)
+        first.deferSubtreesTo(&subtrees);
+    first.run(dir, parent);
+    if (subtrees.empty())
+        return;
+
+    // Each subtree reports into its own slot; joined in order, the report reads as if
+    // one walk had made it.
+    std::vector<LoadReport> parts(subtrees.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < subtrees.size(); i = next++) {
+            Loader(tree, parts[i], cancel, canonicalRoot).runSubtree(first.firstCanonical(),
+                                                                     std::move(subtrees[i]));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    for (const LoadReport &part : parts) {
+        out.skippedNames += part.skippedNames;
+        out.canceled = out.canceled || part.canceled;
+    }
 }
 
-void LoadCollection(CollectionTree &tree)
+LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
 {
+    LoadReport report;
     tree.clear();
-    LoadDirTree(tree, tree.rootDir(), nullptr);
+    LoadDirTree(tree, tree.rootDir(), nullptr, &report, cancel);
+    if (report.canceled)
+        return report;
+    // New nodes are collapsed with closed topic icons already: nothing to collapse.
     tree.sortAll();
-    tree.collapseAll();
+    return report;
 }

@@ -1,11 +1,22 @@
 #include "collection/collectiontree.h"
 #include "collection/labelcollator.h"
 #include "collection/treeloader.h"
+#include "collection/treeloadjob.h"
+#include "collectiongenerator.h"
 #include "support/fixture.h"
+#include "support/referenceloader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +67,12 @@ private slots:
     void linkGuards_data();
     void linkGuards();
     void symlinkLoop();
+    void hostileCollections_data();
+    void hostileCollections();
+    void sameTreeAsReference_data();
+    void sameTreeAsReference();
+    void loadJobHandsOverTheTree();
+    void loadJobGivenUpSaysNothing();
     void nodePaths();
     void preorderWalk();
     void publishingWalkFromChildlessFirstNode();
@@ -247,6 +264,271 @@ void TestCollection::symlinkLoop()
     QVERIFY(!back->hasChildren());
 }
 
+namespace {
+
+// Builds one hostile collection per row below fx; outside is a small tree beside the root.
+void buildHostile(const QString &kind, const Fixture &fx, const QString &outside)
+{
+    const QString r = fx.root();
+    auto symlink = [](const QString &target, const QString &at) {
+        QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0,
+                 qPrintable(at));
+    };
+    if (kind == QLatin1String("dir symlink out of root")) {
+        fx.task(QStringLiteral("T/_001"), QStringLiteral("Drinnen"));
+        symlink(outside, r + QStringLiteral("T/privat"));
+        symlink(outside + QStringLiteral("/_777"), r + QStringLiteral("T/_002"));
+    } else if (kind == QLatin1String("dir symlink to /")) {
+        fx.task(QStringLiteral("T/_001"), QStringLiteral("Drinnen"));
+        symlink(QStringLiteral("/"), r + QStringLiteral("T/alles"));
+        symlink(QStringLiteral("/"), r + QStringLiteral("alles"));
+    } else if (kind == QLatin1String("file symlinks out of root")) {
+        fx.dir(QStringLiteral("T/_001"));
+        symlink(outside + QStringLiteral("/geheim.txt"), r + QStringLiteral("T/_001/Aufgabe.diz"));
+        symlink(outside + QStringLiteral("/geheim.txt"), r + QStringLiteral("T/_001/Geheim.tex"));
+        fx.task(QStringLiteral("T/_002"), QStringLiteral("Zwei"));
+        symlink(outside + QStringLiteral("/ziel.txt"), r + QStringLiteral("T/_002/Aufgabe.dir"));
+        // A symlink inside the root is fine.
+        fx.file(QStringLiteral("T/_003/Aufgabe.tex"), "x");
+        fx.file(QStringLiteral("T/label.txt"), "Drei\r\n");
+        symlink(r + QStringLiteral("T/label.txt"), r + QStringLiteral("T/_003/Aufgabe.diz"));
+    } else if (kind == QLatin1String("link tasks fan out")) {
+        // Every level links twice to the next: each level would double the tree.
+        for (int i = 0; i < 18; ++i) {
+            for (const char *t : {"_001", "_002"})
+                fx.link(QStringLiteral("L%1/%2").arg(i, 2, 10, QLatin1Char('0')).arg(QLatin1String(t)),
+                        QStringLiteral("Weiter"), QStringLiteral("L%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        }
+        fx.task(QStringLiteral("L18/_001"), QStringLiteral("Ende"));
+    } else if (kind == QLatin1String("symlinks fan out")) {
+        for (int i = 0; i < 18; ++i) {
+            const QString dir = fx.dir(QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')));
+            const QString next = r + QStringLiteral("D%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            symlink(next, dir + QStringLiteral("/a"));
+            symlink(next, dir + QStringLiteral("/b"));
+        }
+        fx.task(QStringLiteral("D18/_001"), QStringLiteral("Ende"));
+    } else if (kind == QLatin1String("chain of 15000 link tasks")) {
+        for (int i = 0; i < 15000; ++i)
+            fx.link(QStringLiteral("K%1/_001").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Glied"),
+                    QStringLiteral("K%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+    } else if (kind == QLatin1String("FIFOs and devices")) {
+        fx.dir(QStringLiteral("T/_001"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("T/_001/Aufgabe.diz")).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("T/_001/Aufgabe.tex")).constData(), 0600), 0);
+        symlink(QStringLiteral("/dev/zero"), r + QStringLiteral("T/_001/Loesung.tex"));
+        fx.task(QStringLiteral("T/_002"), QStringLiteral("Zwei"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("T/_002/Aufgabe.dir")).constData(), 0600), 0);
+        fx.file(QStringLiteral("T/_002/Loesung.tex"), "x");
+    } else if (kind == QLatin1String("names not UTF-8")) {
+        fx.task(QStringLiteral("T/_001"), QStringLiteral("Gut"));
+        QCOMPARE(::mkdir(QFile::encodeName(r).append("\xdc" "bungen").constData(), 0700), 0);
+        QCOMPARE(::mkdir(QFile::encodeName(r).append("\xdc" "bungen/Unter").constData(), 0700), 0);
+        const QByteArray bad = QFile::encodeName(r + QStringLiteral("T/_001/")) + "\xe4nderung.tex";
+        const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        fx.file(QStringLiteral("T/_001/Loesung.tex"), "x");
+    } else if (kind == QLatin1String("odd but valid names")) {
+        fx.task(QStringLiteral("T \"quer\"/_001"), QStringLiteral("Zeile"));
+        fx.file(QStringLiteral("T \"quer\"/_001/A\nB.tex"), "x");
+        fx.file(QStringLiteral("T \"quer\"/_001/$(rm).tex"), "x");
+    } else {
+        QFAIL(qPrintable(kind));
+    }
+}
+
+} // namespace
+
+void TestCollection::hostileCollections_data()
+{
+    QTest::addColumn<QString>("expected"); // shape; empty: not compared
+    QTest::addColumn<int>("maxNodes");
+    QTest::addColumn<QStringList>("skipped");
+    // Out of the root: the topic is shown, nothing below it is listed.
+    QTest::newRow("dir symlink out of root") << "T(1)[Drinnen(2) privat(1)]" << 3 << QStringList();
+    QTest::newRow("dir symlink to /") << "alles(1) T(1)[alles(1) Drinnen(2)]" << 4 << QStringList();
+    // The description out of the root is not read: the directory name stands in.
+    QTest::newRow("file symlinks out of root")
+        << "T(1)[_001(2) Drei(2)[Aufgabe.tex(3)] Zwei(2)]" << 5 << QStringList();
+    QTest::newRow("link tasks fan out") << QString() << 200 << QStringList();
+    QTest::newRow("symlinks fan out") << QString() << 200 << QStringList();
+    QTest::newRow("chain of 15000 link tasks") << QString() << 3 * 15000 << QStringList();
+    QTest::newRow("FIFOs and devices") << "T(1)[_001(2) Zwei(2)[Loesung.tex(4)]]" << 4 << QStringList();
+    QTest::newRow("names not UTF-8") << "T(1)[Gut(2)[Loesung.tex(4)]]" << 3
+                                     << QStringList{"T/_001/\\xe4nderung.tex", "\\xdcbungen"};
+    QTest::newRow("odd but valid names")
+        << "T \"quer\"(1)[Zeile(2)[$(rm).tex(4) A\nB.tex(3)]]" << 4 << QStringList();
+}
+
+void TestCollection::hostileCollections()
+{
+    QFETCH(QString, expected);
+    QFETCH(int, maxNodes);
+    QFETCH(QStringList, skipped);
+
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.path() + QStringLiteral("/aussen");
+    QDir().mkpath(outside + QStringLiteral("/_777"));
+    for (const char *f : {"geheim.txt", "_777/Aufgabe.diz", "_777/Aufgabe.tex"}) {
+        QFile file(outside + u'/' + QLatin1String(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GEHEIM\n");
+    }
+    QFile target(outside + QStringLiteral("/ziel.txt"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("..\\T\\_003\r\n");
+    target.close();
+
+    Fixture fx;
+    buildHostile(QString::fromLatin1(QTest::currentDataTag()), fx, outside);
+    if (QTest::currentTestFailed())
+        return;
+
+    CollectionTree tree;
+    tree.setRootDir(fx.root());
+    const LoadReport report = LoadCollection(tree);
+    if (!expected.isEmpty())
+        QCOMPARE(shape(tree.topLevel()), expected);
+    QVERIFY2(tree.count() <= maxNodes, qPrintable(QString::number(tree.count())));
+    QStringList got = report.skippedNames;
+    got.sort();
+    if (!skipped.isEmpty()) {
+        // QTemporaryDir cannot remove names it cannot decode.
+        const QByteArray r = QFile::encodeName(fx.root());
+        ::unlink((QFile::encodeName(fx.root() + QStringLiteral("T/_001/")) + "\xe4nderung.tex").constData());
+        ::rmdir((r + "\xdc" "bungen/Unter").constData());
+        ::rmdir((r + "\xdc" "bungen").constData());
+    }
+    QCOMPARE(got, skipped);
+    const QString canonicalRoot = QFileInfo(fx.root()).canonicalFilePath();
+    tree.forEach([&](TreeNode *n) {
+        QVERIFY2(n->path.startsWith(fx.root()), qPrintable(n->path));
+        QVERIFY2(!n->label.contains(QStringLiteral("GEHEIM")), qPrintable(n->path));
+        // Whatever leads out of the root has nothing below it.
+        const QString canonical = QFileInfo(n->path).canonicalFilePath();
+        if (!canonical.isEmpty() && !canonical.startsWith(canonicalRoot))
+            QVERIFY2(!n->hasChildren() && n->imageIndex == IconTopicClosed, qPrintable(n->path));
+    });
+}
+
+void TestCollection::sameTreeAsReference_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sample collection") << "sample";
+    QTest::newRow("links, loops and odd entries") << "odd";
+    QTest::newRow("generated, 2000 tasks") << "generated";
+}
+
+// The fast loader against the plain one, node by node in pre-order.
+void TestCollection::sameTreeAsReference()
+{
+    QFETCH(QString, kind);
+    Fixture fx;
+    Fixture outside;
+    QString root = fx.root();
+    if (kind == QLatin1String("sample")) {
+        root = QStringLiteral(ZETTORA_EXAMPLES "/");
+    } else if (kind == QLatin1String("generated")) {
+        QString error;
+        QVERIFY2(GenerateCollection(fx.root() + QStringLiteral("g"), 2000, &error), qPrintable(error));
+        root = fx.root() + QStringLiteral("g/");
+    } else {
+        const QString r = fx.root();
+        fx.task(QStringLiteral("A/_001"), QStringLiteral("Eins"));
+        fx.file(QStringLiteral("A/_001/Aufgabe.tex"));
+        fx.file(QStringLiteral("A/_001/Loesung.tex"));
+        fx.task(QStringLiteral("A/_002"), QStringLiteral("Eins")); // equal labels keep their order
+        fx.file(QStringLiteral("A/_002/Anhang.tex"));
+        fx.dir(QStringLiteral("A/Unter/Tiefer/_x")); // "_" without description
+        fx.file(QStringLiteral("A/Unter/Tiefer/notiz.tex"));
+        fx.task(QStringLiteral("A/Unter/_001"), QStringLiteral("Unten"));
+        fx.file(QStringLiteral("A/Unter/_001/Unterordner/Bild.tex"));
+        // Symlink loops: to the own topic and to the root.
+        QVERIFY(QFile::link(r + QStringLiteral("A"), r + QStringLiteral("A/Schleife")));
+        QVERIFY(QFile::link(r, r + QStringLiteral("A/Unter/Wurzel")));
+        // A symlinked topic, a symlinked task, a broken symlink, a link out of the root.
+        QVERIFY(QFile::link(r + QStringLiteral("A/Unter"), r + QStringLiteral("B")));
+        QVERIFY(QFile::link(r + QStringLiteral("A/_001"), r + QStringLiteral("A/_003")));
+        QVERIFY(QFile::link(r + QStringLiteral("gibtsnicht"), r + QStringLiteral("A/_001/Kaputt.tex")));
+        QVERIFY(QFile::link(r + QStringLiteral("gibtsnicht"), r + QStringLiteral("A/Kaputt")));
+        outside.task(QStringLiteral("_001"), QStringLiteral("Fremd"));
+        QVERIFY(QFile::link(outside.root(), r + QStringLiteral("A/Fremd")));
+        fx.link(QStringLiteral("L/_001"), QStringLiteral("Verweis"), QStringLiteral("A\\_001"));
+        fx.link(QStringLiteral("L/_002"), QStringLiteral("Auf Thema"), QStringLiteral("A"));
+        fx.link(QStringLiteral("L/_003"), QStringLiteral("Fehlt"), QStringLiteral("A\\_999"));
+        fx.link(QStringLiteral("L/_004"), QStringLiteral("Hinaus"), QStringLiteral("..\\..\\etc"));
+        fx.link(QStringLiteral("L/_005"), QStringLiteral("Zurueck"), QStringLiteral("L"));
+        fx.link(QStringLiteral("L/_006"), QStringLiteral("Kette"), QStringLiteral("L\\_001"));
+        // Dot entries and entries that are not regular files.
+        fx.task(QStringLiteral(".git/_001"), QStringLiteral("Versteckt"));
+        fx.file(QStringLiteral("A/_001/.Aufgabe.tex.swp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("A/_001/Rohr.tex")).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("A/_002/Aufgabe.dir")).constData(), 0600), 0);
+        fx.dir(QStringLiteral("A/_004"));
+        QCOMPARE(::mkfifo(QFile::encodeName(r + QStringLiteral("A/_004/Aufgabe.diz")).constData(), 0600), 0);
+        fx.file(QStringLiteral("A/_004/Loesung.tex"));
+    }
+
+    CollectionTree fast;
+    fast.setRootDir(root);
+    const LoadReport fastReport = LoadCollection(fast);
+    CollectionTree plain;
+    plain.setRootDir(root);
+    const LoadReport plainReport = LoadCollectionReference(plain);
+
+    QVERIFY(fast.count() > 5);
+    QCOMPARE(fast.count(), plain.count());
+    for (TreeNode *a = fast.first(), *b = plain.first(); a && b; a = a->next(), b = b->next()) {
+        const QString where = b->path;
+        QCOMPARE(a->label, b->label);
+        QCOMPARE(a->path, b->path);
+        QVERIFY2(a->imageIndex == b->imageIndex, qPrintable(where));
+        QVERIFY2(a->selectedIndex == b->selectedIndex, qPrintable(where));
+        QVERIFY2(a->level() == b->level(), qPrintable(where));
+        QVERIFY2(a->expanded == b->expanded, qPrintable(where));
+        QVERIFY2(a->children().size() == b->children().size(), qPrintable(where));
+    }
+    QCOMPARE(fastReport.skippedNames, plainReport.skippedNames);
+}
+
+void TestCollection::loadJobHandsOverTheTree()
+{
+    Fixture fx;
+    fx.task(QStringLiteral("A/_001"), QStringLiteral("Eins"));
+    fx.file(QStringLiteral("A/_001/Aufgabe.tex"));
+    QCOMPARE(::mkdir(QFile::encodeName(fx.root()).append("\xdc" "bungen").constData(), 0700), 0);
+    TreeLoadJob job(fx.root());
+    QSignalSpy finished(&job, &TreeLoadJob::finished);
+    job.start();
+    QVERIFY(finished.wait());
+    ::rmdir(QFile::encodeName(fx.root()).append("\xdc" "bungen").constData());
+    const std::unique_ptr<CollectionTree> tree = job.takeTree();
+    QCOMPARE(tree->rootDir(), fx.root());
+    QCOMPARE(shape(tree->topLevel()), QStringLiteral("A(1)[Eins(2)[Aufgabe.tex(3)]]"));
+    QCOMPARE(job.report().skippedNames, QStringList{QStringLiteral("\\xdcbungen")});
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestCollection::loadJobGivenUpSaysNothing()
+{
+    Fixture fx;
+    QString error;
+    QVERIFY2(GenerateCollection(fx.root() + QStringLiteral("g"), 500, &error), qPrintable(error));
+    auto job = std::make_unique<TreeLoadJob>(fx.root() + QStringLiteral("g/"));
+    QSignalSpy finished(job.get(), &TreeLoadJob::finished);
+    job->start();
+    job.reset(); // gives up and waits for the worker
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+
+    // A load given up while walking says so and leaves the tree unsorted and partial.
+    std::atomic<bool> cancel{true};
+    CollectionTree tree;
+    tree.setRootDir(fx.root() + QStringLiteral("g/"));
+    QVERIFY(LoadCollection(tree, &cancel).canceled);
+}
+
 void TestCollection::nodePaths()
 {
     Fixture fx;
@@ -352,5 +634,5 @@ void TestCollection::cloneCopiesEverything()
     QCOMPARE(copy->nodeAt(2)->path, tree->nodeAt(2)->path);
 }
 
-QTEST_APPLESS_MAIN(TestCollection)
+QTEST_GUILESS_MAIN(TestCollection)
 #include "tst_collection.moc"

@@ -34,6 +34,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -99,6 +104,11 @@ private slots:
     // PDF button
     void pdfButtonWithWrongToolDirectories();
     void pdfButtonRebuildsAndShowsSolution();
+
+    // Loading the tree
+    void backgroundLoadShowsPlaceholderThenTree();
+    void closingWhileLoadingGivesUpTheLoad();
+    void skippedNamesAreReportedOnce();
 };
 
 namespace {
@@ -1148,6 +1158,91 @@ void TestMainWindow::pdfButtonRebuildsAndShowsSolution()
     QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
     QCOMPARE(form.documentView->pageCount(), 1);
     QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
+}
+
+void TestMainWindow::backgroundLoadShowsPlaceholderThenTree()
+{
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.loadTreeInBackground = true;
+    MainWindow form(s.env(), s.dialogs, hooks);
+    QAbstractItemModelTester tester(form.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy loaded(&form, &MainWindow::treeLoaded);
+    int ranWithNodes = -1;
+    form.whenTreeLoaded([&] { ranWithNodes = form.model()->rowCount(); });
+
+    // The window can be shown before the tree is there: the finished load is taken
+    // over only by the event loop, which has not run yet.
+    QWidget *const needTree[] = {form.openCloseAllButton, form.searchEdit, form.searchButton,
+                                 form.newEntryButton, form.reloadTreeButton};
+    auto checkLoading = [&](bool loading) {
+        QCOMPARE(form.isTreeLoaded(), !loading);
+        QCOMPARE(form.treeLoadingLabel->isVisibleTo(&form), loading);
+        for (QWidget *w : needTree)
+            QVERIFY2(w->isEnabled() == !loading, qPrintable(w->objectName()));
+        QVERIFY(form.helpButton->isEnabled());
+    };
+    QCOMPARE(form.treeLoadingLabel->text(), QStringLiteral("Sammlung wird geladen …"));
+    QCOMPARE(form.model()->rowCount(), 0);
+    checkLoading(true);
+    QCOMPARE(ranWithNodes, -1);
+    showForm(form);
+    QTRY_COMPARE(loaded.count(), 1);
+    checkLoading(false);
+    QCOMPARE(ranWithNodes, 5);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
+    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+
+    // "Struktur neu einlesen" goes the same way; an action asked for afterwards runs at once.
+    s.fx.dir(QStringLiteral("coll/Neu"));
+    form.reloadTreeButton->click();
+    QCOMPARE(form.selectedNode(), nullptr);
+    QCOMPARE(form.LastSelected, nullptr);
+    QTRY_COMPARE(loaded.count(), 2);
+    checkLoading(false);
+    QVERIFY(nodeAt(form, QStringLiteral("Neu")));
+    bool ran = false;
+    form.whenTreeLoaded([&] { ran = true; });
+    QVERIFY(ran);
+    QCOMPARE(ranWithNodes, 5); // earlier actions run once only
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::closingWhileLoadingGivesUpTheLoad()
+{
+    Setup s;
+    for (int i = 0; i < 300; ++i)
+        s.fx.task(QStringLiteral("coll/Viele/_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Aufgabe"));
+    MainWindowHooks hooks;
+    hooks.loadTreeInBackground = true;
+    auto form = std::make_unique<MainWindow>(s.env(), s.dialogs, hooks);
+    bool ran = false;
+    form->whenTreeLoaded([&] { ran = true; });
+    QVERIFY(form->close());
+    form.reset(); // waits for the worker; nothing runs after
+    QCoreApplication::processEvents();
+    QVERIFY(!ran);
+}
+
+void TestMainWindow::skippedNamesAreReportedOnce()
+{
+    Setup s;
+    const QByteArray coll = QFile::encodeName(s.coll);
+    QCOMPARE(::mkdir((coll + "\xdc" "bungen").constData(), 0700), 0);
+    QCOMPARE(::mkdir((coll + "Analysis/Gr\xf6\xdf" "en").constData(), 0700), 0);
+    MainWindow form(s.env(), s.dialogs);
+    const QStringList warnings = s.dialogs.texts(Kind::Warning);
+    ::rmdir((coll + "\xdc" "bungen").constData());
+    ::rmdir((coll + "Analysis/Gr\xf6\xdf" "en").constData());
+    QCOMPARE(warnings.size(), 1);
+    const QString text = warnings.first();
+    QVERIFY2(text.startsWith(QStringLiteral("Diese Namen in der Sammlung sind nicht in UTF-8 geschrieben "
+                                            "und fehlen deshalb im Baum:\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\r\n  \\xdcbungen\r\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\r\n  Analysis/Gr\\xf6\\xdfen\r\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("convmv -f cp1252 -t utf8 -r --notest")), qPrintable(text));
+    QVERIFY(nodeAt(form, QStringLiteral("Analysis")));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,7 @@
 #include "collection/entrycreator.h"
 #include "collection/layout.h"
 #include "collection/treeloader.h"
+#include "collection/treeloadjob.h"
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/discardcheck.h"
@@ -35,6 +36,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -47,6 +49,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -137,6 +141,12 @@ void MainWindow::buildLayout()
     treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     treeView->header()->setStretchLastSection(false);
     left->addWidget(treeView);
+
+    treeLoadingLabel = new QLabel(Texts::TreeLoading, treeView->viewport());
+    treeLoadingLabel->setObjectName(QStringLiteral("treeLoadingLabel"));
+    treeLoadingLabel->move(6, 4);
+    treeLoadingLabel->adjustSize();
+    treeLoadingLabel->hide();
 
     treeContextMenu = new QMenu(treeView);
     treeContextMenu->setObjectName(QStringLiteral("treeContextMenu"));
@@ -243,6 +253,7 @@ void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
     treeView->setSelectionModel(m_selection);
     delete plain;
     connectEvents();
+    m_backgroundLoad = hooks.loadTreeInBackground;
     ReloadTree();
 }
 
@@ -297,10 +308,47 @@ void MainWindow::ReloadTree()
     reloadFileButton->setEnabled(false);
     remakeOrSaveButton->setEnabled(false);
     newEntryButton->setText(Texts::NewEntry);
+    LastSelected = nullptr;
 
-    // One reset for the whole load: the view is redrawn once.
+    m_loadJob.reset(); // a load still running is given up
+    if (!m_backgroundLoad) {
+        CollectionTree loaded;
+        loaded.setRootDir(m_tree.rootDir());
+        const LoadReport report = LoadCollection(loaded);
+        takeLoadedTree(loaded, report);
+        return;
+    }
+    setTreeLoading(true);
+    m_loadJob = std::make_unique<TreeLoadJob>(m_tree.rootDir());
+    connect(m_loadJob.get(), &TreeLoadJob::finished, this, &MainWindow::onTreeLoadFinished);
+    // At start the window comes first: the worker would only compete with putting it
+    // on the screen. It starts once the window has been painted.
+    if (m_paintedOnce)
+        m_loadJob->start();
+    else
+        m_startLoadAfterPaint = true;
+}
+
+void MainWindow::startTreeLoadJob()
+{
+    if (m_loadJob)
+        m_loadJob->start();
+}
+
+void MainWindow::onTreeLoadFinished()
+{
+    // The job is the sender and still on the call stack: let go of it afterwards.
+    TreeLoadJob *job = m_loadJob.release();
+    job->deleteLater();
+    const std::unique_ptr<CollectionTree> loaded = job->takeTree();
+    takeLoadedTree(*loaded, job->report());
+}
+
+void MainWindow::takeLoadedTree(CollectionTree &loaded, const LoadReport &report)
+{
+    // One reset for the whole tree: the view is redrawn once.
     m_model->beginBulkChange();
-    LoadCollection(m_tree);
+    m_tree.takeNodes(loaded);
     m_model->endBulkChange();
     treeView->collapseAll();
     treeView->scrollToTop();
@@ -310,6 +358,33 @@ void MainWindow::ReloadTree()
     openCloseAllButton->setText(Texts::TreeOpen);
     // Nothing is selected now: the help page in view rather than an empty editor.
     onHelpClicked();
+    setTreeLoading(false);
+    if (!report.skippedNames.isEmpty())
+        m_dialogs.warning(Texts::SkippedNonUtf8Names(report.skippedNames));
+    emit treeLoaded();
+    const QList<std::function<void()>> actions = std::exchange(m_afterLoad, {});
+    for (const auto &action : actions)
+        action();
+}
+
+void MainWindow::setTreeLoading(bool loading)
+{
+    m_treeLoaded = !loading;
+    if (loading)
+        m_tree.clear(); // no node of the old tree stays reachable meanwhile
+    treeLoadingLabel->setVisible(loading);
+    for (QWidget *w : {static_cast<QWidget *>(openCloseAllButton), static_cast<QWidget *>(searchEdit),
+                       static_cast<QWidget *>(searchButton), static_cast<QWidget *>(newEntryButton),
+                       static_cast<QWidget *>(reloadTreeButton)})
+        w->setEnabled(!loading);
+}
+
+void MainWindow::whenTreeLoaded(std::function<void()> action)
+{
+    if (m_treeLoaded)
+        action();
+    else
+        m_afterLoad.append(std::move(action));
 }
 
 void MainWindow::currentNodeChanged(const QModelIndex &current)
@@ -787,6 +862,11 @@ void MainWindow::onActivated()
 bool MainWindow::event(QEvent *e)
 {
     const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::Paint && !m_paintedOnce) {
+        m_paintedOnce = true;
+        if (std::exchange(m_startLoadAfterPaint, false))
+            QMetaObject::invokeMethod(this, &MainWindow::startTreeLoadJob, Qt::QueuedConnection);
+    }
     // Without a window manager nothing activates the window before the first click;
     // place it when it is first shown as well.
     if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_placedOnce)) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "collection/collectiontree.h"
+#include "collection/treeloader.h"
 #include "settings/programvalues.h"
 #include "settings/startsequence.h"
 #include "util/textfile.h"
 
 #include <QPointer>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QWidget>
 
@@ -20,6 +22,8 @@ class LinkTargetChooser;
 class NewEntryDialog;
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
+class TreeLoadJob;
 class QLineEdit;
 class QMenu;
 class QAction;
@@ -36,6 +40,9 @@ class TreeModel;
 struct MainWindowHooks {
     StartSequence::ToolSearch *toolSearch = nullptr;
     StartSequence::ScriptWriter *scriptWriter = nullptr;
+    // Load the tree on a worker while the window is already up (the program does);
+    // otherwise the tree is there when the constructor returns.
+    bool loadTreeInBackground = false;
 };
 
 // The main window: the collection tree on the left, the tool row and the content
@@ -65,7 +72,13 @@ public:
     QString desktopOpener() const { return m_desktopOpener; }
     TextEncoding editorEncoding() const { return m_editorEncoding; }
 
+    // Discards the tree and loads it again; in the background the tree shows a
+    // placeholder and the controls that need it stay disabled until it is there.
     void ReloadTree();
+    bool isTreeLoaded() const { return m_treeLoaded; }
+    // Runs action once the tree is there: at once when it is, else right after the
+    // load that is running (after treeLoaded()). For start actions that need the tree.
+    void whenTreeLoaded(std::function<void()> action);
     void onActivated();
 
     // Event handlers.
@@ -128,6 +141,11 @@ public:
     // Made once after the tree is loaded and shown again for every new entry.
     NewEntryDialog *newEntryDialog = nullptr;
     LinkTargetChooser *linkChooser = nullptr;
+    QLabel *treeLoadingLabel = nullptr; // "Sammlung wird geladen …" while loading
+
+signals:
+    // The tree has been (re)loaded and is shown; also after "Struktur neu einlesen".
+    void treeLoaded();
 
 protected:
     bool event(QEvent *e) override;
@@ -151,6 +169,10 @@ private:
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
     void expandWithAllBelow(const TreeNode *node);
+    void setTreeLoading(bool loading);
+    void onTreeLoadFinished();
+    void startTreeLoadJob();
+    void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
 
     bool m_placedOnce = false;
     Dialogs &m_dialogs;
@@ -158,6 +180,12 @@ private:
     CollectionTree m_tree;
     TreeModel *m_model = nullptr;
     GuardedSelectionModel *m_selection = nullptr;
+    bool m_backgroundLoad = false;
+    bool m_treeLoaded = false;
+    bool m_paintedOnce = false;
+    bool m_startLoadAfterPaint = false;
+    std::unique_ptr<TreeLoadJob> m_loadJob;
+    QList<std::function<void()>> m_afterLoad;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
     // The file last loaded would not come back unchanged from the editor: shown only.
     bool m_editorShowOnly = false;

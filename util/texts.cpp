@@ -263,4 +263,24 @@ QString NotAPlainFile(const QString &name)
     return name + QStringLiteral(" ist keine gewöhnliche Datei.");
 }
 
+QString SkippedNonUtf8Names(const QStringList &names)
+{
+    // A collection copied with raw Windows names may hold thousands; the first ones
+    // tell the teacher enough.
+    constexpr int shown = 20;
+    QString text = QStringLiteral("Diese Namen in der Sammlung sind nicht in UTF-8 geschrieben und "
+                                  "fehlen deshalb im Baum:")
+        + CrLf;
+    for (int i = 0; i < names.size() && i < shown; ++i)
+        text += QStringLiteral("  ") + names.at(i) + CrLf;
+    if (names.size() > shown)
+        text += QStringLiteral("  … und %1 weitere").arg(names.size() - shown) + CrLf;
+    text += CrLf
+        + QStringLiteral("Benennen Sie diese Dateien und Verzeichnisse in UTF-8 um, zum Beispiel "
+                         "von Windows-1252 mit dem Programm convmv:")
+        + CrLf + QStringLiteral("  convmv -f cp1252 -t utf8 -r --notest SAMMLUNGSVERZEICHNIS") + CrLf
+        + QStringLiteral("Lesen Sie danach die Struktur neu ein.");
+    return text;
+}
+
 } // namespace Texts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every text the program shows, word for word. Multi-line texts keep their own line
 // separators: CR LF, or LF CR in the start-up questions and the usage message.
@@ -99,6 +100,10 @@ inline const QString ArchiveTitle = QStringLiteral("Zip-Datei erstellen");
 inline const QString CountingFiles = QStringLiteral("Dateien werden gezählt …");
 inline const QString OutsideLink = QStringLiteral("Der Verweis führt aus der Sammlung hinaus.");
 inline const QString NotRegularFile = QStringLiteral("Keine gewöhnliche Datei.");
+// Loading the collection
+inline const QString TreeLoading = QStringLiteral("Sammlung wird geladen …");
+// The entries left out because their names are not UTF-8, one a line, and how to fix them.
+QString SkippedNonUtf8Names(const QStringList &names);
 
 // Progress window of long runs
 inline const QString Cancel = QStringLiteral("Abbrechen");

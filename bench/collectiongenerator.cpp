@@ -1,0 +1,80 @@
+#include "collectiongenerator.h"
+
+#include "util/ansicodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+const char *const kWords[] = {"Übungen", "Ableitung", "Integral", "Grenzwert", "Äquivalenz",
+                              "Vektoren", "Matrizen", "Wahrscheinlichkeit", "Folgen", "Reihen",
+                              "Größen", "Stetigkeit", "Kurvendiskussion", "Öffnungswinkel",
+                              "Geraden", "Ebenen", "Binomialverteilung", "Tangenten"};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A valid one-page PDF; what matters here is that the files are there.
+const QByteArray kPdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\n"
+                        "trailer<</Root 1 0 R>>\n%%EOF\n";
+
+QString word(QRandomGenerator &rng)
+{
+    return QString::fromUtf8(kWords[rng.bounded(int(std::size(kWords)))]);
+}
+
+} // namespace
+
+bool GenerateCollection(const QString &root, int tasks, QString *error)
+{
+    const int topics = qMax(1, tasks / 50);
+    QRandomGenerator rng(4711); // the same tree every time
+
+    // Topics: a third at level one, the rest nested one or two levels below earlier ones.
+    QStringList topicDirs;
+    for (int i = 0; i < topics; ++i) {
+        QString parent;
+        const int depth = i < topics / 3 ? 0 : int(rng.bounded(1, 3));
+        if (depth > 0 && topics / 3 > 0) {
+            parent = topicDirs.at(int(rng.bounded(topics / 3))); // a level-one topic
+            if (depth == 2)
+                parent += u'/' + word(rng) + QString::number(i) + QStringLiteral("a");
+        }
+        const QString dir = (parent.isEmpty() ? QString() : parent + u'/') + word(rng) + u' '
+            + QString::number(i);
+        topicDirs.append(dir);
+    }
+    for (const QString &t : topicDirs) {
+        if (!QDir().mkpath(root + u'/' + t)) {
+            if (error)
+                *error = QStringLiteral("cannot create ") + root + u'/' + t;
+            return false;
+        }
+    }
+
+    QList<int> counters(topicDirs.size(), 0);
+    for (int i = 0; i < tasks; ++i) {
+        const int t = i % int(topicDirs.size());
+        const QString task = root + u'/' + topicDirs.at(t) + u'/'
+            + QStringLiteral("_%1").arg(++counters[t], 3, 10, QLatin1Char('0'));
+        QDir().mkpath(task);
+        const QString label = word(rng) + QStringLiteral(" für Aufgabe ") + QString::number(i);
+        if (!writeFile(task + QStringLiteral("/Aufgabe.diz"), encodeAnsi(label) + "\r\n")
+            || !writeFile(task + QStringLiteral("/Aufgabe.tex"), "Berechne $x^2$.\r\n")
+            || !writeFile(task + QStringLiteral("/Loesung.tex"), "$2x$\r\n")
+            || !writeFile(task + QStringLiteral("/Aufgabe.pdf"), kPdf)
+            || !writeFile(task + QStringLiteral("/Loesung.pdf"), kPdf)) {
+            if (error)
+                *error = QStringLiteral("cannot write below ") + task;
+            return false;
+        }
+    }
+    return true;
+}
