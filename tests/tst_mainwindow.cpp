@@ -1186,6 +1186,9 @@ void TestMainWindow::backgroundLoadShowsPlaceholderThenTree()
     QCOMPARE(form.model()->rowCount(), 0);
     checkLoading(true);
     QCOMPARE(ranWithNodes, -1);
+    // A large collection takes a while: the help page is there from the start.
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
     showForm(form);
     QTRY_COMPARE(loaded.count(), 1);
     checkLoading(false);

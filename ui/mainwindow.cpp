@@ -318,6 +318,9 @@ void MainWindow::ReloadTree()
         takeLoadedTree(loaded, report);
         return;
     }
+    // Nothing is selected while the tree loads: the help page is in view meanwhile.
+    contentArea->setCurrentWidget(documentView);
+    documentView->showFile(helpPage());
     setTreeLoading(true);
     m_loadJob = std::make_unique<TreeLoadJob>(m_tree.rootDir());
     connect(m_loadJob.get(), &TreeLoadJob::finished, this, &MainWindow::onTreeLoadFinished);
