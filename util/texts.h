@@ -72,4 +72,17 @@ inline const QString Cancel = QStringLiteral("Abbrechen");
 // "k von n"
 QString ProgressCount(int done, int total);
 
+// Publishing: books, web page, e-book
+inline const QString NotARegularFile = QStringLiteral("Das ist keine gewöhnliche Datei.");
+inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");
+QString FileTooLarge(qint64 maxBytes);
+// A task file that cannot be read stops the books; nothing is written then.
+QString BookSourceUnreadable(const QString &path, const QString &reason);
+QString BookSolutionWithoutText(const QString &path);
+inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
+// "Aufgabe k von n: label"
+QString EbookProgress(int k, int n, const QString &label);
+inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
+QString SolutionHtmlFailed();
+
 } // namespace Texts
