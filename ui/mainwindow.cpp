@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "collection/entrycreator.h"
 #include "collection/layout.h"
 #include "collection/treeloader.h"
 #include "typeset/programrunner.h"
@@ -8,14 +9,20 @@
 #include "ui/editorfile.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
+#include "ui/linktargetchooser.h"
+#include "ui/newentrydialog.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
 #include "ui/selectionstate.h"
+#include "typeset/batchtask.h"
+#include "typeset/batchtypesetter.h"
 #include "typeset/pdfregeneration.h"
+#include "ui/errorreportwindow.h"
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
 #include "util/dialogs.h"
+#include "util/helppage.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -30,6 +37,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,9 +82,18 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     buildLayout();
     m_atFirstActivation = std::move(hooks.atFirstActivation);
     startUp(std::move(env), hooks);
+    newEntryDialog = new NewEntryDialog(this);
+    linkChooser = new LinkTargetChooser(m_tree, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The model and the views read m_tree, which dies with the members, before the
+    // widget base class deletes its children: let go of the model first.
+    treeView->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
 
 void MainWindow::buildLayout()
 {
@@ -126,6 +143,11 @@ void MainWindow::buildLayout()
     treeContextMenu->setObjectName(QStringLiteral("treeContextMenu"));
     openFolderAction = treeContextMenu->addAction(Texts::PopupInitial);
     openFolderAction->setObjectName(QStringLiteral("openFolderAction"));
+    treeContextMenu->addSeparator();
+    buildStalePdfsAction = treeContextMenu->addAction(Texts::BuildStalePdfs);
+    buildStalePdfsAction->setObjectName(QStringLiteral("buildStalePdfsAction"));
+    buildAllPdfsAction = treeContextMenu->addAction(Texts::BuildAllPdfs);
+    buildAllPdfsAction->setObjectName(QStringLiteral("buildAllPdfsAction"));
     treeContextMenu->setFont(pixelFont(10)); // a popup is a window of its own and inherits no font
 
     // Right column: tool row over the content area.
@@ -206,6 +228,7 @@ void MainWindow::buildLayout()
 
 void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
 {
+    m_programDir = env.programDir;
     StartSequence start(std::move(env), m_dialogs);
     start.setToolSearch(hooks.toolSearch);
     start.setScriptWriter(hooks.scriptWriter);
@@ -231,7 +254,10 @@ void MainWindow::connectEvents()
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &MainWindow::currentNodeChanged);
     connect(treeView, &QWidget::customContextMenuRequested, this,
             &MainWindow::onTreeContextMenu);
+    treeView->viewport()->installEventFilter(this);
     connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
+    connect(buildStalePdfsAction, &QAction::triggered, this, &MainWindow::onBuildStalePdfsTriggered);
+    connect(buildAllPdfsAction, &QAction::triggered, this, &MainWindow::onBuildAllPdfsTriggered);
     connect(reloadFileButton, &QPushButton::clicked, this, &MainWindow::onReloadFileClicked);
     connect(remakeOrSaveButton, &QPushButton::clicked, this, &MainWindow::onRemakeOrSaveClicked);
     connect(newEntryButton, &QPushButton::clicked, this, &MainWindow::onNewEntryOrCopyClicked);
@@ -262,13 +288,12 @@ bool MainWindow::selectNode(TreeNode *node)
 
 QString MainWindow::helpPage() const
 {
-    return m_values.RootDir + Layout::HelpPdf;
+    return HelpPagePath(m_values.RootDir, m_programDir);
 }
 
 void MainWindow::ReloadTree()
 {
     sourceEditor->clear();
-    contentArea->setCurrentWidget(sourceEditor);
     editModeGroup->setEnabled(false);
     reloadFileButton->setEnabled(false);
     remakeOrSaveButton->setEnabled(false);
@@ -284,6 +309,8 @@ void MainWindow::ReloadTree()
     LastSelected = nullptr;
     FullCollapsed = true;
     openCloseAllButton->setText(Texts::TreeOpen);
+    // Nothing is selected now: the help page in view rather than an empty editor.
+    onHelpClicked();
 }
 
 void MainWindow::currentNodeChanged(const QModelIndex &current)
@@ -377,9 +404,14 @@ bool MainWindow::loadSource(const TreeNode *node)
         return false;
     }
     m_editorEncoding = file.encoding;
+    m_editorShowOnly = !file.writable;
     if (editorText() != file.text)
         sourceEditor->setPlainText(file.text);
     sourceEditor->document()->setModified(false);
+    // Editing it here would write it back altered; "extern" stays open to the user.
+    editModeButtons->button(1)->setEnabled(file.writable);
+    if (!file.writable)
+        m_dialogs.warning(Texts::SourceReadOnly(path));
     return true;
 }
 
@@ -404,6 +436,10 @@ void MainWindow::onEditModeClicked()
         sourceEditor->setReadOnly(true);
         break;
     case 1:
+        if (m_editorShowOnly) {
+            setRadioToNo();
+            break;
+        }
         sourceEditor->setReadOnly(false);
         LastSelected = selectedNode();
         sourceEditor->setFocus();
@@ -459,6 +495,10 @@ void MainWindow::saveEditor()
     if (!LastSelected)
         return;
     const QString path = ExcludeBackslash(NodePath(LastSelected));
+    if (m_editorShowOnly) {
+        m_dialogs.warning(Texts::SourceReadOnly(path));
+        return;
+    }
     QString error;
     if (!EditorFile::write(path, EditorFile::fileText(editorText()),
                            m_editorEncoding, &error)) {
@@ -484,7 +524,54 @@ void MainWindow::onNewEntryOrCopyClicked()
 
 void MainWindow::NewEntry()
 {
-    // The creation dialog is opened from here.
+    TreeNode *selected = selectedNode();
+    const int result = newEntryDialog->ask();
+    const QString text = newEntryDialog->text();
+    EntryCreator creator(m_tree, m_dialogs);
+    EntryCreator::Outcome outcome;
+    switch (result) {
+    case EntryCreator::TopicBeside:
+        outcome = creator.topicBeside(selected, text);
+        break;
+    case EntryCreator::TopicInside:
+        outcome = creator.topicInside(selected, text);
+        break;
+    case EntryCreator::Task:
+        outcome = creator.task(selected, text);
+        break;
+    case EntryCreator::Link:
+        outcome = creator.link(selected, text, linkChooser->chooseTarget());
+        break;
+    default:
+        return; // "gar nichts"
+    }
+    if (outcome.openSelected)
+        expandWithAllBelow(selected);
+    if (outcome.created) {
+        selectNode(outcome.created);
+        if (outcome.openCreated)
+            expandWithAllBelow(outcome.created);
+    }
+    if (outcome.sort)
+        m_tree.sortAll();
+    if (outcome.created)
+        treeView->scrollTo(m_model->indexOf(outcome.created));
+}
+
+void MainWindow::expandWithAllBelow(const TreeNode *node)
+{
+    if (!node)
+        return;
+    withColumnWidthOnHold([&] {
+        std::function<void(const TreeNode *)> open = [&](const TreeNode *n) {
+            if (!n->hasChildren())
+                return;
+            treeView->expand(m_model->indexOf(n));
+            for (const auto &child : n->children())
+                open(child.get());
+        };
+        open(node);
+    });
 }
 
 QString MainWindow::editorText() const
@@ -585,13 +672,35 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     const TreeNode *node = m_model->nodeOf(index);
     if (!node)
         return false;
-    // Runs the discard check; the entry names the node under the mouse either way.
-    treeView->setCurrentIndex(index);
+    // Runs the discard check; the entry names the node under the mouse either way. A
+    // right mouse press has already tried to select this row (and asked, when there
+    // were unsaved edits): one answer per click is enough.
+    const bool pressedHere = m_rightPressed.isValid() && m_rightPressed == index;
+    m_rightPressed = QPersistentModelIndex();
+    if (!pressedHere)
+        treeView->setCurrentIndex(index);
     m_popupPath = NodePath(node);
     QString caption = m_popupPath;
     openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
+    // Topics and tasks only; a source node has no tasks below it.
+    const SelectionKind kind = SelectionKindOf(node);
+    for (QAction *build : {buildStalePdfsAction, buildAllPdfsAction}) {
+        build->setVisible(kind == SelectionKind::Task || kind == SelectionKind::Other);
+        build->setEnabled(!m_values.noTeX);
+    }
     treeContextMenu->popup(treeView->viewport()->mapToGlobal(pos));
     return true;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == treeView->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(e);
+        m_rightPressed = press->button() == Qt::RightButton
+            ? QPersistentModelIndex(treeView->indexAt(press->position().toPoint()))
+            : QPersistentModelIndex();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void MainWindow::onOpenFolderTriggered()
@@ -599,6 +708,63 @@ void MainWindow::onOpenFolderTriggered()
     if (m_popupPath.isEmpty())
         return;
     OpenWithDesktop(m_desktopOpener, ExcludeBackslash(m_popupPath), Show, m_dialogs);
+}
+
+void MainWindow::onBuildStalePdfsTriggered()
+{
+    BuildPdfsHere(false);
+}
+
+void MainWindow::onBuildAllPdfsTriggered()
+{
+    BuildPdfsHere(true);
+}
+
+void MainWindow::BuildPdfsHere(bool all)
+{
+    const TreeNode *start = nullptr;
+    for (const TreeNode *node = m_tree.first(); node && !start; node = node->next()) {
+        if (NodePath(node) == m_popupPath)
+            start = node;
+    }
+    if (!start || m_values.noTeX)
+        return;
+    const QList<BatchTask> tasks = CollectBatchTasks(m_tree, start, !all);
+    if (tasks.isEmpty()) {
+        m_dialogs.message(Texts::NoTasksToBuild);
+        return;
+    }
+    if (errorReport)
+        errorReport->close();
+
+    BatchTypesetter batch(m_values, m_dialogs);
+    const BatchResult result = batch.run(tasks);
+
+    // A task in view shows its new PDFs; a source with the user's edits is left alone.
+    if (SelectionKindOf(selectedNode()) == SelectionKind::Task)
+        onSelectionChanged(selectedNode());
+    if (result.startFailed)
+        return;
+    if (!result.failures.isEmpty()) {
+        errorReport = new ErrorReportWindow(result.failures, result.total, this);
+        connect(errorReport, &ErrorReportWindow::taskChosen, this, &MainWindow::selectTaskByDir);
+        errorReport->show();
+        return;
+    }
+    m_dialogs.message(result.canceled ? Texts::BatchCanceled(result.built, result.total)
+                                      : Texts::BatchDone(result.built, result.milliseconds));
+}
+
+bool MainWindow::selectTaskByDir(const QString &dir)
+{
+    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
+        if (IsTaskNode(node) && NodePath(node) == dir) {
+            const bool selected = selectNode(node);
+            treeView->scrollTo(m_model->indexOf(node));
+            return selected;
+        }
+    }
+    return false;
 }
 
 void MainWindow::onTreeExpanded(const QModelIndex &index)

@@ -5,14 +5,19 @@
 #include "settings/startsequence.h"
 #include "util/textfile.h"
 
+#include <QPointer>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class Dialogs;
+class ErrorReportWindow;
 class PdfViewer;
 class GuardedSelectionModel;
+class LinkTargetChooser;
+class NewEntryDialog;
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
@@ -84,12 +89,20 @@ public:
     // false when there is no node there.
     bool onTreeContextMenu(const QPoint &pos);
     void onOpenFolderTriggered();
+    void onBuildStalePdfsTriggered();
+    void onBuildAllPdfsTriggered();
     void SearchTree(const QString &text);
 
     // Rebuilds the selected task's PDFs.
     void RegeneratePdfs();
     // Opens the dialog for a new topic, task or link.
     void NewEntry();
+    // Builds the PDFs of every task below the node the context menu was opened for:
+    // the out-of-date ones, or all. Ends with the error report or a short message.
+    void BuildPdfsHere(bool all);
+    // Selects the first task node showing this directory (trailing delimiter), as a
+    // click would.
+    bool selectTaskByDir(const QString &dir);
 
     QWidget *treePanel = nullptr;
     QWidget *contentPanel = nullptr;
@@ -112,9 +125,16 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    QAction *buildStalePdfsAction = nullptr;
+    QAction *buildAllPdfsAction = nullptr;
+    QPointer<ErrorReportWindow> errorReport;
+    // Made once after the tree is loaded and shown again for every new entry.
+    NewEntryDialog *newEntryDialog = nullptr;
+    LinkTargetChooser *linkChooser = nullptr;
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -133,6 +153,7 @@ private:
     void collapseWholeTree();
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
+    void expandWithAllBelow(const TreeNode *node);
 
     void runFirstActivationHook();
 
@@ -144,6 +165,10 @@ private:
     TreeModel *m_model = nullptr;
     GuardedSelectionModel *m_selection = nullptr;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
+    // The file last loaded would not come back unchanged from the editor: shown only.
+    bool m_editorShowOnly = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");
+    QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for
+    QPersistentModelIndex m_rightPressed; // row under the last right mouse press
 };

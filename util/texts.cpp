@@ -55,6 +55,32 @@ QString CannotWriteFile(const QString &path, const QString &reason)
         + CrLf + reason;
 }
 
+QString FileTooLarge(qint64 size, qint64 limit)
+{
+    const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+    return QStringLiteral("Die Datei ist ") + mb(size) + QStringLiteral(" MB groß; der Editor öffnet nur Dateien bis ")
+        + mb(limit) + QStringLiteral(" MB.");
+}
+
+QString SourceReadOnly(const QString &path)
+{
+    return QStringLiteral("Die Datei ") + path
+        + QStringLiteral(" enthält Zeichen, die der Editor nicht unverändert zurückschreiben kann")
+        + QStringLiteral(" (ungültige Bytes oder besondere Zeilentrenner).") + CrLf
+        + QStringLiteral("Sie wird nur zum Lesen angezeigt und nicht gespeichert.");
+}
+
+QString BackupKept(const QString &backupPath)
+{
+    return QStringLiteral("Der alte Inhalt liegt in ") + backupPath + u'.';
+}
+
+QString SectionNotReadable(const QString &section)
+{
+    return QStringLiteral("Der Abschnitt [") + section
+        + QStringLiteral("] wäre beim nächsten Start nicht lesbar.");
+}
+
 QString PdfMissing(const QString &path)
 {
     return QStringLiteral("Die Datei ") + path + QStringLiteral(" ist nicht vorhanden.");
@@ -161,6 +187,53 @@ QString SolutionHtmlFailed()
     return QStringLiteral("Erzeugen der HTMLs fehlgeschlagen") + CrLf + CrLf
         + QStringLiteral("Möglicherweise müssen Sie den \"Include\"-Eintrag") + CrLf
         + QStringLiteral("in der Datei Zettora.ini anpassen.");
+
+QString LatexErrorAt(const QString &file, int line, const QString &message)
+{
+    QString text = QStringLiteral("LaTeX-Fehler in ") + file;
+    if (line > 0)
+        text += QStringLiteral(", Zeile ") + QString::number(line);
+    return text + QStringLiteral(": ") + message;
+}
+
+QString BatchItem(int number, int total, const QString &label, const QString &relPath)
+{
+    return QStringLiteral("Aufgabe %1 von %2: ").arg(number).arg(total) + label + u'\n' + relPath;
+}
+
+QString ReportIntro(int failed, int total)
+{
+    return QStringLiteral("%1 von %2 Aufgaben konnten nicht gesetzt werden. "
+                          "Doppelklick auf einen Eintrag wählt die Aufgabe im Baum.")
+        .arg(failed)
+        .arg(total);
+}
+
+QString BatchDone(int tasks, qint64 milliseconds)
+{
+    const QString seconds = QString::number(double(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',');
+    return (tasks == 1 ? QStringLiteral("1 Aufgabe wurde") : QStringLiteral("%1 Aufgaben wurden").arg(tasks))
+        + QStringLiteral(" in ") + seconds + QStringLiteral(" s gesetzt.");
+}
+
+QString BatchCanceled(int tasks, int total)
+{
+    return QStringLiteral("Abgebrochen: %1 von %2 Aufgaben wurden gesetzt.").arg(tasks).arg(total);
+}
+
+QString ProgramNotStarted(const QString &program)
+{
+    return program + QStringLiteral(" konnte nicht gestartet werden.");
+}
+
+QString PdfNotInstalled(const QString &reason)
+{
+    return QStringLiteral("Das neue PDF konnte nicht abgelegt werden: ") + reason;
+}
+
+QString NotAPlainFile(const QString &name)
+{
+    return name + QStringLiteral(" ist keine gewöhnliche Datei.");
 }
 
 } // namespace Texts

@@ -43,6 +43,19 @@ QString DiscardChanges();
 QString CannotReadFile(const QString &path, const QString &reason);
 QString CannotWriteFile(const QString &path, const QString &reason);
 
+// Damaged and hostile files
+inline const QString NotARegularFile
+    = QStringLiteral("Das ist keine gewöhnliche Datei (sondern z. B. eine Pipe oder ein Gerät).");
+// Sizes in MB, rounded up.
+QString FileTooLarge(qint64 size, qint64 limit);
+// A source whose bytes the editor could not give back unchanged.
+QString SourceReadOnly(const QString &path);
+QString BackupKept(const QString &backupPath);
+inline const QString DataFolderWithLineBreak = QStringLiteral(
+    "Der Name des gewählten Ordners enthält einen Zeilenumbruch und kann nicht in Zettora.ini "
+    "eingetragen werden.\r\nBitte wählen Sie einen anderen Ordner oder benennen Sie ihn um.");
+QString SectionNotReadable(const QString &section);
+
 // Document view
 QString PdfMissing(const QString &path);
 QString PdfUnreadable(const QString &path);
@@ -84,5 +97,50 @@ inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
 QString EbookProgress(int k, int n, const QString &label);
 inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
 QString SolutionHtmlFailed();
+
+// New entries: the creation dialog and the link chooser
+inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
+// The doubled blank and the spelling are the dialog's own.
+inline const QString NewEntryPrompt =
+    QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein.");
+inline const QString NewTopicBeside = QStringLiteral("Ein neues Verzweichnis auf gleicher Ebene");
+inline const QString NewTopicInside = QStringLiteral("Ein neues Unterverzeichnis");
+inline const QString NewTask = QStringLiteral("Eine neue Aufgabe");
+inline const QString NewLink = QStringLiteral("Einen Link auf eine vorhandene Aufgabe");
+inline const QString NewNothing = QStringLiteral("gar nichts");
+inline const QString CannotCreateEntryDirectory = QStringLiteral("Verzeichnis kann nicht angelegt werden!");
+inline const QString NoTaskChosen = QStringLiteral("Sie haben keine Aufgabe ausgewählt!");
+inline const QString LinkChooserCaption =
+    QStringLiteral("Wählen Sie die zu verküpfende Aufgabe durch Doppelklick.");
+
+// Typesetting many tasks at once, and LaTeX errors
+inline const QString BuildStalePdfs = QStringLiteral("Alle PDFs hier erzeugen");
+inline const QString BuildAllPdfs = QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)");
+inline const QString BatchTitle = QStringLiteral("PDFs erzeugen");
+inline const QString ReportTitle = QStringLiteral("LaTeX-Fehlerbericht");
+inline const QString ReportTask = QStringLiteral("Aufgabe");
+inline const QString ReportPath = QStringLiteral("Pfad");
+inline const QString ReportSheet = QStringLiteral("Blatt");
+inline const QString ReportFile = QStringLiteral("Datei");
+inline const QString ReportLine = QStringLiteral("Zeile");
+inline const QString ReportError = QStringLiteral("Fehler");
+inline const QString ReportClose = QStringLiteral("Schließen");
+inline const QString NoTasksToBuild = QStringLiteral("Alle PDFs hier sind aktuell.");
+// "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."; line 0: no line
+QString LatexErrorAt(const QString &file, int line, const QString &message);
+// The item of the progress window: "Aufgabe k von n" with the task at work
+QString BatchItem(int number, int total, const QString &label, const QString &relPath);
+// The report's introduction: how many of how many tasks failed
+QString ReportIntro(int failed, int total);
+QString BatchDone(int tasks, qint64 milliseconds);
+QString BatchCanceled(int tasks, int total);
+// Reasons in the report when no LaTeX error explains a failure
+inline const QString NoDviMade = QStringLiteral("LaTeX hat keine Seite erzeugt.");
+inline const QString NoPsMade = QStringLiteral("dvips hat keine PostScript-Datei erzeugt.");
+inline const QString NoPdfMade = QStringLiteral("Ghostscript hat kein vollständiges PDF erzeugt.");
+QString ProgramNotStarted(const QString &program);
+QString PdfNotInstalled(const QString &reason);
+QString NotAPlainFile(const QString &name);
+inline const QString TaskOutsideRoot = QStringLiteral("Das Aufgabenverzeichnis liegt außerhalb der Sammlung.");
 
 } // namespace Texts
