@@ -77,7 +77,7 @@ bool CollectionFiles::usable(const QString &path, qint64 maxBytes, QString *erro
     if (outside)
         return fail(Texts::OutsideCollection);
     if (maxBytes >= 0 && info.size() > maxBytes)
-        return fail(Texts::FileTooLarge(maxBytes));
+        return fail(Texts::PublishSourceTooLarge(info.size(), maxBytes));
     return true;
 }
 

@@ -159,9 +159,12 @@ QString ProgressCount(int done, int total)
     return QStringLiteral("%1 von %2").arg(done).arg(total);
 }
 
-QString FileTooLarge(qint64 maxBytes)
+QString PublishSourceTooLarge(qint64 size, qint64 limit)
 {
-    return QStringLiteral("Die Datei ist größer als %1 MB.").arg(maxBytes / (1024 * 1024));
+    const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+    return QStringLiteral("Die Datei ist ") + mb(size)
+        + QStringLiteral(" MB groß; Quelltexte werden nur bis ") + mb(limit)
+        + QStringLiteral(" MB übernommen.");
 }
 
 QString BookSourceUnreadable(const QString &path, const QString &reason)
@@ -187,6 +190,7 @@ QString SolutionHtmlFailed()
     return QStringLiteral("Erzeugen der HTMLs fehlgeschlagen") + CrLf + CrLf
         + QStringLiteral("Möglicherweise müssen Sie den \"Include\"-Eintrag") + CrLf
         + QStringLiteral("in der Datei Zettora.ini anpassen.");
+}
 
 QString LatexErrorAt(const QString &file, int line, const QString &message)
 {

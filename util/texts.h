@@ -86,9 +86,9 @@ inline const QString Cancel = QStringLiteral("Abbrechen");
 QString ProgressCount(int done, int total);
 
 // Publishing: books, web page, e-book
-inline const QString NotARegularFile = QStringLiteral("Das ist keine gewöhnliche Datei.");
 inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");
-QString FileTooLarge(qint64 maxBytes);
+// A collection file too large to be published; sizes in MB, rounded up
+QString PublishSourceTooLarge(qint64 size, qint64 limit);
 // A task file that cannot be read stops the books; nothing is written then.
 QString BookSourceUnreadable(const QString &path, const QString &reason);
 QString BookSolutionWithoutText(const QString &path);
