@@ -251,3 +251,28 @@ bool RunProgram(const QString &program, const QString &parameters, const QString
     process.waitForFinished(-1);
     return true;
 }
+
+bool RunProgramAndWait(const QString &program, const QString &parameters,
+                       const QString &workingDir, int showMode, Dialogs &dialogs,
+                       const std::function<void()> &whileWaiting,
+                       const QProcessEnvironment &extraEnvironment)
+{
+    QProcess process;
+    if (const int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment)) {
+        dialogs.message(StartFailureText(code));
+        return false;
+    }
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        dialogs.message(StartFailureText(failureCode(process)));
+        return false;
+    }
+    // How long a wait blocks before the caller's window gets its turn again.
+    constexpr int WaitSliceMs = 50;
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(WaitSliceMs)) {
+        if (whileWaiting)
+            whileWaiting();
+    }
+    return true;
+}

@@ -84,6 +84,7 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     setFont(pixelFont(10));
     resize(1234, 814);
     buildLayout();
+    m_atFirstActivation = std::move(hooks.atFirstActivation);
     startUp(std::move(env), hooks);
     newEntryDialog = new NewEntryDialog(this);
     linkChooser = new LinkTargetChooser(m_tree, this);
@@ -873,8 +874,20 @@ bool MainWindow::event(QEvent *e)
     // Without a window manager nothing activates the window before the first click;
     // place it when it is first shown as well.
     if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_placedOnce)) {
+        const bool first = !m_placedOnce;
         m_placedOnce = true;
         onActivated();
+        // Queued, so the placed window paints before a long generation starts.
+        if (first && m_atFirstActivation)
+            QMetaObject::invokeMethod(this, &MainWindow::runFirstActivationHook, Qt::QueuedConnection);
     }
     return handled;
+}
+
+void MainWindow::runFirstActivationHook()
+{
+    auto hook = std::exchange(m_atFirstActivation, nullptr);
+    // The generators walk the tree: with a load still running they wait for it.
+    if (hook)
+        whenTreeLoaded([this, hook = std::move(hook)] { hook(*this); });
 }

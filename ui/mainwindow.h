@@ -35,6 +35,7 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class TreeModel;
+class MainWindow;
 
 // What the start sequence of the main window calls out to.
 struct MainWindowHooks {
@@ -43,6 +44,8 @@ struct MainWindowHooks {
     // Load the tree on a worker while the window is already up (the program does);
     // otherwise the tree is there when the constructor returns.
     bool loadTreeInBackground = false;
+    // Runs once, right after the window was first activated and placed (start flags).
+    std::function<void(MainWindow &)> atFirstActivation;
 };
 
 // The main window: the collection tree on the left, the tool row and the content
@@ -174,7 +177,10 @@ private:
     void startTreeLoadJob();
     void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
 
+    void runFirstActivationHook();
+
     bool m_placedOnce = false;
+    std::function<void(MainWindow &)> m_atFirstActivation;
     Dialogs &m_dialogs;
     ProgramValues m_values;
     CollectionTree m_tree;

@@ -215,6 +215,39 @@ QString ProgressCount(int done, int total)
     return QStringLiteral("%1 von %2").arg(done).arg(total);
 }
 
+QString PublishSourceTooLarge(qint64 size, qint64 limit)
+{
+    const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+    return QStringLiteral("Die Datei ist ") + mb(size)
+        + QStringLiteral(" MB groß; Quelltexte werden nur bis ") + mb(limit)
+        + QStringLiteral(" MB übernommen.");
+}
+
+QString BookSourceUnreadable(const QString &path, const QString &reason)
+{
+    return CannotReadFile(path, reason) + CrLf + CrLf
+        + QStringLiteral("Die Bücher wurden nicht geschrieben.");
+}
+
+QString BookSolutionWithoutText(const QString &path)
+{
+    return QStringLiteral("Die Datei ") + path
+        + QStringLiteral(" ist leer oder enthält nur Kommentarzeilen.") + CrLf + CrLf
+        + QStringLiteral("Die Bücher wurden nicht geschrieben.");
+}
+
+QString EbookProgress(int k, int n, const QString &label)
+{
+    return QStringLiteral("Aufgabe ") + ProgressCount(k, n) + QStringLiteral(": ") + label;
+}
+
+QString SolutionHtmlFailed()
+{
+    return QStringLiteral("Erzeugen der HTMLs fehlgeschlagen") + CrLf + CrLf
+        + QStringLiteral("Möglicherweise müssen Sie den \"Include\"-Eintrag") + CrLf
+        + QStringLiteral("in der Datei Zettora.ini anpassen.");
+}
+
 QString LatexErrorAt(const QString &file, int line, const QString &message)
 {
     QString text = QStringLiteral("LaTeX-Fehler in ") + file;

@@ -110,6 +110,19 @@ inline const QString Cancel = QStringLiteral("Abbrechen");
 // "k von n"
 QString ProgressCount(int done, int total);
 
+// Publishing: books, web page, e-book
+inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");
+// A collection file too large to be published; sizes in MB, rounded up
+QString PublishSourceTooLarge(qint64 size, qint64 limit);
+// A task file that cannot be read stops the books; nothing is written then.
+QString BookSourceUnreadable(const QString &path, const QString &reason);
+QString BookSolutionWithoutText(const QString &path);
+inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
+// "Aufgabe k von n: label"
+QString EbookProgress(int k, int n, const QString &label);
+inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
+QString SolutionHtmlFailed();
+
 // New entries: the creation dialog and the link chooser
 inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
 // The doubled blank and the spelling are the dialog's own.
