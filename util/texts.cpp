@@ -133,4 +133,45 @@ QString ProgressCount(int done, int total)
     return QStringLiteral("%1 von %2").arg(done).arg(total);
 }
 
+// Worksheets
+
+QString WorksheetUse(const QString &title, const QDate &date)
+{
+    return title + QStringLiteral(" (") + date.toString(QStringLiteral("dd.MM.yyyy")) + u')';
+}
+
+QString UsedIn(const QStringList &uses)
+{
+    return QStringLiteral("Verwendet in: ") + uses.join(QStringLiteral(", "));
+}
+
+QString WorksheetNotSaved(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:") + CrLf + path + CrLf
+        + reason;
+}
+
+QString WorksheetNotWritten(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Fehler beim Schreiben von ") + path + u':' + CrLf + reason;
+}
+
+QString WorksheetTaskUnreadable(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + path
+        + QStringLiteral(" kann nicht gelesen werden.") + CrLf + reason;
+}
+
+QString WorksheetSolutionEmpty(const QString &path)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + path
+        + QStringLiteral(" enthält keine Zeile, die nicht mit % beginnt.");
+}
+
+QString WorksheetFolderFailed(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Verzeichnis ") + path
+        + QStringLiteral(" kann nicht angelegt werden:") + CrLf + reason;
+}
+
 } // namespace Texts
