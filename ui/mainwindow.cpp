@@ -15,6 +15,7 @@
 #include "typeset/pdfregeneration.h"
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
+#include "ui/worksheetwindow.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -125,6 +126,10 @@ void MainWindow::buildLayout()
     treeContextMenu->setObjectName(QStringLiteral("treeContextMenu"));
     openFolderAction = treeContextMenu->addAction(Texts::PopupInitial);
     openFolderAction->setObjectName(QStringLiteral("openFolderAction"));
+    addToWorksheetAction = treeContextMenu->addAction(Texts::AddToWorksheet);
+    addToWorksheetAction->setObjectName(QStringLiteral("addToWorksheetAction"));
+    showWorksheetAction = treeContextMenu->addAction(Texts::ShowWorksheet);
+    showWorksheetAction->setObjectName(QStringLiteral("showWorksheetAction"));
     treeContextMenu->setFont(pixelFont(10)); // a popup is a window of its own and inherits no font
 
     // Right column: tool row over the content area.
@@ -219,6 +224,14 @@ void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
     m_selection->setGuard([this](const QModelIndex &) { return onSelectionChanging(); });
     treeView->setSelectionModel(m_selection);
     delete plain;
+
+    // Tasks are dragged from the tree onto the worksheet, whose uses the tooltips name.
+    m_model->setDragMimeType(WorksheetWindow::TaskPathsMime);
+    m_model->setToolTipSource([this](const TreeNode *node) { return m_usage.text(m_tree, node); });
+    treeView->setDragEnabled(true);
+    treeView->setDragDropMode(QAbstractItemView::DragOnly);
+    worksheetWindow = new WorksheetWindow(m_values.RootDir, m_dialogs, this);
+    worksheetWindow->setMaker([this](const Worksheet &sheet) { MakeSheet(sheet); });
     connectEvents();
     ReloadTree();
 }
@@ -231,6 +244,8 @@ void MainWindow::connectEvents()
     connect(treeView, &QWidget::customContextMenuRequested, this,
             &MainWindow::onTreeContextMenu);
     connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
+    connect(addToWorksheetAction, &QAction::triggered, this, &MainWindow::onAddToWorksheetTriggered);
+    connect(showWorksheetAction, &QAction::triggered, this, &MainWindow::onShowWorksheetTriggered);
     connect(reloadFileButton, &QPushButton::clicked, this, &MainWindow::onReloadFileClicked);
     connect(remakeOrSaveButton, &QPushButton::clicked, this, &MainWindow::onRemakeOrSaveClicked);
     connect(newEntryButton, &QPushButton::clicked, this, &MainWindow::onNewEntryOrCopyClicked);
@@ -276,6 +291,7 @@ void MainWindow::ReloadTree()
     // One reset for the whole load: the view is redrawn once.
     m_model->beginBulkChange();
     LoadCollection(m_tree);
+    m_usage.load(m_values.RootDir);
     m_model->endBulkChange();
     treeView->collapseAll();
     treeView->scrollToTop();
@@ -589,6 +605,7 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     m_popupPath = NodePath(node);
     QString caption = m_popupPath;
     openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
+    addToWorksheetAction->setEnabled(IsTaskNode(node));
     treeContextMenu->popup(treeView->viewport()->mapToGlobal(pos));
     return true;
 }
@@ -598,6 +615,26 @@ void MainWindow::onOpenFolderTriggered()
     if (m_popupPath.isEmpty())
         return;
     OpenWithDesktop(m_desktopOpener, ExcludeBackslash(m_popupPath), Show, m_dialogs);
+}
+
+void MainWindow::onAddToWorksheetTriggered()
+{
+    if (m_popupPath.isEmpty())
+        return;
+    // The node's path: for a link that is its target, which the worksheet keeps.
+    worksheetWindow->addTaskPaths({m_popupPath});
+    onShowWorksheetTriggered();
+}
+
+void MainWindow::onShowWorksheetTriggered()
+{
+    worksheetWindow->show();
+    worksheetWindow->raise();
+}
+
+void MainWindow::MakeSheet(const Worksheet &sheet)
+{
+    Q_UNUSED(sheet);
 }
 
 void MainWindow::onTreeExpanded(const QModelIndex &index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/collectiontree.h"
+#include "publish/worksheetusage.h"
 #include "settings/programvalues.h"
 #include "settings/startsequence.h"
 #include "util/textfile.h"
@@ -26,6 +27,8 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class TreeModel;
+class Worksheet;
+class WorksheetWindow;
 
 // What the start sequence of the main window calls out to.
 struct MainWindowHooks {
@@ -81,12 +84,17 @@ public:
     // false when there is no node there.
     bool onTreeContextMenu(const QPoint &pos);
     void onOpenFolderTriggered();
+    void onAddToWorksheetTriggered();
+    void onShowWorksheetTriggered();
     void SearchTree(const QString &text);
 
     // Rebuilds the selected task's PDFs.
     void RegeneratePdfs();
     // Opens the dialog for a new topic, task or link.
     void NewEntry();
+    // Produces the worksheet's sources and PDFs and shows its problem sheet.
+    void MakeSheet(const Worksheet &sheet);
+    const WorksheetUsage &worksheetUsage() const { return m_usage; }
 
     QWidget *treePanel = nullptr;
     QWidget *contentPanel = nullptr;
@@ -109,6 +117,9 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    QAction *addToWorksheetAction = nullptr;
+    QAction *showWorksheetAction = nullptr;
+    WorksheetWindow *worksheetWindow = nullptr;
 
 protected:
     bool event(QEvent *e) override;
@@ -140,4 +151,5 @@ private:
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QString m_popupPath; // NodePath of the node the context menu was opened for
+    WorksheetUsage m_usage; // read with the tree
 };
