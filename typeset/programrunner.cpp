@@ -16,6 +16,9 @@
 
 namespace {
 
+// How long a wait blocks before the caller's window gets its turn again.
+constexpr int WaitSliceMs = 50;
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -151,9 +154,12 @@ QStringList SplitCommandLine(const QString &parameters)
     return args;
 }
 
-bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                int showMode, bool wait, Dialogs &dialogs,
-                const QProcessEnvironment &extraEnvironment)
+namespace {
+
+bool startProgram(const QString &program, const QString &parameters, const QString &workingDir,
+                  int showMode, bool wait, Dialogs &dialogs,
+                  const QProcessEnvironment &extraEnvironment,
+                  const std::function<void()> &whileWaiting)
 {
     const QString resolved = resolveProgram(program);
     const QString directory = workingDir.isEmpty() ? programDirectory(resolved) : workingDir;
@@ -201,6 +207,30 @@ bool RunProgram(const QString &program, const QString &parameters, const QString
     process.start();
     if (!process.waitForStarted(-1))
         return fail(failureCode(process));
-    process.waitForFinished(-1);
+    if (!whileWaiting) {
+        process.waitForFinished(-1);
+        return true;
+    }
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(WaitSliceMs))
+        whileWaiting();
     return true;
+}
+
+} // namespace
+
+bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
+                int showMode, bool wait, Dialogs &dialogs,
+                const QProcessEnvironment &extraEnvironment)
+{
+    return startProgram(program, parameters, workingDir, showMode, wait, dialogs, extraEnvironment,
+                        {});
+}
+
+bool RunProgramAndWait(const QString &program, const QString &parameters,
+                       const QString &workingDir, int showMode, Dialogs &dialogs,
+                       const std::function<void()> &whileWaiting,
+                       const QProcessEnvironment &extraEnvironment)
+{
+    return startProgram(program, parameters, workingDir, showMode, true, dialogs, extraEnvironment,
+                        whileWaiting);
 }

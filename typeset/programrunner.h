@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Dialogs;
 
 // Window show modes the callers pass; ignored where the platform has no such thing.
@@ -19,6 +21,14 @@ enum ShowMode : int { ShowNormal = 1, Show = 5 };
 bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
                 int showMode, bool wait, Dialogs &dialogs,
                 const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
+
+// As RunProgram with wait, but while the program runs whileWaiting is called every few
+// milliseconds, so a progress window can repaint and take a cancel click. The program
+// itself is never stopped; it is still waited for to the end.
+bool RunProgramAndWait(const QString &program, const QString &parameters,
+                       const QString &workingDir, int showMode, Dialogs &dialogs,
+                       const std::function<void()> &whileWaiting,
+                       const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
 
 // The argument list that CommandLineToArgvW makes of a parameter string.
 QStringList SplitCommandLine(const QString &parameters);

@@ -174,4 +174,34 @@ QString WorksheetFolderFailed(const QString &path, const QString &reason)
         + QStringLiteral(" kann nicht angelegt werden:") + CrLf + reason;
 }
 
+QString FileTooLarge(qint64 maxBytes)
+{
+    return QStringLiteral("Die Datei ist größer als %1 MB.").arg(maxBytes / (1024 * 1024));
+}
+
+QString BookSourceUnreadable(const QString &path, const QString &reason)
+{
+    return CannotReadFile(path, reason) + CrLf + CrLf
+        + QStringLiteral("Die Bücher wurden nicht geschrieben.");
+}
+
+QString BookSolutionWithoutText(const QString &path)
+{
+    return QStringLiteral("Die Datei ") + path
+        + QStringLiteral(" ist leer oder enthält nur Kommentarzeilen.") + CrLf + CrLf
+        + QStringLiteral("Die Bücher wurden nicht geschrieben.");
+}
+
+QString EbookProgress(int k, int n, const QString &label)
+{
+    return QStringLiteral("Aufgabe ") + ProgressCount(k, n) + QStringLiteral(": ") + label;
+}
+
+QString SolutionHtmlFailed()
+{
+    return QStringLiteral("Erzeugen der HTMLs fehlgeschlagen") + CrLf + CrLf
+        + QStringLiteral("Möglicherweise müssen Sie den \"Include\"-Eintrag") + CrLf
+        + QStringLiteral("in der Datei Zettora.ini anpassen.");
+}
+
 } // namespace Texts

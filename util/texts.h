@@ -98,4 +98,17 @@ QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
 QString WorksheetSolutionEmpty(const QString &path);
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
 
+// Publishing: books, web page, e-book
+inline const QString NotARegularFile = QStringLiteral("Das ist keine gewöhnliche Datei.");
+inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");
+QString FileTooLarge(qint64 maxBytes);
+// A task file that cannot be read stops the books; nothing is written then.
+QString BookSourceUnreadable(const QString &path, const QString &reason);
+QString BookSolutionWithoutText(const QString &path);
+inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
+// "Aufgabe k von n: label"
+QString EbookProgress(int k, int n, const QString &label);
+inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
+QString SolutionHtmlFailed();
+
 } // namespace Texts

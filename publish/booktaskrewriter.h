@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CollectionFiles;
+
+// Applies the book rules (bookrules.h) to the sources of one task after another, with
+// the problem number and the two picture counters running through the whole document,
+// and copies every picture it renames into the image directory. One object serves one
+// document (a book run, a worksheet).
+//
+//   BookTaskRewriter rewriter(files, root + ".book");
+//   rewriter.rewriteProblem(problemLines, taskDir);     // numbers, aImage001...
+//   if (!rewriter.rewriteSolution(solutionLines, taskDir)) ... // no line for the heading
+class BookTaskRewriter
+{
+public:
+    inline static const QString ProblemImagePrefix = QStringLiteral("aImage");
+    inline static const QString SolutionImagePrefix = QStringLiteral("lImage");
+
+    // imageDir: where the renamed pictures go (no trailing delimiter needed).
+    BookTaskRewriter(CollectionFiles &files, const QString &imageDir);
+
+    // The lines of a task's Aufgabe.tex, first to last: a heading line gets the next
+    // problem number ("Aufgabe N: "), then an "\includegraphics" line (also one just
+    // numbered) names the next "aImage" picture, which is copied from taskDir. A
+    // picture that cannot be copied is passed over; the line is rewritten all the same.
+    void rewriteProblem(QStringList &lines, const QString &taskDir);
+
+    // The lines of a task's Loesung.tex: the solution heading with the latest number
+    // text goes before the first line not beginning with "%", then every
+    // "\includegraphics" or "\mapleplot" line names the next "lImage" picture. False,
+    // with the lines and counters unchanged, when every line begins with "%" or there
+    // is none.
+    bool rewriteSolution(QStringList &lines, const QString &taskDir);
+
+    // Decimal text of the latest problem number; empty before the first.
+    const QString &numberText() const { return m_numberText; }
+    int problemNumber() const { return m_problemNumber; }
+    int problemImages() const { return m_problemImages; }
+    int solutionImages() const { return m_solutionImages; }
+
+private:
+    // The image rule on line with the counter's next name; copies the picture.
+    void renameImage(QString &line, const QString &prefix, int &counter, const QString &taskDir);
+
+    CollectionFiles &m_files;
+    QString m_imageDir;
+    int m_problemNumber = 0;
+    QString m_numberText;
+    int m_problemImages = 0;
+    int m_solutionImages = 0;
+};

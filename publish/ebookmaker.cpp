@@ -1,0 +1,162 @@
+#include "publish/ebookmaker.h"
+
+#include "collection/layout.h"
+#include "collection/treenode.h"
+#include "publish/collectionfiles.h"
+#include "settings/programvalues.h"
+#include "typeset/pdfchain.h"
+#include "typeset/programnames.h"
+#include "typeset/programrunner.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QChar Q = u'"';
+
+} // namespace
+
+EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs)
+    : EbookMaker(values, dialogs, &RunProgramAndWait, ProgramNames::native())
+{
+}
+
+EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner runner,
+                       const ProgramNames &names)
+    : m_values(values)
+    , m_dialogs(dialogs)
+    , m_runner(std::move(runner))
+    , m_names(names)
+{
+}
+
+QString EbookMaker::wrapperBase(Document document)
+{
+    const QString &wrapper = document == Document::Problem ? Layout::ProblemHtmlWrapper
+                                                           : Layout::SolutionHtmlWrapper;
+    return wrapper.chopped(4); // without ".tex"
+}
+
+QString EbookMaker::pageNumber(int counter)
+{
+    return QStringLiteral("%1").arg(counter, 5, 10, QLatin1Char('0'));
+}
+
+QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues &values,
+                                          const ProgramNames &names, const QString &taskDir)
+{
+    const QString base = wrapperBase(document);
+    const QString rootNoDelim = ExcludeBackslash(values.RootDir);
+    // Quoted, unlike the old command line: a root with a blank must stay one argument.
+    const QString target = Q + values.RootDir + base + Q;
+    return {
+        {values.MikTexDir + names.latex,
+         PdfChain::latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex")),
+         ExcludeBackslash(taskDir)},
+        {values.MikTexDir + names.tex4ht, target, rootNoDelim},
+        {values.MikTexDir + names.t4ht, target, rootNoDelim},
+    };
+}
+
+bool EbookMaker::runChain(Document document, const QString &taskDir)
+{
+    const QString scratch = m_values.RootDir + wrapperBase(document);
+    // The root's scratch files are shared by all tasks: a chain that fails must leave
+    // nothing of the task before it to be collected under this task's number.
+    for (const char *ext : {".html", ".css", ".dvi"})
+        QFile::remove(scratch + QLatin1String(ext));
+
+    QProcessEnvironment texEnvironment;
+#ifndef Q_OS_WIN
+    // TeX Live ignores -include-directory; its search path carries the directory instead.
+    if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
+        texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
+#endif
+    const QList<Step> steps = chain(document, m_values, m_names, taskDir);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
+        const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
+        if (!m_runner(step.program, step.arguments, step.workingDir, ShowNormal, m_dialogs,
+                      m_whileWaiting, env))
+            return false;
+        if (m_canceled)
+            return true;
+    }
+    return true;
+}
+
+void EbookMaker::collect(Document document, const QString &page)
+{
+    const QString scratch = m_values.RootDir + wrapperBase(document);
+    const QString target = m_values.RootDir + EbookDir + PathDelim
+        + (document == Document::Problem ? QStringLiteral("A_") : QStringLiteral("L_")) + page;
+    CollectionFiles files(m_values.RootDir);
+    // A failed copy is passed over.
+    for (const char *ext : {".html", ".css"}) {
+        const QString from = scratch + QLatin1String(ext);
+        if (QFileInfo::exists(from))
+            files.copyFile(from, target + QLatin1String(ext));
+    }
+}
+
+int EbookMaker::run(const TreeNode *start)
+{
+    m_canceled = false;
+    if (!start)
+        return 0;
+    const QString ebookDir = m_values.RootDir + EbookDir;
+    if (!QFileInfo(ebookDir).isDir())
+        QDir().mkpath(ebookDir);
+
+    const auto isTaskSource = [](const TreeNode *node) {
+        return node->label == Layout::ProblemSource && node->parent();
+    };
+    int total = 0;
+    for (const TreeNode *node = start->firstChild(); node; node = node->next())
+        total += isTaskSource(node) ? 1 : 0;
+
+    const auto progress = m_dialogs.progress(Texts::EbookTitle);
+    m_whileWaiting = [this, &progress] {
+        if (!progress->keepAlive())
+            m_canceled = true;
+    };
+
+    int counter = 0;
+    int done = 0;
+    for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
+        if (!isTaskSource(node))
+            continue;
+        const TreeNode *task = node->parent();
+        if (!progress->update(counter, total, Texts::EbookProgress(counter + 1, total, task->label)))
+            m_canceled = true;
+        if (m_canceled)
+            break;
+        const QString taskDir = task->path;
+
+        const QString page = pageNumber(++counter);
+        if (!runChain(Document::Problem, taskDir))
+            m_dialogs.message(Texts::ProblemHtmlFailed);
+        if (m_canceled)
+            break;
+        collect(Document::Problem, page);
+
+        if (!runChain(Document::Solution, taskDir))
+            m_dialogs.message(Texts::SolutionHtmlFailed());
+        if (m_canceled)
+            break;
+        collect(Document::Solution, page);
+        ++done;
+    }
+    m_whileWaiting = nullptr;
+    return done;
+}
+
+void MakeEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs)
+{
+    EbookMaker(values, dialogs).run(start);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <functional>
+
+class Dialogs;
+class TreeNode;
+struct ProgramNames;
+struct ProgramValues;
+
+// Makes the HTML pages of an e-book: for every node labelled exactly "Aufgabe.tex" the
+// problem and then the solution go through latex, tex4ht and t4ht, and the page and
+// style sheet that the chain leaves in the root ("UebAufgH.html/.css",
+// "UebAufgLoesH.html/.css") are collected into ".ebook" as "A_00001.html",
+// "L_00001.html" and so on, numbered in tree order. A progress window shows
+// "Aufgabe k von n" and repaints while the programs run; its cancel stops the run
+// after the program at work, and the pages collected so far stay.
+class EbookMaker
+{
+public:
+    enum class Document { Problem, Solution };
+
+    // RunProgramAndWait's signature, so tests can stand in for the outside programs.
+    using Runner = std::function<bool(const QString &program, const QString &parameters,
+                                      const QString &workingDir, int showMode, Dialogs &dialogs,
+                                      const std::function<void()> &whileWaiting,
+                                      const QProcessEnvironment &extraEnvironment)>;
+
+    struct Step {
+        QString program;
+        QString arguments;
+        QString workingDir;
+    };
+
+    inline static const QString EbookDir = QStringLiteral(".ebook");
+
+    EbookMaker(const ProgramValues &values, Dialogs &dialogs);
+    EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner runner,
+               const ProgramNames &names);
+
+    // The three steps for one document of the task in taskDir: latex on the root's
+    // wrapper with the task directory as working directory and the root as output
+    // directory, then tex4ht and t4ht in the root.
+    static QList<Step> chain(Document document, const ProgramValues &values,
+                             const ProgramNames &names, const QString &taskDir);
+    // "UebAufgH" or "UebAufgLoesH".
+    static QString wrapperBase(Document document);
+    // The counter with at least five digits: "00001", "99999", "100000".
+    static QString pageNumber(int counter);
+
+    // Walks the nodes after start in pre-order. Returns the number of tasks whose
+    // chains ran to the end (all of them unless cancelled).
+    int run(const TreeNode *start);
+    bool canceled() const { return m_canceled; }
+
+private:
+    // One chain; false when a program could not be started. Stops early on a cancel.
+    bool runChain(Document document, const QString &taskDir);
+    void collect(Document document, const QString &page);
+
+    const ProgramValues &m_values;
+    Dialogs &m_dialogs;
+    Runner m_runner;
+    const ProgramNames &m_names;
+    std::function<void()> m_whileWaiting;
+    bool m_canceled = false;
+};
+
+// The start flag /x: the pages of the collection from its first top-level node;
+// nothing happens without one.
+void MakeEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs);
