@@ -168,6 +168,12 @@ QString WorksheetSolutionEmpty(const QString &path)
         + QStringLiteral(" enthält keine Zeile, die nicht mit % beginnt.");
 }
 
+QString WorksheetNoPreamble(const QString &wrapper)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + wrapper
+        + QStringLiteral(" enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt.");
+}
+
 QString WorksheetFolderFailed(const QString &path, const QString &reason)
 {
     return QStringLiteral("Das Verzeichnis ") + path

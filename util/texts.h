@@ -97,6 +97,7 @@ QString WorksheetNotWritten(const QString &path, const QString &reason);
 QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
 QString WorksheetSolutionEmpty(const QString &path);
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
+QString WorksheetNoPreamble(const QString &wrapper);
 
 // Publishing: books, web page, e-book
 inline const QString NotARegularFile = QStringLiteral("Das ist keine gewöhnliche Datei.");

@@ -1,0 +1,229 @@
+#include "fixture.h"
+#include "publish/worksheet.h"
+#include "publish/worksheetsources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray Wrapper = "% Rahmen\r\n\\documentclass{article}\r\n\\usepackage{graphicx}\r\n"
+                           "% \\begin{document} im Kommentar z\xE4" "hlt nicht\r\n\\begin{document}\r\n"
+                           "\\input{Aufgabe}\r\n\\end{document}\r\n";
+
+// A collection with a wrapper and tasks whose sources are given line by line.
+struct Sheet {
+    Fixture fx;
+    Worksheet sheet;
+    QString root;
+    QString sheetDir;
+
+    Sheet()
+    {
+        root = fx.root();
+        fx.file(QStringLiteral("UebAufg.tex"), Wrapper);
+        sheetDir = fx.dir(QStringLiteral(".blatt/Blatt 1"));
+    }
+
+    void task(const QString &rel, const QString &label, const QByteArray &problem,
+              const QByteArray &solution)
+    {
+        fx.task(rel, label);
+        fx.file(rel + QStringLiteral("/Aufgabe.tex"), problem);
+        fx.file(rel + QStringLiteral("/Loesung.tex"), solution);
+        QVERIFY(sheet.add(root, rel));
+    }
+};
+
+// The lines from the title heading on, without the header.
+QStringList body(const WorksheetSources::Document &doc)
+{
+    const QStringList &lines = doc.text.lines;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("\\section*{")))
+            return lines.mid(i);
+    return {};
+}
+
+} // namespace
+
+class TestWorksheetMaking : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbersInWorksheetOrderWithSolutions();
+    void picturesRenamedAndCopied();
+    void headerFilesWhenPresent();
+    void fallbackPreambleWithTitle();
+    void headingForLabelsWithLatexCharacters();
+    void unreadableTaskStops_data();
+    void unreadableTaskStops();
+};
+
+void TestWorksheetMaking::numbersInWorksheetOrderWithSolutions()
+{
+    Sheet s;
+    s.sheet.title = QStringLiteral("Übungsblatt 3");
+    // Added in this order; the tree would sort them the other way round.
+    s.task(QStringLiteral("Stochastik/_001"), QStringLiteral("Würfel"),
+           "% Kommentar\r\n\\underline{\\textbf{Zwei W\xFC" "rfel}}\\\\\r\nText W\r\n",
+           "% Kopf\r\nL\xF6sung W\r\n");
+    s.task(QStringLiteral("Analysis/_001"), QStringLiteral("Kettenregel"), "% oben\r\nText K\r\n",
+           "L\xF6sung K\r\n");
+    WorksheetSources src;
+    QString error;
+    QVERIFY2(src.build(s.root, s.sheet, s.sheetDir, &error), qPrintable(error));
+
+    QCOMPARE(body(src.problems), (QStringList{
+        QStringLiteral("\\section*{Übungsblatt 3}"),
+        QStringLiteral("% Kommentar"),
+        QStringLiteral("\\underline{\\textbf{Aufgabe 1: Zwei Würfel}}\\\\"),
+        QStringLiteral("Text W"), QString(), QString(),
+        // No heading line of its own: one made from the label, numbered all the same.
+        QStringLiteral("% oben"),
+        QStringLiteral("\\underline{\\textbf{Aufgabe 2: Kettenregel}}\\\\"),
+        QStringLiteral("Text K"), QString(), QString(),
+        QStringLiteral("\\end{document}")}));
+    QCOMPARE(body(src.combined), (QStringList{
+        QStringLiteral("\\section*{Übungsblatt 3 -- Lösungen}"),
+        QStringLiteral("% Kommentar"),
+        QStringLiteral("\\underline{\\textbf{Aufgabe 1: Zwei Würfel}}\\\\"),
+        QStringLiteral("Text W"), QString(), QString(),
+        QStringLiteral("% Kopf"),
+        QStringLiteral("\\underline{\\textbf{Lösung 1}}\\\\"),
+        QStringLiteral("Lösung W"), QString(), QString(),
+        QStringLiteral("% oben"),
+        QStringLiteral("\\underline{\\textbf{Aufgabe 2: Kettenregel}}\\\\"),
+        QStringLiteral("Text K"), QString(), QString(),
+        QStringLiteral("\\underline{\\textbf{Lösung 2}}\\\\"),
+        QStringLiteral("Lösung K"), QString(), QString(),
+        QStringLiteral("\\end{document}")}));
+
+    // Each line knows its task and its line in the task's file.
+    const int header = int(src.combined.text.lines.size() - body(src.combined).size());
+    const auto origin = [&](int bodyLine) {
+        return src.originOf(WorksheetSources::CombinedFile, header + bodyLine);
+    };
+    QCOMPARE(origin(1).task, -1);                  // title
+    QCOMPARE(origin(4).task, 0);                   // Text W
+    QCOMPARE(origin(4).line, 3);
+    QVERIFY(!origin(4).solution);
+    QCOMPARE(origin(9).line, 2);                   // Lösung W, below the heading put in
+    QVERIFY(origin(9).solution);
+    QCOMPARE(origin(8).line, 0);                   // the heading itself
+    QCOMPARE(origin(14).task, 1);                  // Text K
+    QCOMPARE(origin(14).line, 2);
+    QCOMPARE(src.originOf(WorksheetSources::ProblemFile, 0).task, -1);
+}
+
+void TestWorksheetMaking::picturesRenamedAndCopied()
+{
+    Sheet s;
+    s.task(QStringLiteral("A/_001"), QStringLiteral("eins"),
+           "\\includegraphics[width=3cm]{parabel}\r\n", "\\includegraphics{parabel}\r\n");
+    s.task(QStringLiteral("A/_002"), QStringLiteral("zwei"), "\\includegraphics{kreis}\r\n",
+           "\\mapleplot{plot}\r\n");
+    s.fx.file(QStringLiteral("A/_001/parabel.eps"), "%!PS parabel");
+    s.fx.file(QStringLiteral("A/_002/kreis.eps"), "%!PS kreis");
+    s.fx.file(QStringLiteral("A/_002/plot.eps"), "%!PS plot");
+    WorksheetSources src;
+    QVERIFY(src.build(s.root, s.sheet, s.sheetDir, nullptr));
+    QVERIFY(src.problems.text.lines.contains(QStringLiteral("\\includegraphics[width=3cm]{aImage001}")));
+    QVERIFY(src.problems.text.lines.contains(QStringLiteral("\\includegraphics{aImage002}")));
+    QVERIFY(src.combined.text.lines.contains(QStringLiteral("\\includegraphics{lImage001}")));
+    QVERIFY(src.combined.text.lines.contains(QStringLiteral("\\mapleplot{lImage002}")));
+    QCOMPARE(readAll(s.sheetDir + QStringLiteral("/aImage001.eps")), QByteArray("%!PS parabel"));
+    QCOMPARE(readAll(s.sheetDir + QStringLiteral("/aImage002.eps")), QByteArray("%!PS kreis"));
+    QCOMPARE(readAll(s.sheetDir + QStringLiteral("/lImage001.eps")), QByteArray("%!PS parabel"));
+    QCOMPARE(readAll(s.sheetDir + QStringLiteral("/lImage002.eps")), QByteArray("%!PS plot"));
+    // Nothing lands in the books' directory.
+    QVERIFY(!QFileInfo::exists(s.root + QStringLiteral(".book")));
+}
+
+void TestWorksheetMaking::headerFilesWhenPresent()
+{
+    Sheet s;
+    s.fx.file(QStringLiteral(".blatt/aheader.tex"),
+              "\xEF\xBB\xBF\\documentclass{scrartcl}\r\n\\begin{document}\r\n\\textbf{Gymnasium Süd}\r\n");
+    s.task(QStringLiteral("A/_001"), QStringLiteral("eins"), "Text\r\n", "Lösung\r\n");
+    WorksheetSources src;
+    QVERIFY(src.build(s.root, s.sheet, s.sheetDir, nullptr));
+    QCOMPARE(src.problems.text.lines.mid(0, 4),
+             (QStringList{QStringLiteral("\\documentclass{scrartcl}"), QStringLiteral("\\begin{document}"),
+                          QStringLiteral("\\textbf{Gymnasium Süd}"), QStringLiteral("\\section*{Arbeitsblatt}")}));
+    // A header with a mark gives its encoding to its sheet.
+    QCOMPARE(src.problems.text.encoding, TextEncoding::Utf8);
+    // No lheader.tex: the solution sheet starts from the wrapper's preamble.
+    QCOMPARE(src.combined.text.lines.first(), QStringLiteral("% Rahmen"));
+    QCOMPARE(src.combined.text.encoding, TextEncoding::Ansi);
+}
+
+void TestWorksheetMaking::fallbackPreambleWithTitle()
+{
+    Sheet s;
+    s.sheet.title = QStringLiteral("Test 10a & 10b: 50% {neu}");
+    s.task(QStringLiteral("A/_001"), QStringLiteral("eins"), "Text\r\n", "Lösung\r\n");
+    WorksheetSources src;
+    QVERIFY(src.build(s.root, s.sheet, s.sheetDir, nullptr));
+    const QStringList expected = {
+        QStringLiteral("% Rahmen"), QStringLiteral("\\documentclass{article}"),
+        QStringLiteral("\\usepackage{graphicx}"),
+        QStringLiteral("% \\begin{document} im Kommentar zählt nicht"),
+        QStringLiteral("\\begin{document}"),
+        QStringLiteral("\\section*{Test 10a \\& 10b: 50\\% \\{neu\\}}")};
+    QCOMPARE(src.problems.text.lines.mid(0, 6), expected);
+    QCOMPARE(src.combined.text.lines.at(5), QStringLiteral("\\section*{Test 10a \\& 10b: 50\\% \\{neu\\} -- Lösungen}"));
+    QVERIFY(!src.problems.text.lines.contains(QStringLiteral("\\input{Aufgabe}")));
+}
+
+void TestWorksheetMaking::headingForLabelsWithLatexCharacters()
+{
+    // The heading must still be found and numbered by the heading rule.
+    QCOMPARE(WorksheetSources::ProblemHeadingFor(QStringLiteral("50% von {x} & $y$")),
+             QStringLiteral("\\underline{\\textbf{50\\textpercent  von \\textbraceleft x\\textbraceright  \\& \\$y\\$}}\\\\"));
+    Sheet s;
+    s.task(QStringLiteral("A/_001"), QStringLiteral("100% {richtig}"), "Text\r\n", "Lösung\r\n");
+    WorksheetSources src;
+    QVERIFY(src.build(s.root, s.sheet, s.sheetDir, nullptr));
+    QVERIFY(src.problems.text.lines.contains(
+        QStringLiteral("\\underline{\\textbf{Aufgabe 1: 100\\textpercent  \\textbraceleft richtig\\textbraceright }}\\\\")));
+}
+
+void TestWorksheetMaking::unreadableTaskStops_data()
+{
+    QTest::addColumn<QByteArray>("solution");
+    QTest::addColumn<bool>("removeProblem");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no problem") << QByteArray("L\r\n") << true << QStringLiteral("Aufgabe.tex kann nicht gelesen werden.");
+    QTest::newRow("only comments") << QByteArray("% nur Kommentar\r\n") << false
+                                   << QStringLiteral("Loesung.tex enthält keine Zeile, die nicht mit % beginnt.");
+}
+
+void TestWorksheetMaking::unreadableTaskStops()
+{
+    QFETCH(QByteArray, solution);
+    QFETCH(bool, removeProblem);
+    QFETCH(QString, message);
+    Sheet s;
+    s.task(QStringLiteral("A/_001"), QStringLiteral("eins"), "Text\r\n", solution);
+    if (removeProblem)
+        QVERIFY(QFile::remove(s.root + QStringLiteral("A/_001/Aufgabe.tex")));
+    WorksheetSources src;
+    QString error;
+    QVERIFY(!src.build(s.root, s.sheet, s.sheetDir, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Das Blatt wurde nicht erzeugt: ") + s.root + QStringLiteral("A/_001/")),
+             qPrintable(error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestWorksheetMaking)
+#include "tst_worksheetmaking.moc"
