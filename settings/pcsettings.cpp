@@ -12,10 +12,17 @@
 namespace {
 
 // A tool directory with its delimiter; the "not found" mark "-\" stays as it is (on
-// Windows it already ends with the delimiter, here it must not get a '/').
-QString toolDir(const QString &value)
+// Windows it already ends with the delimiter, here it must not get a '/'). A relative
+// directory is resolved once, against the program's directory: tested and run from
+// the same place, never from whatever directory a program is started in.
+QString toolDir(const QString &value, const QString &programDir)
 {
-    return value == ToolNotFound ? value : IncludeBackslash(value);
+    if (value == ToolNotFound || value.isEmpty())
+        return value;
+    QString dir = value;
+    if (QDir::isRelativePath(dir))
+        dir = QDir::toNativeSeparators(QDir::cleanPath(QDir(programDir).absoluteFilePath(dir)));
+    return IncludeBackslash(dir);
 }
 
 } // namespace
@@ -35,8 +42,9 @@ bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString 
     if (root.isEmpty() || !QFileInfo(root).isDir())
         root = IncludeBackslash(programDir);
     values.RootDir = root;
-    values.MikTexDir = toolDir(profile.readString(pcName, QStringLiteral("MikTex"), {}));
-    values.GhostScriptDir = toolDir(profile.readString(pcName, QStringLiteral("GhostScript"), {}));
+    values.MikTexDir = toolDir(profile.readString(pcName, QStringLiteral("MikTex"), {}), programDir);
+    values.GhostScriptDir
+        = toolDir(profile.readString(pcName, QStringLiteral("GhostScript"), {}), programDir);
     values.IncludeDir = ExcludeBackslash(profile.readString(pcName, QStringLiteral("Include"), {}));
     values.nurPDF = profile.readInteger(pcName, QStringLiteral("nurPDF"), 0) == 1;
     return false;

@@ -6,9 +6,11 @@
 #include "typeset/pdfchain.h"
 #include "typeset/pdfregeneration.h"
 #include "typeset/programnames.h"
+#include "typeset/programrunner.h"
 #include "util/texts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -101,12 +103,15 @@ private slots:
     void argumentStrings();
     void failuresAndMessages_data();
     void failuresAndMessages();
+    void hostileRootIsOneArgumentEach_data();
+    void hostileRootIsOneArgumentEach();
 
     void rebuildsBothPdfsWithTheTasksText();
     void linkTaskRebuildsItsTarget();
     void wrongTexDirectory();
     void latexErrorsEndAndLaterRunsWork();
     void includeDirectoryReachesTeX();
+    void hostileRootBuildsBothPdfsAndRunsNothingElse();
 
 private:
     bool m_haveTools = false;
@@ -164,6 +169,49 @@ void TestPdfChain::argumentStrings()
     for (const PdfChain::Step &s : steps)
         actual << s.program << s.arguments;
     QCOMPARE(actual, expected);
+}
+
+void TestPdfChain::hostileRootIsOneArgumentEach_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("texNamesRoot"); // latex is given the wrapper's full path
+
+    QTest::newRow("quote injects Ghostscript code")
+        << R"(/home/lehrer/p" -c "(INJECTED) = flush" -f "/)" << false;
+    QTest::newRow("component ending in a backslash") << R"(/home/lehrer/a\/b\/)" << false;
+    QTest::newRow("backslash before a quote") << R"(/srv/x\\"y/)" << false;
+    QTest::newRow("command substitution and semicolon") << "/srv/$(touch x); y z/" << true;
+    QTest::newRow("TeX comment and active characters") << "/srv/50% ~neu^2/" << false;
+    QTest::newRow("line break") << "/srv/zwei\nZeilen/" << false;
+    QTest::newRow("ordinary blanks") << "/home/lehrer/Meine Aufgaben/" << true;
+}
+
+void TestPdfChain::hostileRootIsOneArgumentEach()
+{
+    QFETCH(QString, root);
+    QFETCH(bool, texNamesRoot);
+
+    ProgramValues values;
+    values.RootDir = root;
+    values.IncludeDir = root + QStringLiteral("inc");
+    values.MikTexDir = QStringLiteral("/usr/bin/");
+    values.GhostScriptDir = QStringLiteral("/usr/bin/");
+    for (const Document document : {Document::Problem, Document::Solution}) {
+        const QString base = PdfChain::wrapperBase(document);
+        const auto steps = PdfChain::steps(document, values, ProgramNames::of(ProgramNames::Platform::Posix),
+                                           QStringLiteral("gs"));
+        QCOMPARE(steps.size(), 3);
+        const QString wrapper = (texNamesRoot ? root : QString()) + base + QStringLiteral(".tex");
+        QCOMPARE(SplitCommandLine(steps[0].arguments),
+                 (QStringList{"-interaction=nonstopmode", "-include-directory=" + values.IncludeDir,
+                              "-output-directory=" + root.chopped(1), wrapper}));
+        QCOMPARE(SplitCommandLine(steps[1].arguments),
+                 (QStringList{"-P", "pdf", "-o", root + base + ".ps", root + base + ".dvi"}));
+        QCOMPARE(SplitCommandLine(steps[2].arguments),
+                 (QStringList{"-sPAPERSIZE=a4", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                              "-sOutputFile=" + PdfChain::pdfName(document), "-c", "save", "pop", "-f",
+                              root + base + ".ps"}));
+    }
 }
 
 void TestPdfChain::failuresAndMessages_data()
@@ -331,10 +379,13 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
         QSKIP("latex, dvips, gs or pdftotext is missing");
     TexCollection c;
     const QString good = c.task(QStringLiteral("A/_001"), "Erste Aufgabe Pinguin.", "Loesung Pinguin.");
-    // An undefined command: latex goes on in nonstopmode and still makes a page.
-    const QString faulty = c.task(QStringLiteral("A/_002"), "\\gibtsnicht Zweite Aufgabe Robbe.", "Robbe.");
+    // An undefined command: latex goes on in nonstopmode and would still make a page,
+    // but a document with errors is not made.
+    const QString faulty = c.task(QStringLiteral("A/_002"), "Zeile eins.\n\n\\gibtsnicht Zweite Aufgabe Robbe.",
+                                  "Robbe.");
+    c.fx.file(Root + QStringLiteral("A/_002/Aufgabe.pdf"), "alt A");
     // A missing input ends latex without any page.
-    const QString broken = c.task(QStringLiteral("A/_003"), "\\input{fehlt}", "\\input{fehlt}");
+    const QString broken = c.task(QStringLiteral("A/_003"), "Gut.", "Erste Zeile.\n\\input{fehlt}");
     c.fx.file(Root + QStringLiteral("A/_003/Aufgabe.pdf"), "alt");
     c.fx.file(Root + QStringLiteral("A/_003/Loesung.pdf"), "alt");
     FakeDialogs dialogs;
@@ -342,23 +393,37 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
 
     QVERIFY(regeneration.run(good));
-    QVERIFY(regeneration.run(faulty));
-    QVERIFY(pdfText(faulty + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Zweite Aufgabe Robbe")));
-
-    // Latex made nothing: the earlier task's scratch files must not become this task's
-    // PDFs, and the PDFs of the earlier run stay.
-    QVERIFY(regeneration.run(broken));
-    QCOMPARE(readAll(broken + QStringLiteral("Aufgabe.pdf")), QByteArray("alt"));
-    QCOMPARE(readAll(broken + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
     QCOMPARE(dialogs.messages(), QStringList());
 
-    // Repaired, the same task builds again.
-    c.fx.file(Root + QStringLiteral("A/_003/Aufgabe.tex"), "Repariert Walross.\n");
-    c.fx.file(Root + QStringLiteral("A/_003/Loesung.tex"), "Auch repariert.\n");
+    // Both chains meet the error in Aufgabe.tex; the old PDF stays, none is made anew,
+    // and the task is shown again.
+    dialogs.shown.clear();
+    rec.events.clear();
+    QVERIFY(regeneration.run(faulty));
+    const QString undefined = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Undefined control sequence.");
+    QCOMPARE(dialogs.messages(), (QStringList{undefined, undefined}));
+    QCOMPARE(readAll(faulty + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
+    QVERIFY(!QFileInfo::exists(faulty + QStringLiteral("Loesung.pdf")));
+    QCOMPARE(rec.events, (QStringList{"help", "reshow"}));
+
+    // The problem compiles and is replaced; the solution's error is in its own file.
+    dialogs.shown.clear();
     QVERIFY(regeneration.run(broken));
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("LaTeX-Fehler in Loesung.tex, Zeile 2: LaTeX Error: File `fehlt.tex' not found.")});
+    QVERIFY(pdfText(broken + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Gut")));
+    QCOMPARE(readAll(broken + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
+
+    // Repaired, the same task builds again.
+    c.fx.file(Root + QStringLiteral("A/_003/Loesung.tex"), "Auch repariert.\n");
+    dialogs.shown.clear();
+    QVERIFY(regeneration.run(broken));
+    QCOMPARE(dialogs.messages(), QStringList());
     QVERIFY(pdfText(broken + QStringLiteral("Loesung.pdf")).contains(QStringLiteral("Auch repariert")));
     QCOMPARE(dialogs.openNotices, 0);
-    QCOMPARE(dialogs.texts(Kind::Notice).size(), 4);
+    // Nothing but the wrappers' scratch files in the root: no half-made PDF.
+    QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("UebAufg.pdf")));
+    QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("UebAufgLoes.pdf")));
 }
 
 void TestPdfChain::includeDirectoryReachesTeX()
@@ -376,6 +441,58 @@ void TestPdfChain::includeDirectoryReachesTeX()
     QVERIFY(regeneration.run(task));
     const QString text = pdfText(task + QStringLiteral("Aufgabe.pdf"));
     QVERIFY2(text.contains(QStringLiteral("Gemeinsamer Kopf Seeadler")), qPrintable(text));
+}
+
+void TestPdfChain::hostileRootBuildsBothPdfsAndRunsNothingElse()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    // Every trick at once: a quote that would end the argument and pass PostScript to
+    // Ghostscript, a component ending in a backslash, a command substitution, a
+    // semicolon and blanks.
+    const QString hostile = QStringLiteral(R"(Sammlung p" -c "(INJECTED) = flush" -f "x\/a\ $(touch PWNED); b)");
+    Fixture fx;
+    const QString root = fx.dir(hostile + u'/');
+    QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
+    fx.file(hostile + QStringLiteral("/UebAufg.tex"),
+            "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    fx.file(hostile + QStringLiteral("/UebAufgLoes.tex"),
+            "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par Loesung:\n"
+            "\\input{Loesung}\n\\end{document}\n");
+    fx.task(hostile + QStringLiteral("/T/_001"), QStringLiteral("Aufgabe"));
+    fx.file(hostile + QStringLiteral("/T/_001/Aufgabe.tex"), "Frage Feldhase.\n");
+    fx.file(hostile + QStringLiteral("/T/_001/Loesung.tex"), "Antwort Feldhase.\n");
+    const QString task = root + QStringLiteral("T/_001/");
+
+    ProgramValues values;
+    values.RootDir = root;
+    values.MikTexDir = toolDir("latex");
+    values.GhostScriptDir = toolDir("gs");
+    FakeDialogs dialogs;
+    Recorder rec;
+    // The real runner, with a record of what it was asked to start.
+    QStringList started;
+    auto runner = [&started](const QString &program, const QString &parameters, const QString &workingDir,
+                             int showMode, bool wait, Dialogs &d, const QProcessEnvironment &env) {
+        started << QFileInfo(program).fileName() + u' ' + QString::number(SplitCommandLine(parameters).size());
+        return RunProgram(program, parameters, workingDir, showMode, wait, d, env);
+    };
+    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), runner, ProgramNames::native());
+
+    QVERIFY(regeneration.run(task));
+
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(started, (QStringList{"latex 4", "dvips 5", "gs 11", "latex 4", "dvips 5", "gs 11"}));
+    const QString problem = pdfText(task + QStringLiteral("Aufgabe.pdf"));
+    QVERIFY2(problem.contains(QStringLiteral("Frage Feldhase")), qPrintable(problem));
+    const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));
+    QVERIFY2(solution.contains(QStringLiteral("Antwort Feldhase")), qPrintable(solution));
+    // Nothing ran the substitution, wherever it would have run.
+    QDirIterator it(fx.root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(it.next().endsWith(QStringLiteral("PWNED")) == false, qPrintable(it.filePath()));
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + QStringLiteral("/PWNED")));
 }
 
 QTEST_GUILESS_MAIN(TestPdfChain)

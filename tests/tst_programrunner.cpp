@@ -83,6 +83,9 @@ private slots:
     void failedStartIsReported();
     void failingProgramCountsAsStarted();
     void bareNameIsFoundAlongPath();
+    void quotedParameterIsOneArgument_data();
+    void quotedParameterIsOneArgument();
+    void relativeProgramIsNeverTakenFromTheWorkingDirectory();
     void standardInputIsTheNullDevice();
     void extraEnvironmentReachesTheChild();
     void unwaitedChildOutlivesTheCallAndIsReaped();
@@ -226,6 +229,54 @@ void TestProgramRunner::bareNameIsFoundAlongPath()
     QCOMPARE(dialogs.shown.size(), 0);
     const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
     QCOMPARE(readLines(m_out), QStringList{QFileInfo(sh).absolutePath()});
+}
+
+void TestProgramRunner::quotedParameterIsOneArgument_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("empty") << "";
+    QTest::newRow("quote with Ghostscript code") << R"(/p" -c "(INJECTED) = flush" -f "/x.ps)";
+    QTest::newRow("component ending in a backslash") << R"(/a\/b\)";
+    QTest::newRow("backslashes before a quote") << R"(\\"x\)";
+    QTest::newRow("shell characters") << "$(touch x); `y` | z & '";
+    QTest::newRow("blanks, tab and line break") << " a \t b \n c ";
+}
+
+void TestProgramRunner::quotedParameterIsOneArgument()
+{
+    QFETCH(QString, argument);
+    QCOMPARE(SplitCommandLine(QuotedParameter(argument)), QStringList{argument});
+    // And it reaches a real program as that one argument.
+    const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
+                                        "printf '%s|' \"$@\" > \"$ZT_OUT\"\n");
+    FakeDialogs dialogs;
+    QVERIFY(RunProgram(program, QStringLiteral("a ") + QuotedParameter(argument) + QStringLiteral(" b"),
+                       QString(), ShowNormal, true, dialogs, outputTo(m_out)));
+    QFile out(m_out);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(out.readAll()), QStringLiteral("a|") + argument + QStringLiteral("|b|"));
+}
+
+void TestProgramRunner::relativeProgramIsNeverTakenFromTheWorkingDirectory()
+{
+    // A task directory with a planted bin/latex; the tool directory "bin/" is relative.
+    const QString task = m_tmp->filePath(QStringLiteral("Sammlung/_001"));
+    writeScript(task + QStringLiteral("/bin/latex"), "echo planted > \"$ZT_OUT\"\n");
+    FakeDialogs dialogs;
+
+    QVERIFY(!RunProgram(QStringLiteral("bin/latex"), QString(), task, ShowNormal, true, dialogs,
+                        outputTo(m_out)));
+    QVERIFY(!QFileInfo::exists(m_out));
+    QCOMPARE(dialogs.messages(), QStringList{QString::number(ENOENT) + u' ' + LastErrorText(ENOENT)});
+
+    // Beside this program the same relative name is the tool, started by its full path.
+    const QString progDir = QCoreApplication::applicationDirPath();
+    const QString own = writeScript(progDir + QStringLiteral("/zt-bin-test/tool"), ArgsScript);
+    const auto cleanup = qScopeGuard([&] { QDir(progDir + QStringLiteral("/zt-bin-test")).removeRecursively(); });
+    QVERIFY(!own.isEmpty());
+    QVERIFY(RunProgram(QStringLiteral("zt-bin-test/tool"), QStringLiteral("x"), task, ShowNormal, true,
+                       dialogs, outputTo(m_out)));
+    QCOMPARE(readLines(m_out), (QStringList{task, "x"}));
 }
 
 void TestProgramRunner::standardInputIsTheNullDevice()

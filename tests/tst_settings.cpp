@@ -45,6 +45,8 @@ private slots:
     void pcSection_data();
     void pcSection();
     void missingSection();
+    void relativeToolDirectoriesAreTheProgramsOwn_data();
+    void relativeToolDirectoriesAreTheProgramsOwn();
     void offerAppendsToExistingFile();
     void offerWritesNewFile();
     void offerCancelledChooser();
@@ -173,6 +175,35 @@ void TestSettings::pcSection()
     QCOMPARE(v.GhostScriptDir, ToolNotFound);
     QCOMPARE(v.IncludeDir, expectedInclude);
     QCOMPARE(v.nurPDF, expectedNurPdf);
+}
+
+void TestSettings::relativeToolDirectoriesAreTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected"); // %P: the program directory, %F: the fixture root
+
+    QTest::newRow("relative") << "bin/" << "%Pbin/";
+    QTest::newRow("relative without delimiter") << "bin" << "%Pbin/";
+    QTest::newRow("dot dot") << "../gs" << "%Fgs/";
+    QTest::newRow("absolute stays") << "/usr/bin" << "/usr/bin/";
+    QTest::newRow("not found mark stays") << "-\\" << "-\\";
+    QTest::newRow("empty stays") << "" << "";
+}
+
+void TestSettings::relativeToolDirectoriesAreTheProgramsOwn()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    Fixture fx;
+    const QString program = fx.dir(QStringLiteral("prog")) + u'/';
+    const QString ini = fx.file(QStringLiteral("prog/Zettora.ini"),
+                                ("[mypc]\r\nMikTex=" + value + "\r\nGhostScript=" + value + "\r\n").toUtf8());
+    FakeDialogs dialogs;
+    ProgramValues v;
+    QVERIFY(!ReadPcSection(ini, QStringLiteral("mypc"), program, v, dialogs));
+    expected.replace("%P", program).replace("%F", fx.root());
+    QCOMPARE(v.MikTexDir, expected);
+    QCOMPARE(v.GhostScriptDir, expected);
 }
 
 void TestSettings::missingSection()

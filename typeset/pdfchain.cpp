@@ -4,15 +4,16 @@
 
 #include "settings/programvalues.h"
 #include "typeset/programnames.h"
+#include "typeset/programrunner.h"
 #include "util/stringutil.h"
 
 namespace {
 
-const QChar Q = u'"';
-
+// Every path goes through the runner's own quoting, so whatever a collection's path
+// holds (quotes, backslashes, blanks) it reaches the program as one argument.
 QString quoted(const QString &s)
 {
-    return Q + s + Q;
+    return QuotedParameter(s);
 }
 
 } // namespace
@@ -36,10 +37,14 @@ QString PdfChain::texInputs(const QString &includeDir)
 QString PdfChain::latexArguments(const QString &rootDir, const QString &includeDir,
                                  const QString &wrapperTex)
 {
-    // Without its final delimiter, or a Windows program would read \" as a quote.
+    // A root that TeX cannot name is still reached: latex looks for a relative input
+    // name in its output directory, the root, before anywhere else. The output
+    // directory is an option value and may hold any character.
+    const QString wrapper = PdfChain::texCanReadName(rootDir) ? rootDir + wrapperTex : wrapperTex;
+    // The output directory without its final delimiter, as the folder is usually written.
     return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
         + QStringLiteral(" -output-directory=") + quoted(ExcludeBackslash(rootDir)) + u' '
-        + quoted(rootDir + wrapperTex);
+        + quoted(wrapper);
 }
 
 QString PdfChain::dvipsArguments(const QString &rootDir, const QString &base)
@@ -69,4 +74,17 @@ QList<PdfChain::Step> PdfChain::steps(Document document, const ProgramValues &va
         {values.GhostScriptDir + ghostScriptExe,
          ghostScriptArguments(values.RootDir, base, pdfName(document))},
     };
+}
+
+bool PdfChain::texCanReadName(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'%' || c == u'~' || c == u'^' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+#ifndef Q_OS_WIN
+        if (c == u'\\')
+            return false;
+#endif
+    }
+    return true;
 }

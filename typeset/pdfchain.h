@@ -26,6 +26,11 @@ struct PdfChain {
     // ignores -include-directory; empty when there is no include directory.
     static QString texInputs(const QString &includeDir);
 
+    // Whether TeX can read a file by this name. TeX scans the name given on its command
+    // line as input text: a quote is taken for quoting and refused when unbalanced, and
+    // % ~ ^ the backslash and control characters act as TeX characters, not as letters.
+    static bool texCanReadName(const QString &path);
+
     // latex on the root's wrapper (a file name such as "UebAufg.tex"), output into the root.
     static QString latexArguments(const QString &rootDir, const QString &includeDir,
                                   const QString &wrapperTex);

@@ -1,6 +1,8 @@
 #include "typeset/pdfregeneration.h"
 
 #include "settings/programvalues.h"
+#include "typeset/builtpdf.h"
+#include "typeset/latexlog.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/dialogs.h"
@@ -50,10 +52,14 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
     const QString scratch = m_values.RootDir + PdfChain::wrapperBase(document);
     const QString dvi = scratch + QStringLiteral(".dvi");
     const QString ps = scratch + QStringLiteral(".ps");
+    const QString log = scratch + QStringLiteral(".log");
+    // Ghostscript writes beside the other scratch files; the task's PDF is replaced
+    // only by a complete one.
+    const QString built = scratch + QStringLiteral(".pdf");
     // The scratch files are shared by all tasks: what the last run left must not end
     // up in this task's PDF when latex makes nothing.
-    QFile::remove(dvi);
-    QFile::remove(ps);
+    for (const QString &old : {dvi, ps, log, built})
+        QFile::remove(old);
 
     QProcessEnvironment texEnvironment;
 #ifndef Q_OS_WIN
@@ -61,9 +67,12 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
     if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
         texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
 #endif
+    // Unbroken log lines: the log is read for the first error and its file.
+    texEnvironment.insert(QStringLiteral("max_print_line"), QStringLiteral("100000"));
 
-    const QList<PdfChain::Step> steps
+    QList<PdfChain::Step> steps
         = PdfChain::steps(document, m_values, m_names, m_values.GhostScriptExe);
+    steps[2].arguments = PdfChain::ghostScriptArguments(m_values.RootDir, PdfChain::wrapperBase(document), built);
     // Each later step needs the file the one before wrote; without it the step would
     // only replace the task's PDF from an earlier run with an empty one.
     const QString needs[] = {QString(), dvi, ps};
@@ -73,6 +82,21 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
         const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
         if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, m_dialogs, env))
             return false;
+        if (i == 0) {
+            // A document with errors is not made: the old PDF stays, and the user
+            // learns where the first error is.
+            const QString wrapper = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
+            if (const auto error = ReadLatexError(log, wrapper)) {
+                m_dialogs.message(LatexErrorText(*error));
+                return true;
+            }
+        }
     }
+    if (BuiltPdf::isComplete(built)) {
+        QString error;
+        if (!BuiltPdf::install(built, IncludeBackslash(workDir) + PdfChain::pdfName(document), &error))
+            m_dialogs.warning(Texts::CannotWriteFile(IncludeBackslash(workDir) + PdfChain::pdfName(document), error));
+    }
+    QFile::remove(built);
     return true;
 }

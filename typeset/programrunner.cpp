@@ -1,9 +1,11 @@
 #include "typeset/programrunner.h"
 
 #include "util/dialogs.h"
+#include "util/platform.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,9 +26,10 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-// Where a program given without a directory is taken from. Only PATH: the current
-// directory is never searched, so a file planted in a collection cannot stand in
-// for a tool.
+// The absolute path a program is started by. A name without a directory comes from
+// PATH only: the current directory is never searched. A relative path is taken
+// against this program's directory, as the tool directories are; the child's
+// working directory (a task directory) never decides which file runs.
 QString resolveProgram(const QString &program)
 {
 #ifdef Q_OS_WIN
@@ -34,9 +37,11 @@ QString resolveProgram(const QString &program)
 #else
     const bool hasDir = program.contains(u'/');
 #endif
-    if (hasDir)
+    if (!hasDir)
+        return QStandardPaths::findExecutable(program);
+    if (QDir::isAbsolutePath(program))
         return program;
-    return QStandardPaths::findExecutable(program);
+    return QDir::cleanPath(QDir(ProgramDir()).absoluteFilePath(program));
 }
 
 // The program's own directory: everything up to and including the last delimiter.
@@ -154,24 +159,39 @@ QStringList SplitCommandLine(const QString &parameters)
     return args;
 }
 
-namespace {
+QString QuotedParameter(const QString &argument)
+{
+    QString quoted(u'"');
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            quoted += QString(backslashes * 2 + 1, u'\\');
+            quoted += c;
+        } else {
+            quoted += QString(backslashes, u'\\');
+            quoted += c;
+        }
+        backslashes = 0;
+    }
+    // Backslashes before the closing quote would escape it.
+    quoted += QString(backslashes * 2, u'\\');
+    quoted += u'"';
+    return quoted;
+}
 
-bool startProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                  int showMode, bool wait, Dialogs &dialogs,
-                  const QProcessEnvironment &extraEnvironment,
-                  const std::function<void()> &whileWaiting)
+int PrepareProgram(QProcess &process, const QString &program, const QString &parameters,
+                   const QString &workingDir, int showMode,
+                   const QProcessEnvironment &extraEnvironment)
 {
     const QString resolved = resolveProgram(program);
     const QString directory = workingDir.isEmpty() ? programDirectory(resolved) : workingDir;
-
-    const auto fail = [&dialogs](int code) {
-        dialogs.message(Texts::StartFailed(code, LastErrorText(code)));
-        return false;
-    };
     if (const int code = startProblem(resolved, directory))
-        return fail(code);
+        return code;
 
-    QProcess process;
     process.setProgram(resolved);
 #ifdef Q_OS_WIN
     // The parameters go to the program exactly as given; it splits them itself.
@@ -194,6 +214,33 @@ bool startProgram(const QString &program, const QString &parameters, const QStri
         env.insert(extraEnvironment);
         process.setProcessEnvironment(env);
     }
+    return 0;
+}
+
+int StartFailureCode(const QProcess &process)
+{
+    return failureCode(process);
+}
+
+QString StartFailureText(int code)
+{
+    return Texts::StartFailed(code, LastErrorText(code));
+}
+
+namespace {
+
+bool startProgram(const QString &program, const QString &parameters, const QString &workingDir,
+                  int showMode, bool wait, Dialogs &dialogs,
+                  const QProcessEnvironment &extraEnvironment,
+                  const std::function<void()> &whileWaiting)
+{
+    const auto fail = [&dialogs](int code) {
+        dialogs.message(StartFailureText(code));
+        return false;
+    };
+    QProcess process;
+    if (const int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment))
+        return fail(code);
 
     if (!wait) {
         // Detached: the child is reparented and reaped by the system, and it outlives

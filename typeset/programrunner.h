@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QProcess;
+
 class Dialogs;
 
 // Window show modes the callers pass; ignored where the platform has no such thing.
@@ -13,7 +15,10 @@ enum ShowMode : int { ShowNormal = 1, Show = 5 };
 
 // Starts program with the parameters split into arguments by the Windows
 // command-line rules (never through a shell), in workingDir (empty: the program's
-// own directory), standard input from the null device, output inherited. With wait
+// own directory). A bare name is looked up along PATH only; a relative path is taken
+// against this program's own directory, never against workingDir, so a file planted
+// in a collection cannot stand in for a tool. The program is started by its absolute
+// path, standard input from the null device, output inherited. With wait
 // it returns only after the program ended; without, the child is reaped when it ends.
 // A failed start is reported through dialogs as the error number, one blank and the
 // system's text, and gives false. The exit code is never looked at.
@@ -29,6 +34,21 @@ bool RunProgramAndWait(const QString &program, const QString &parameters,
                        const QString &workingDir, int showMode, Dialogs &dialogs,
                        const std::function<void()> &whileWaiting,
                        const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
+// For callers that run programs without waiting on each (batch builds): sets process
+// up exactly as RunProgram starts a program, after the same checks. Returns 0, or the
+// error number the start would fail with; nothing is shown.
+int PrepareProgram(QProcess &process, const QString &program, const QString &parameters,
+                   const QString &workingDir, int showMode,
+                   const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
+// The error number behind a start that failed after PrepareProgram.
+int StartFailureCode(const QProcess &process);
+// RunProgram's message for a start that failed with this error number.
+QString StartFailureText(int code);
 
 // The argument list that CommandLineToArgvW makes of a parameter string.
 QStringList SplitCommandLine(const QString &parameters);
+
+// The parameter string that SplitCommandLine turns back into exactly this one
+// argument: in double quotes, with quotes and the backslashes before them escaped.
+// Every path handed to a program goes through it, whatever the path holds.
+QString QuotedParameter(const QString &argument);

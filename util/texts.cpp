@@ -210,4 +210,52 @@ QString SolutionHtmlFailed()
         + QStringLiteral("in der Datei Zettora.ini anpassen.");
 }
 
+QString LatexErrorAt(const QString &file, int line, const QString &message)
+{
+    QString text = QStringLiteral("LaTeX-Fehler in ") + file;
+    if (line > 0)
+        text += QStringLiteral(", Zeile ") + QString::number(line);
+    return text + QStringLiteral(": ") + message;
+}
+
+QString BatchItem(int number, int total, const QString &label, const QString &relPath)
+{
+    return QStringLiteral("Aufgabe %1 von %2: ").arg(number).arg(total) + label + CrLf + relPath;
+}
+
+QString ReportIntro(int failed, int total)
+{
+    return QStringLiteral("%1 von %2 Aufgaben konnten nicht gesetzt werden. "
+                          "Doppelklick auf einen Eintrag wählt die Aufgabe im Baum.")
+        .arg(failed)
+        .arg(total);
+}
+
+QString BatchDone(int tasks, qint64 milliseconds)
+{
+    const QString seconds = QString::number(double(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',');
+    return (tasks == 1 ? QStringLiteral("1 Aufgabe wurde") : QStringLiteral("%1 Aufgaben wurden").arg(tasks))
+        + QStringLiteral(" in ") + seconds + QStringLiteral(" s gesetzt.");
+}
+
+QString BatchCanceled(int tasks, int total)
+{
+    return QStringLiteral("Abgebrochen: %1 von %2 Aufgaben wurden gesetzt.").arg(tasks).arg(total);
+}
+
+QString ProgramNotStarted(const QString &program)
+{
+    return program + QStringLiteral(" konnte nicht gestartet werden.");
+}
+
+QString PdfNotInstalled(const QString &reason)
+{
+    return QStringLiteral("Das neue PDF konnte nicht abgelegt werden: ") + reason;
+}
+
+QString NotAPlainFile(const QString &name)
+{
+    return name + QStringLiteral(" ist keine gewöhnliche Datei.");
+}
+
 } // namespace Texts

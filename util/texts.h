@@ -112,4 +112,33 @@ QString EbookProgress(int k, int n, const QString &label);
 inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
 QString SolutionHtmlFailed();
 
+// Typesetting many tasks at once, and LaTeX errors
+inline const QString BuildStalePdfs = QStringLiteral("Alle PDFs hier erzeugen");
+inline const QString BuildAllPdfs = QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)");
+inline const QString BatchTitle = QStringLiteral("PDFs erzeugen");
+inline const QString ReportTitle = QStringLiteral("LaTeX-Fehlerbericht");
+inline const QString ReportTask = QStringLiteral("Aufgabe");
+inline const QString ReportPath = QStringLiteral("Pfad");
+inline const QString ReportFile = QStringLiteral("Datei");
+inline const QString ReportLine = QStringLiteral("Zeile");
+inline const QString ReportError = QStringLiteral("Fehler");
+inline const QString ReportClose = QStringLiteral("Schließen");
+inline const QString NoTasksToBuild = QStringLiteral("Alle PDFs hier sind aktuell.");
+// "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."; line 0: no line
+QString LatexErrorAt(const QString &file, int line, const QString &message);
+// The item of the progress window: "Aufgabe k von n" with the task at work
+QString BatchItem(int number, int total, const QString &label, const QString &relPath);
+// The report's introduction: how many of how many tasks failed
+QString ReportIntro(int failed, int total);
+QString BatchDone(int tasks, qint64 milliseconds);
+QString BatchCanceled(int tasks, int total);
+// Reasons in the report when no LaTeX error explains a failure
+inline const QString NoDviMade = QStringLiteral("LaTeX hat keine Seite erzeugt.");
+inline const QString NoPsMade = QStringLiteral("dvips hat keine PostScript-Datei erzeugt.");
+inline const QString NoPdfMade = QStringLiteral("Ghostscript hat kein vollständiges PDF erzeugt.");
+QString ProgramNotStarted(const QString &program);
+QString PdfNotInstalled(const QString &reason);
+QString NotAPlainFile(const QString &name);
+inline const QString TaskOutsideRoot = QStringLiteral("Das Aufgabenverzeichnis liegt außerhalb der Sammlung.");
+
 } // namespace Texts

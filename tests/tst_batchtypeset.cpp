@@ -1,0 +1,560 @@
+#include "collection/collectiontree.h"
+#include "collection/treeloader.h"
+#include "fakedialogs.h"
+#include "fixture.h"
+#include "settings/programvalues.h"
+#include "typeset/batchtask.h"
+#include "typeset/batchtypesetter.h"
+#include "typeset/builtpdf.h"
+#include "typeset/isolatedchain.h"
+#include "typeset/latexlog.h"
+#include "typeset/pdfstaleness.h"
+#include "typeset/programrunner.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+const QString Root = QStringLiteral("Meine Sammlung/");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("<pdftotext did not end>");
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+// Every file below dir, relative to it, sorted.
+QStringList filesBelow(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(dir.size());
+    out.sort();
+    return out;
+}
+
+void setTime(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// A collection whose root path holds a blank, with small wrappers.
+struct TexCollection {
+    Fixture fx;
+    QString root;
+    QString scratch;
+    ProgramValues values;
+
+    TexCollection()
+    {
+        root = fx.dir(Root);
+        scratch = fx.dir(QStringLiteral("scratch/"));
+        fx.file(Root + QStringLiteral("UebAufg.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+        fx.file(Root + QStringLiteral("UebAufgLoes.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par Loesung:\n"
+                "\\input{Loesung}\n\\end{document}\n");
+        values.RootDir = root;
+        values.MikTexDir = toolDir("latex");
+        values.GhostScriptDir = toolDir("gs");
+    }
+
+    BatchTask task(const QString &rel, const QByteArray &problem, const QByteArray &solution)
+    {
+        fx.task(Root + rel, QStringLiteral("Aufgabe ") + rel);
+        fx.file(Root + rel + QStringLiteral("/Aufgabe.tex"), problem + "\n");
+        fx.file(Root + rel + QStringLiteral("/Loesung.tex"), solution + "\n");
+        return {QStringLiteral("Aufgabe ") + rel, rel + u'/', root + rel + u'/'};
+    }
+
+    BatchTypesetter typesetter(Dialogs &dialogs, int parallel = 2)
+    {
+        BatchTypesetter batch(values, dialogs);
+        batch.setParallel(parallel);
+        batch.setScratchBase(scratch);
+        return batch;
+    }
+};
+
+// Cancels from the first update whose text begins with the given prefix.
+class CancelingDialogs : public FakeDialogs
+{
+public:
+    explicit CancelingDialogs(QString prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+    std::unique_ptr<Progress> progress(const QString &title) override
+    {
+        shown.append({Kind::Progress, title});
+        return std::make_unique<CancelingProgress>(*this);
+    }
+
+private:
+    class CancelingProgress : public Progress
+    {
+    public:
+        explicit CancelingProgress(CancelingDialogs &owner)
+            : m_owner(owner)
+        {
+        }
+        bool update(int done, int total, const QString &text) override
+        {
+            m_owner.progressUpdates << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text);
+            if (text.startsWith(m_owner.m_prefix))
+                m_canceled = true;
+            return !m_canceled;
+        }
+        bool keepAlive() override { return !m_canceled; }
+        bool canceled() const override { return m_canceled; }
+
+    private:
+        CancelingDialogs &m_owner;
+        bool m_canceled = false;
+    };
+    QString m_prefix;
+};
+
+} // namespace
+
+class TestBatchTypeset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void logParserOnRealLogs_data();
+    void logParserOnRealLogs();
+    void errorText();
+
+    void staleness_data();
+    void staleness();
+    void collectsTasksOnceBelowTheNode();
+
+    void installRefusesLinksAndKeepsOldPdf();
+
+    void parallelChainsKeepTheirOwnText();
+    void failedChainKeepsOldPdfsAndIsReported();
+    void cancelKeepsFinishedPdfsAndLeavesNoScratch();
+    void missingProgramReportedOnce_data();
+    void missingProgramReportedOnce();
+    void blockingRunOfOneDocument();
+
+private:
+    bool m_haveTools = false;
+};
+
+void TestBatchTypeset::initTestCase()
+{
+    m_haveTools = !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
+        && !toolDir("pdftotext").isEmpty();
+}
+
+void TestBatchTypeset::logParserOnRealLogs_data()
+{
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QByteArray>("included"); // kopf.tex in the include directory
+    QTest::addColumn<QString>("file");        // empty: no error expected
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("undefined control sequence")
+        << QByteArray("Erste Zeile.\n\nZweite Zeile (mit Klammer.\n\\gibtsnicht Text") << QByteArray()
+        << "Aufgabe.tex" << 4 << "Undefined control sequence.";
+    QTest::newRow("missing file") << QByteArray("Text\n\\input{fehlt}") << QByteArray() << "Aufgabe.tex" << 2
+                                  << "LaTeX Error: File `fehlt.tex' not found.";
+    QTest::newRow("runaway argument") << QByteArray("A\n\\textbf{abc\n\nxyz}") << QByteArray() << "Aufgabe.tex"
+                                      << 4 << "Paragraph ended before \\text@command was complete.";
+    QTest::newRow("error inside an input file")
+        << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray("Kopf\n\n\\gibtsnicht\n")
+        << "kopf.tex" << 3 << "Undefined control sequence.";
+    QTest::newRow("after an input file closed")
+        << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray("Kopf ohne Fehler.\n")
+        << "Aufgabe.tex" << 3 << "Undefined control sequence.";
+    QTest::newRow("overfull box with open parentheses")
+        << QByteArray("\\noindent\\hbox to 5pt{(((( offene Klammern}\n\n\\gibtsnicht") << QByteArray()
+        << "Aufgabe.tex" << 3 << "Undefined control sequence.";
+    QTest::newRow("no errors") << QByteArray("Alles gut (wirklich).") << QByteArray() << "" << 0 << "";
+}
+
+void TestBatchTypeset::logParserOnRealLogs()
+{
+    if (!m_haveTools)
+        QSKIP("latex is missing");
+    QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, included);
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QString, message);
+
+    // A long root path with blanks, so that TeX breaks the log's lines at its default
+    // width and the parser has to join them.
+    Fixture fx;
+    const QString root = fx.dir(QStringLiteral("Eine recht lange Sammlung mit Leerzeichen/und noch ein "
+                                               "langes Verzeichnis (Kopie)/"));
+    fx.file(root.mid(fx.root().size()) + QStringLiteral("UebAufg.tex"),
+            "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    const QString task = fx.dir(root.mid(fx.root().size()) + QStringLiteral("Thema/_001"));
+    fx.file(task.mid(fx.root().size()) + QStringLiteral("/Aufgabe.tex"), problem + "\n");
+    const QString include = fx.dir(QStringLiteral("gemeinsam/"));
+    if (!included.isEmpty())
+        fx.file(QStringLiteral("gemeinsam/kopf.tex"), included);
+    const QString out = fx.dir(QStringLiteral("out"));
+
+    QProcess latex;
+    latex.setWorkingDirectory(task);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TEXINPUTS"), include + u':');
+    env.remove(QStringLiteral("max_print_line"));
+    latex.setProcessEnvironment(env);
+    latex.setStandardInputFile(QProcess::nullDevice());
+    latex.start(QStandardPaths::findExecutable(QStringLiteral("latex")),
+                {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-output-directory=") + out,
+                 root + QStringLiteral("UebAufg.tex")});
+    QVERIFY(latex.waitForFinished(120000));
+    const QByteArray log = readAll(out + QStringLiteral("/UebAufg.log"));
+    QVERIFY(!log.isEmpty());
+
+    const std::optional<LatexError> error = FirstLatexError(log, QStringLiteral("UebAufg.tex"));
+    if (file.isEmpty()) {
+        QVERIFY2(!error, qPrintable(error ? error->message : QString()));
+        QVERIFY(!ReadLatexError(out + QStringLiteral("/UebAufg.log"), QStringLiteral("UebAufg.tex")));
+        return;
+    }
+    QVERIFY(error);
+    QCOMPARE(error->file, file);
+    QCOMPARE(error->line, line);
+    QCOMPARE(error->message, message);
+    QCOMPARE(ReadLatexError(out + QStringLiteral("/UebAufg.log"), QStringLiteral("UebAufg.tex")), error);
+}
+
+void TestBatchTypeset::errorText()
+{
+    QCOMPARE(LatexErrorText({QStringLiteral("Aufgabe.tex"), 7, QStringLiteral("Undefined control sequence.")}),
+             QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."));
+    QCOMPARE(LatexErrorText({QStringLiteral("UebAufg.tex"), 0, QStringLiteral("Emergency stop.")}),
+             QStringLiteral("LaTeX-Fehler in UebAufg.tex: Emergency stop."));
+    // Before any file opened, the wrapper is named.
+    QCOMPARE(FirstLatexError("This is TeX\n! Emergency stop.\n<*> x\n", QStringLiteral("UebAufg.tex"))->file,
+             QStringLiteral("UebAufg.tex"));
+}
+
+void TestBatchTypeset::staleness_data()
+{
+    QTest::addColumn<QStringList>("missing"); // files left out of the task
+    QTest::addColumn<QString>("newer");       // the one file made newer than the PDFs
+    QTest::addColumn<bool>("problem");
+    QTest::addColumn<bool>("solution");
+
+    QTest::newRow("up to date") << QStringList() << "" << false << false;
+    QTest::newRow("problem PDF missing") << QStringList{"Aufgabe.pdf"} << "" << true << false;
+    QTest::newRow("both PDFs missing") << QStringList{"Aufgabe.pdf", "Loesung.pdf"} << "" << true << true;
+    QTest::newRow("older than Aufgabe.tex") << QStringList() << "Aufgabe.tex" << true << true;
+    QTest::newRow("older than Loesung.tex") << QStringList() << "Loesung.tex" << true << true;
+    QTest::newRow("older than the problem wrapper") << QStringList() << "../UebAufg.tex" << true << true;
+    QTest::newRow("older than the solution wrapper") << QStringList() << "../UebAufgLoes.tex" << true << true;
+    QTest::newRow("source missing plays no part") << QStringList{"Loesung.tex"} << "" << false << false;
+}
+
+void TestBatchTypeset::staleness()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(QString, newer);
+    QFETCH(bool, problem);
+    QFETCH(bool, solution);
+
+    Fixture fx;
+    const QDateTime old = QDateTime::currentDateTime().addDays(-10);
+    const QDateTime pdfTime = old.addDays(1);
+    for (const char *wrapper : {"UebAufg.tex", "UebAufgLoes.tex"})
+        setTime(fx.file(QString::fromLatin1(wrapper), "w"), old);
+    const QString task = fx.task(QStringLiteral("_001"), QStringLiteral("T")) + u'/';
+    for (const QString name : {"Aufgabe.tex", "Loesung.tex", "Aufgabe.pdf", "Loesung.pdf"}) {
+        if (missing.contains(name))
+            continue;
+        setTime(fx.file(QStringLiteral("_001/") + name, "x"), name.endsWith(QStringLiteral(".pdf")) ? pdfTime : old);
+    }
+    if (!newer.isEmpty())
+        setTime(task + newer, pdfTime.addSecs(60));
+
+    const PdfStaleness::Result result = PdfStaleness(fx.root()).check(task);
+    QCOMPARE(result.problem, problem);
+    QCOMPARE(result.solution, solution);
+}
+
+void TestBatchTypeset::collectsTasksOnceBelowTheNode()
+{
+    Fixture fx;
+    fx.file(QStringLiteral("UebAufg.tex"), "w");
+    fx.file(QStringLiteral("UebAufgLoes.tex"), "w");
+    fx.task(QStringLiteral("Analysis/_001"), QStringLiteral("Ableitung"));
+    fx.task(QStringLiteral("Analysis/_002"), QStringLiteral("Integral"));
+    fx.link(QStringLiteral("Analysis/_003"), QStringLiteral("Verweis auf Ableitung"), QStringLiteral("Analysis\\_001"));
+    fx.task(QStringLiteral("Stochastik/_001"), QStringLiteral("Wuerfel"));
+    fx.link(QStringLiteral("Stochastik/_002"), QStringLiteral("Verweis auf Integral"), QStringLiteral("Analysis\\_002"));
+    // _002 is current, the others have no PDFs.
+    fx.file(QStringLiteral("Analysis/_002/Aufgabe.pdf"), "x");
+    fx.file(QStringLiteral("Analysis/_002/Loesung.pdf"), "x");
+    CollectionTree tree;
+    tree.setRootDir(fx.root());
+    LoadCollection(tree);
+    const TreeNode *analysis = tree.topLevel().front().get();
+    const TreeNode *stochastik = tree.topLevel().back().get();
+    QCOMPARE(analysis->label, QStringLiteral("Analysis"));
+
+    const auto dirs = [](const QList<BatchTask> &tasks) {
+        QStringList out;
+        for (const BatchTask &t : tasks)
+            out << t.relPath + u' ' + t.label;
+        return out;
+    };
+    QCOMPARE(dirs(CollectBatchTasks(tree, analysis, false)),
+             (QStringList{"Analysis/_001/ Ableitung", "Analysis/_002/ Integral"}));
+    QCOMPARE(dirs(CollectBatchTasks(tree, analysis, true)), QStringList{"Analysis/_001/ Ableitung"});
+    // A link below the node stands for its target elsewhere (labels sort the tree).
+    QCOMPARE(dirs(CollectBatchTasks(tree, stochastik, false)),
+             (QStringList{"Analysis/_002/ Verweis auf Integral", "Stochastik/_001/ Wuerfel"}));
+    QCOMPARE(CollectBatchTasks(tree, nullptr, false).size(), 3);
+    // A task node alone.
+    const TreeNode *task = analysis->firstChild();
+    QVERIFY(IsTaskNode(task));
+    QCOMPARE(dirs(CollectBatchTasks(tree, task, false)), QStringList{"Analysis/_001/ Ableitung"});
+    const QList<BatchTask> one = CollectBatchTasks(tree, task, false);
+    QCOMPARE(one.front().dir, fx.root() + QStringLiteral("Analysis/_001/"));
+}
+
+void TestBatchTypeset::installRefusesLinksAndKeepsOldPdf()
+{
+    Fixture fx;
+    const QByteArray pdf = "%PDF-1.4\nneuer Inhalt\n%%EOF\n";
+    QVERIFY(!BuiltPdf::isComplete(fx.file(QStringLiteral("halb.pdf"), "%PDF-1.4\nabgebrochen")));
+    QVERIFY(BuiltPdf::isComplete(fx.file(QStringLiteral("ganz.pdf"), pdf)));
+
+    const QString outside = fx.file(QStringLiteral("anderswo/geheim.txt"), "bleibt");
+    const QString link = fx.root() + QStringLiteral("_001/Aufgabe.pdf");
+    fx.dir(QStringLiteral("_001"));
+    QVERIFY(QFile::link(outside, link));
+    QString error;
+    QVERIFY(!BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), link, &error));
+    QCOMPARE(error, Texts::NotAPlainFile(QStringLiteral("Aufgabe.pdf")));
+    QCOMPARE(readAll(outside), QByteArray("bleibt"));
+    QVERIFY(!QFileInfo::exists(fx.root() + QStringLiteral("neu.pdf")));
+
+    const QString target = fx.file(QStringLiteral("_002/Loesung.pdf"), "alt");
+    QVERIFY(BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), target, &error));
+    QCOMPARE(readAll(target), pdf);
+    QVERIFY(!QFileInfo::exists(fx.root() + QStringLiteral("neu.pdf")));
+}
+
+void TestBatchTypeset::parallelChainsKeepTheirOwnText()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    const QStringList words{"Zitronenfalter", "Kolibri", "Seeadler", "Walross"};
+    QList<BatchTask> tasks;
+    for (int i = 0; i < words.size(); ++i)
+        tasks << c.task(QStringLiteral("Thema/_00%1").arg(i + 1), "Aufgabe " + words[i].toLatin1() + ".",
+                        "Antwort " + words[i].toLatin1() + ".");
+    const QStringList before = filesBelow(c.root);
+    FakeDialogs dialogs;
+
+    const BatchResult result = c.typesetter(dialogs).run(tasks);
+
+    QCOMPARE(result.total, 4);
+    QCOMPARE(result.built, 4);
+    QVERIFY(result.failures.isEmpty());
+    QVERIFY(!result.canceled);
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(dialogs.texts(FakeDialogs::Kind::Progress), QStringList{Texts::BatchTitle});
+    QCOMPARE(dialogs.openProgress, 0);
+    QVERIFY2(dialogs.progressUpdates.contains(
+                 QStringLiteral("4/4 ") + Texts::BatchItem(4, 4, QStringLiteral("Aufgabe Thema/_004"), QStringLiteral("Thema/_004/"))),
+             qPrintable(dialogs.progressUpdates.join(u'|')));
+    for (int i = 0; i < tasks.size(); ++i) {
+        const QString problem = pdfText(tasks[i].dir + QStringLiteral("Aufgabe.pdf"));
+        const QString solution = pdfText(tasks[i].dir + QStringLiteral("Loesung.pdf"));
+        QVERIFY2(problem.contains(words[i]) && !problem.contains(QStringLiteral("Antwort")), qPrintable(problem));
+        QVERIFY2(solution.contains(QStringLiteral("Antwort ") + words[i]), qPrintable(solution));
+        for (int j = 0; j < words.size(); ++j) {
+            if (j != i) {
+                QVERIFY2(!problem.contains(words[j]), qPrintable(problem));
+                QVERIFY2(!solution.contains(words[j]), qPrintable(solution));
+            }
+        }
+    }
+    // Only the new PDFs are left behind.
+    QStringList expected = before;
+    for (const BatchTask &t : tasks)
+        expected << t.relPath + QStringLiteral("Aufgabe.pdf") << t.relPath + QStringLiteral("Loesung.pdf");
+    expected.sort();
+    QCOMPARE(filesBelow(c.root), expected);
+    QCOMPARE(filesBelow(c.scratch), QStringList());
+}
+
+void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    const BatchTask good = c.task(QStringLiteral("A/_001"), "Gute Aufgabe Pinguin.", "Loesung Pinguin.");
+    // latex goes on after an undefined command and would make a page; still an error.
+    const BatchTask faulty = c.task(QStringLiteral("A/_002"), "Zeile eins.\n\n\\gibtsnicht Robbe.", "Robbe.");
+    const BatchTask broken = c.task(QStringLiteral("A/_003"), "Richtig.", "Erste Zeile.\n\\input{fehlt}");
+    for (const BatchTask &t : {faulty, broken}) {
+        c.fx.file(Root + t.relPath + QStringLiteral("Aufgabe.pdf"), "alt A");
+        c.fx.file(Root + t.relPath + QStringLiteral("Loesung.pdf"), "alt L");
+    }
+    FakeDialogs dialogs;
+
+    const BatchResult result = c.typesetter(dialogs).run({good, faulty, broken});
+
+    QCOMPARE(result.total, 3);
+    QCOMPARE(result.built, 1);
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(result.failures.size(), 2 + 1);
+    const BatchFailure &f1 = result.failures[0];
+    QCOMPARE(f1.label, QStringLiteral("Aufgabe A/_002"));
+    QCOMPARE(f1.relPath, QStringLiteral("A/_002/"));
+    QCOMPARE(f1.source, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(f1.file, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(f1.line, 3);
+    QCOMPARE(f1.error, QStringLiteral("Undefined control sequence."));
+    QCOMPARE(result.failures[1].source, QStringLiteral("Loesung.tex"));
+    QCOMPARE(result.failures[1].line, 3);
+    const BatchFailure &f3 = result.failures[2];
+    QCOMPARE(f3.relPath, QStringLiteral("A/_003/"));
+    QCOMPARE(f3.source, QStringLiteral("Loesung.tex"));
+    QCOMPARE(f3.file, QStringLiteral("Loesung.tex"));
+    QCOMPARE(f3.line, 2);
+    QCOMPARE(f3.error, QStringLiteral("LaTeX Error: File `fehlt.tex' not found."));
+
+    QCOMPARE(readAll(faulty.dir + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
+    QCOMPARE(readAll(faulty.dir + QStringLiteral("Loesung.pdf")), QByteArray("alt L"));
+    QCOMPARE(readAll(broken.dir + QStringLiteral("Loesung.pdf")), QByteArray("alt L"));
+    // The half of the task that compiles is made.
+    QVERIFY(pdfText(broken.dir + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Richtig")));
+    QVERIFY(pdfText(good.dir + QStringLiteral("Loesung.pdf")).contains(QStringLiteral("Loesung Pinguin")));
+    QCOMPARE(filesBelow(c.scratch), QStringList());
+}
+
+void TestBatchTypeset::cancelKeepsFinishedPdfsAndLeavesNoScratch()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    QList<BatchTask> tasks;
+    for (int i = 1; i <= 4; ++i) {
+        tasks << c.task(QStringLiteral("T/_00%1").arg(i), QByteArray("Aufgabe Nummer ") + QByteArray::number(i),
+                        "Loesung.");
+        c.fx.file(Root + tasks.back().relPath + QStringLiteral("Aufgabe.pdf"), "alt");
+        c.fx.file(Root + tasks.back().relPath + QStringLiteral("Loesung.pdf"), "alt");
+    }
+    const QStringList before = filesBelow(c.root);
+    CancelingDialogs dialogs(QStringLiteral("Aufgabe 3 von 4"));
+
+    const BatchResult result = c.typesetter(dialogs).run(tasks);
+
+    QVERIFY(result.canceled);
+    QVERIFY(result.failures.isEmpty());
+    // The first task was finished before the third began, and keeps its new PDFs.
+    QVERIFY(result.built >= 1);
+    QVERIFY(pdfText(tasks[0].dir + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Aufgabe Nummer 1")));
+    QVERIFY(pdfText(tasks[0].dir + QStringLiteral("Loesung.pdf")).contains(QStringLiteral("Loesung")));
+    // Each PDF is either the old one or a whole new one.
+    for (const BatchTask &t : tasks) {
+        for (const char *name : {"Aufgabe.pdf", "Loesung.pdf"}) {
+            const QString path = t.dir + QString::fromLatin1(name);
+            QVERIFY2(readAll(path) == "alt" || BuiltPdf::isComplete(path), qPrintable(path));
+        }
+    }
+    QCOMPARE(readAll(tasks[3].dir + QStringLiteral("Aufgabe.pdf")), QByteArray("alt"));
+    QCOMPARE(filesBelow(c.root), before);
+    QCOMPARE(filesBelow(c.scratch), QStringList());
+    QCOMPARE(QDir(c.scratch).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestBatchTypeset::missingProgramReportedOnce_data()
+{
+    QTest::addColumn<bool>("latexMissing");
+    QTest::newRow("latex") << true;
+    QTest::newRow("gs") << false;
+}
+
+void TestBatchTypeset::missingProgramReportedOnce()
+{
+    QFETCH(bool, latexMissing);
+    TexCollection c;
+    QList<BatchTask> tasks;
+    for (int i = 1; i <= 3; ++i)
+        tasks << c.task(QStringLiteral("T/_00%1").arg(i), "Text.", "Text.");
+    (latexMissing ? c.values.MikTexDir : c.values.GhostScriptDir) = c.fx.root() + QStringLiteral("fehlt/");
+    FakeDialogs dialogs;
+
+    const BatchResult result = c.typesetter(dialogs).run(tasks);
+
+    QVERIFY(result.startFailed);
+    QCOMPARE(result.built, 0);
+    QCOMPARE(dialogs.messages(), QStringList{StartFailureText(ENOENT)});
+    QCOMPARE(dialogs.messages().front(), QStringLiteral("2 ") + QString::fromLocal8Bit(strerror(ENOENT)));
+    QCOMPARE(filesBelow(c.scratch), QStringList());
+    QVERIFY(!QFileInfo::exists(tasks[0].dir + QStringLiteral("Aufgabe.pdf")));
+}
+
+void TestBatchTypeset::blockingRunOfOneDocument()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    const BatchTask task = c.task(QStringLiteral("Blatt"), "Arbeitsblatt Eichhoernchen.", "x");
+    const QString target = c.fx.root() + QStringLiteral("Ausgabe/Blatt 1.pdf");
+    QDir().mkpath(QFileInfo(target).path());
+
+    IsolatedChain::Result result = IsolatedChain::run(
+        {c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task.dir), target}, c.values, nullptr, c.scratch);
+    QVERIFY2(result.built(), qPrintable(result.text()));
+    QVERIFY(pdfText(target).contains(QStringLiteral("Arbeitsblatt Eichhoernchen")));
+
+    c.fx.file(Root + QStringLiteral("Blatt/Aufgabe.tex"), "\\begin{itemize}\n\\item a\n\\end{enumerate}\n");
+    result = IsolatedChain::run({c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task.dir), target},
+                                c.values, nullptr, c.scratch);
+    QCOMPARE(result.outcome, IsolatedChain::Result::Outcome::Failed);
+    QVERIFY(result.latexError);
+    QCOMPARE(result.latexError->line, 3);
+    QVERIFY2(result.text().startsWith(QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: LaTeX Error: \\begin{itemize}")),
+             qPrintable(result.text()));
+    QVERIFY(pdfText(target).contains(QStringLiteral("Arbeitsblatt Eichhoernchen")));
+    QCOMPARE(filesBelow(c.scratch), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestBatchTypeset)
+#include "tst_batchtypeset.moc"

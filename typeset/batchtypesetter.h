@@ -1,0 +1,57 @@
+#pragma once
+
+#include "settings/programvalues.h"
+#include "typeset/batchtask.h"
+#include "typeset/programnames.h"
+
+#include <QList>
+#include <QString>
+
+class Dialogs;
+
+// One document of a batch that could not be made, as the error report lists it.
+struct BatchFailure {
+    QString label;   // the task's label
+    QString relPath; // the task's directory relative to the root
+    QString dir;     // the task's directory with trailing delimiter
+    QString source;  // "Aufgabe.tex" (problem) or "Loesung.tex" (solution)
+    QString file;    // the file the first LaTeX error is in; empty without one
+    int line = 0;    // its line, 0 when unknown
+    QString error;   // the error's text, or why nothing was made
+};
+
+struct BatchResult {
+    int total = 0;       // tasks asked for
+    int built = 0;       // tasks whose PDFs were all made
+    QList<BatchFailure> failures;
+    bool canceled = false;
+    bool startFailed = false; // a program could not be started; its message was shown
+    qint64 milliseconds = 0;
+};
+
+// Builds the PDFs of many tasks, as many chains at once as there are cores, each in a
+// temporary directory of its own (IsolatedChain). A progress window counts the tasks
+// and its cancel stops the running programs; PDFs already finished stay. A program
+// that cannot be started is reported once with the runner's message, and nothing
+// further is started.
+class BatchTypesetter
+{
+public:
+    BatchTypesetter(const ProgramValues &values, Dialogs &dialogs,
+                    const ProgramNames &names = ProgramNames::native());
+
+    // Chains at once; defaults to the number of cores.
+    void setParallel(int chains) { m_parallel = qMax(1, chains); }
+    // Where the temporary directories go; defaults to the system's.
+    void setScratchBase(const QString &dir) { m_scratchBase = dir; }
+
+    // Blocks until every task is done or the user canceled; the window stays alive.
+    BatchResult run(const QList<BatchTask> &tasks);
+
+private:
+    ProgramValues m_values;
+    Dialogs &m_dialogs;
+    const ProgramNames &m_names;
+    int m_parallel;
+    QString m_scratchBase;
+};

@@ -1,0 +1,260 @@
+#include "typeset/isolatedchain.h"
+
+#include "collection/layout.h"
+#include "typeset/builtpdf.h"
+#include "typeset/pdfchain.h"
+#include "typeset/programrunner.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString quoted(const QString &s)
+{
+    return QuotedParameter(s);
+}
+
+// How often a blocking run lets its progress window repaint and take a cancel.
+constexpr int KeepAliveMs = 100;
+
+} // namespace
+
+QString IsolatedChain::Result::text() const
+{
+    if (latexError)
+        return LatexErrorText(*latexError);
+    return reason;
+}
+
+IsolatedChain::IsolatedChain(const ProgramValues &values, const QString &scratchBase,
+                             const ProgramNames &names, QObject *parent)
+    : QObject(parent)
+    , m_values(values)
+    , m_scratchBase(scratchBase.isEmpty() ? QDir::tempPath() : scratchBase)
+    , m_names(names)
+{
+}
+
+IsolatedChain::~IsolatedChain()
+{
+    stopProcess();
+}
+
+QString IsolatedChain::latexArguments(const QString &includeDir, const QString &outputDir,
+                                      const QString &wrapper)
+{
+    return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
+        + QStringLiteral(" -output-directory=") + quoted(outputDir) + u' ' + quoted(wrapper);
+}
+
+QString IsolatedChain::scratchFile(const QString &suffix) const
+{
+    return m_scratch->path() + u'/' + m_base + suffix;
+}
+
+void IsolatedChain::start(const Job &job)
+{
+    stopProcess();
+    m_job = job;
+    m_base = QFileInfo(job.wrapper).completeBaseName();
+    m_scratch = std::make_unique<QTemporaryDir>(m_scratchBase + QStringLiteral("/zettora-XXXXXX"));
+    m_step = 0;
+    if (!m_scratch->isValid()) {
+        Result result;
+        result.reason = Texts::PdfNotInstalled(m_scratch->errorString());
+        finishLater(result);
+        return;
+    }
+    m_wrapperArgument = job.wrapper;
+    if (!PdfChain::texCanReadName(job.wrapper)) {
+        // TeX cannot be handed this path; it takes a relative name from its output
+        // directory first, so a copy of the wrapper there stands in for it.
+        const QString copy = m_scratch->path() + u'/' + QFileInfo(job.wrapper).fileName();
+        if (!QFile::copy(job.wrapper, copy)) {
+            Result result;
+            result.reason = Texts::NoDviMade;
+            finishLater(result);
+            return;
+        }
+        m_wrapperArgument = QFileInfo(job.wrapper).fileName();
+    }
+    startStep();
+}
+
+void IsolatedChain::startStep()
+{
+    QString program;
+    QString arguments;
+    QProcessEnvironment environment;
+    switch (m_step) {
+    case 0:
+        program = m_values.MikTexDir + m_names.latex;
+        arguments = latexArguments(m_values.IncludeDir, m_scratch->path(), m_wrapperArgument);
+#ifndef Q_OS_WIN
+        if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
+            environment.insert(QStringLiteral("TEXINPUTS"), texInputs);
+#endif
+        // Unbroken log lines: the log is read for the first error and its file.
+        environment.insert(QStringLiteral("max_print_line"), QStringLiteral("100000"));
+        break;
+    case 1:
+        program = m_values.MikTexDir + m_names.dvips;
+        arguments = QStringLiteral("-P pdf -o ") + quoted(scratchFile(QStringLiteral(".ps"))) + u' '
+            + quoted(scratchFile(QStringLiteral(".dvi")));
+        break;
+    default:
+        program = m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir);
+        arguments = PdfChain::ghostScriptArguments(m_scratch->path() + u'/', m_base,
+                                                   m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName());
+        break;
+    }
+
+    m_process = new QProcess(this);
+    if (const int code = PrepareProgram(*m_process, program, arguments, m_job.workDir, ShowNormal, environment)) {
+        Result result;
+        result.outcome = Result::Outcome::StartFailed;
+        result.program = program;
+        result.startError = code;
+        result.reason = Texts::ProgramNotStarted(QFileInfo(program).fileName());
+        finishLater(result);
+        return;
+    }
+    // Many chains at once would mix their output on the console; the log says it all.
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::finished, this, &IsolatedChain::onProcessFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &IsolatedChain::onProcessError);
+    m_process->start();
+}
+
+void IsolatedChain::onProcessError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || !m_process)
+        return;
+    Result result;
+    result.outcome = Result::Outcome::StartFailed;
+    result.program = m_process->program();
+    result.startError = StartFailureCode(*m_process);
+    result.reason = Texts::ProgramNotStarted(QFileInfo(result.program).fileName());
+    finishLater(result);
+}
+
+void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (!m_process)
+        return;
+    m_process->deleteLater();
+    m_process = nullptr;
+    const bool clean = status == QProcess::NormalExit;
+
+    Result result;
+    switch (m_step) {
+    case 0:
+        // latex ends with an error code for errors it went on from; the log decides.
+        result.latexError = ReadLatexError(scratchFile(QStringLiteral(".log")), QFileInfo(m_job.wrapper).fileName());
+        if (result.latexError || !clean || !QFileInfo(scratchFile(QStringLiteral(".dvi"))).size()) {
+            if (!result.latexError)
+                result.reason = Texts::NoDviMade;
+            finishLater(result);
+            return;
+        }
+        break;
+    case 1:
+        if (!clean || exitCode != 0 || !QFileInfo(scratchFile(QStringLiteral(".ps"))).size()) {
+            result.reason = Texts::NoPsMade;
+            finishLater(result);
+            return;
+        }
+        break;
+    default: {
+        const QString built = m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName();
+        if (!clean || exitCode != 0 || !BuiltPdf::isComplete(built)) {
+            result.reason = Texts::NoPdfMade;
+        } else {
+            QString error;
+            if (BuiltPdf::install(built, m_job.pdf, &error))
+                result.outcome = Result::Outcome::Built;
+            else
+                result.reason = Texts::PdfNotInstalled(error);
+        }
+        finishLater(result);
+        return;
+    }
+    }
+    ++m_step;
+    startStep();
+}
+
+void IsolatedChain::finishLater(Result result)
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    m_scratch.reset();
+    m_step = -1;
+    // Queued, so that a caller never sees finished() inside its own start(); a cancel
+    // or a new start in between drops it.
+    const int generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, result, generation] {
+            if (generation == m_generation)
+                emit finished(result);
+        },
+        Qt::QueuedConnection);
+}
+
+void IsolatedChain::stopProcess()
+{
+    ++m_generation;
+    if (m_process) {
+        m_process->disconnect(this);
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(-1);
+        }
+        delete m_process;
+        m_process = nullptr;
+    }
+    m_scratch.reset();
+    m_step = -1;
+}
+
+void IsolatedChain::cancel()
+{
+    stopProcess();
+}
+
+IsolatedChain::Result IsolatedChain::run(const Job &job, const ProgramValues &values,
+                                         Dialogs::Progress *progress, const QString &scratchBase)
+{
+    IsolatedChain chain(values, scratchBase);
+    Result result;
+    result.outcome = Result::Outcome::Canceled;
+    QEventLoop loop;
+    connect(&chain, &IsolatedChain::finished, &loop, [&](const Result &r) {
+        result = r;
+        loop.quit();
+    });
+    QTimer keepAlive;
+    if (progress) {
+        connect(&keepAlive, &QTimer::timeout, &loop, [&] {
+            if (!progress->keepAlive()) {
+                chain.cancel();
+                loop.quit();
+            }
+        });
+        keepAlive.start(KeepAliveMs);
+    }
+    chain.start(job);
+    loop.exec();
+    return result;
+}

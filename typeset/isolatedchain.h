@@ -1,0 +1,99 @@
+#pragma once
+
+#include "settings/programvalues.h"
+#include "typeset/latexlog.h"
+#include "typeset/programnames.h"
+#include "util/dialogs.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QTemporaryDir;
+
+// One PDF made from one wrapper source by latex, dvips and Ghostscript, each writing
+// into a temporary directory of its own, so that any number of chains can run at once
+// without reading each other's DVI, PostScript or aux files. The programs run in the
+// job's working directory (a task directory, where \input finds the task's sources)
+// with the arguments and TEXINPUTS of the single-task chain, except that every output
+// goes to the temporary directory. The finished PDF is checked and then written in
+// place of the target; a failed chain never touches the target. The temporary
+// directory goes when the chain ends, is canceled or is destroyed.
+//
+// The programs run asynchronously: start() returns at once and finished() follows.
+// run() is the blocking form for a single document.
+class IsolatedChain : public QObject
+{
+    Q_OBJECT
+public:
+    struct Job {
+        QString wrapper; // absolute path of the wrapper source, e.g. ROOT/UebAufg.tex
+        QString workDir; // working directory of the three programs, no trailing delimiter
+        QString pdf;     // the PDF to replace when the chain succeeds
+    };
+
+    struct Result {
+        enum class Outcome { Built, Failed, StartFailed, Canceled };
+        Outcome outcome = Outcome::Failed;
+        // Failed: the first error in latex's log, when it holds one ...
+        std::optional<LatexError> latexError;
+        // ... else what went wrong, as a German sentence.
+        QString reason;
+        // StartFailed: the program that could not be started and the error number.
+        QString program;
+        int startError = 0;
+
+        bool built() const { return outcome == Outcome::Built; }
+        // The report line: the LaTeX error or the reason.
+        QString text() const;
+    };
+
+    // scratchBase: where the temporary directories are made; empty: the system's.
+    explicit IsolatedChain(const ProgramValues &values, const QString &scratchBase = QString(),
+                           const ProgramNames &names = ProgramNames::native(),
+                           QObject *parent = nullptr);
+    ~IsolatedChain() override;
+
+    // Starts the chain; finished() is emitted later, never from inside start().
+    void start(const Job &job);
+    // Stops the running program and removes the temporary directory; finished() does
+    // not follow. The target is untouched.
+    void cancel();
+    bool isRunning() const { return m_step >= 0; }
+
+    // Runs one job to its end. With a progress window, it repaints meanwhile and its
+    // cancel stops the chain. A start failure is not shown; the caller decides
+    // (StartFailureText in programrunner.h gives the runner's message).
+    static Result run(const Job &job, const ProgramValues &values,
+                      Dialogs::Progress *progress = nullptr,
+                      const QString &scratchBase = QString());
+
+    // The latex arguments of the chain for a wrapper and an output directory.
+    static QString latexArguments(const QString &includeDir, const QString &outputDir,
+                                  const QString &wrapper);
+
+signals:
+    void finished(const IsolatedChain::Result &result);
+
+private:
+    void startStep();
+    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
+    void onProcessError(QProcess::ProcessError error);
+    void finishLater(Result result);
+    void stopProcess();
+    QString scratchFile(const QString &suffix) const;
+
+    ProgramValues m_values;
+    QString m_scratchBase;
+    const ProgramNames &m_names;
+    Job m_job;
+    QString m_base; // the wrapper's name without ".tex"
+    QString m_wrapperArgument;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    QProcess *m_process = nullptr;
+    int m_step = -1; // 0 latex, 1 dvips, 2 Ghostscript; -1 idle
+    int m_generation = 0;
+};
