@@ -445,15 +445,15 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     const BatchFailure &f1 = result.failures[0];
     QCOMPARE(f1.label, QStringLiteral("Aufgabe A/_002"));
     QCOMPARE(f1.relPath, QStringLiteral("A/_002/"));
-    QCOMPARE(f1.source, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(f1.pdf, QStringLiteral("Aufgabe.pdf"));
     QCOMPARE(f1.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f1.line, 3);
     QCOMPARE(f1.error, QStringLiteral("Undefined control sequence."));
-    QCOMPARE(result.failures[1].source, QStringLiteral("Loesung.tex"));
+    QCOMPARE(result.failures[1].pdf, QStringLiteral("Loesung.pdf"));
     QCOMPARE(result.failures[1].line, 3);
     const BatchFailure &f3 = result.failures[2];
     QCOMPARE(f3.relPath, QStringLiteral("A/_003/"));
-    QCOMPARE(f3.source, QStringLiteral("Loesung.tex"));
+    QCOMPARE(f3.pdf, QStringLiteral("Loesung.pdf"));
     QCOMPARE(f3.file, QStringLiteral("Loesung.tex"));
     QCOMPARE(f3.line, 2);
     QCOMPARE(f3.error, QStringLiteral("LaTeX Error: File `fehlt.tex' not found."));

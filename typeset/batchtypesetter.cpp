@@ -116,7 +116,7 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         const BatchTask &task = tasks[job.task];
         failed[job.task] = true;
         failures.append({job, {task.label, task.relPath, task.dir,
-                               job.solution ? Layout::SolutionSource : Layout::ProblemSource, file, line, error}});
+                               job.solution ? Layout::SolutionPdf : Layout::ProblemPdf, file, line, error}});
     };
     const auto jobDone = [&](const Job &job) {
         if (--remaining[job.task] == 0 && !failed[job.task])

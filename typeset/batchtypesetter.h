@@ -14,7 +14,7 @@ struct BatchFailure {
     QString label;   // the task's label
     QString relPath; // the task's directory relative to the root
     QString dir;     // the task's directory with trailing delimiter
-    QString source;  // "Aufgabe.tex" (problem) or "Loesung.tex" (solution)
+    QString pdf;     // the sheet that failed: "Aufgabe.pdf" (problem) or "Loesung.pdf" (solution)
     QString file;    // the file the first LaTeX error is in; empty without one
     int line = 0;    // its line, 0 when unknown
     QString error;   // the error's text, or why nothing was made

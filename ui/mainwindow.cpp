@@ -12,7 +12,10 @@
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
 #include "ui/selectionstate.h"
+#include "typeset/batchtask.h"
+#include "typeset/batchtypesetter.h"
 #include "typeset/pdfregeneration.h"
+#include "ui/errorreportwindow.h"
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
 #include "ui/worksheetwindow.h"
@@ -126,6 +129,12 @@ void MainWindow::buildLayout()
     treeContextMenu->setObjectName(QStringLiteral("treeContextMenu"));
     openFolderAction = treeContextMenu->addAction(Texts::PopupInitial);
     openFolderAction->setObjectName(QStringLiteral("openFolderAction"));
+    treeContextMenu->addSeparator();
+    buildStalePdfsAction = treeContextMenu->addAction(Texts::BuildStalePdfs);
+    buildStalePdfsAction->setObjectName(QStringLiteral("buildStalePdfsAction"));
+    buildAllPdfsAction = treeContextMenu->addAction(Texts::BuildAllPdfs);
+    buildAllPdfsAction->setObjectName(QStringLiteral("buildAllPdfsAction"));
+    treeContextMenu->addSeparator();
     addToWorksheetAction = treeContextMenu->addAction(Texts::AddToWorksheet);
     addToWorksheetAction->setObjectName(QStringLiteral("addToWorksheetAction"));
     showWorksheetAction = treeContextMenu->addAction(Texts::ShowWorksheet);
@@ -246,6 +255,8 @@ void MainWindow::connectEvents()
     connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
     connect(addToWorksheetAction, &QAction::triggered, this, &MainWindow::onAddToWorksheetTriggered);
     connect(showWorksheetAction, &QAction::triggered, this, &MainWindow::onShowWorksheetTriggered);
+    connect(buildStalePdfsAction, &QAction::triggered, this, &MainWindow::onBuildStalePdfsTriggered);
+    connect(buildAllPdfsAction, &QAction::triggered, this, &MainWindow::onBuildAllPdfsTriggered);
     connect(reloadFileButton, &QPushButton::clicked, this, &MainWindow::onReloadFileClicked);
     connect(remakeOrSaveButton, &QPushButton::clicked, this, &MainWindow::onRemakeOrSaveClicked);
     connect(newEntryButton, &QPushButton::clicked, this, &MainWindow::onNewEntryOrCopyClicked);
@@ -606,6 +617,12 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     QString caption = m_popupPath;
     openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
     addToWorksheetAction->setEnabled(IsTaskNode(node));
+    // Topics and tasks only; a source node has no tasks below it.
+    const SelectionKind kind = SelectionKindOf(node);
+    for (QAction *build : {buildStalePdfsAction, buildAllPdfsAction}) {
+        build->setVisible(kind == SelectionKind::Task || kind == SelectionKind::Other);
+        build->setEnabled(!m_values.noTeX);
+    }
     treeContextMenu->popup(treeView->viewport()->mapToGlobal(pos));
     return true;
 }
@@ -635,6 +652,63 @@ void MainWindow::onShowWorksheetTriggered()
 void MainWindow::MakeSheet(const Worksheet &sheet)
 {
     Q_UNUSED(sheet);
+}
+
+void MainWindow::onBuildStalePdfsTriggered()
+{
+    BuildPdfsHere(false);
+}
+
+void MainWindow::onBuildAllPdfsTriggered()
+{
+    BuildPdfsHere(true);
+}
+
+void MainWindow::BuildPdfsHere(bool all)
+{
+    const TreeNode *start = nullptr;
+    for (const TreeNode *node = m_tree.first(); node && !start; node = node->next()) {
+        if (NodePath(node) == m_popupPath)
+            start = node;
+    }
+    if (!start || m_values.noTeX)
+        return;
+    const QList<BatchTask> tasks = CollectBatchTasks(m_tree, start, !all);
+    if (tasks.isEmpty()) {
+        m_dialogs.message(Texts::NoTasksToBuild);
+        return;
+    }
+    if (errorReport)
+        errorReport->close();
+
+    BatchTypesetter batch(m_values, m_dialogs);
+    const BatchResult result = batch.run(tasks);
+
+    // A task in view shows its new PDFs; a source with the user's edits is left alone.
+    if (SelectionKindOf(selectedNode()) == SelectionKind::Task)
+        onSelectionChanged(selectedNode());
+    if (result.startFailed)
+        return;
+    if (!result.failures.isEmpty()) {
+        errorReport = new ErrorReportWindow(result.failures, result.total, this);
+        connect(errorReport, &ErrorReportWindow::taskChosen, this, &MainWindow::selectTaskByDir);
+        errorReport->show();
+        return;
+    }
+    m_dialogs.message(result.canceled ? Texts::BatchCanceled(result.built, result.total)
+                                      : Texts::BatchDone(result.built, result.milliseconds));
+}
+
+bool MainWindow::selectTaskByDir(const QString &dir)
+{
+    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
+        if (IsTaskNode(node) && NodePath(node) == dir) {
+            const bool selected = selectNode(node);
+            treeView->scrollTo(m_model->indexOf(node));
+            return selected;
+        }
+    }
+    return false;
 }
 
 void MainWindow::onTreeExpanded(const QModelIndex &index)

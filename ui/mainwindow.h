@@ -6,12 +6,14 @@
 #include "settings/startsequence.h"
 #include "util/textfile.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class Dialogs;
+class ErrorReportWindow;
 class PdfViewer;
 class GuardedSelectionModel;
 class QButtonGroup;
@@ -86,6 +88,8 @@ public:
     void onOpenFolderTriggered();
     void onAddToWorksheetTriggered();
     void onShowWorksheetTriggered();
+    void onBuildStalePdfsTriggered();
+    void onBuildAllPdfsTriggered();
     void SearchTree(const QString &text);
 
     // Rebuilds the selected task's PDFs.
@@ -95,6 +99,12 @@ public:
     // Produces the worksheet's sources and PDFs and shows its problem sheet.
     void MakeSheet(const Worksheet &sheet);
     const WorksheetUsage &worksheetUsage() const { return m_usage; }
+    // Builds the PDFs of every task below the node the context menu was opened for:
+    // the out-of-date ones, or all. Ends with the error report or a short message.
+    void BuildPdfsHere(bool all);
+    // Selects the first task node showing this directory (trailing delimiter), as a
+    // click would.
+    bool selectTaskByDir(const QString &dir);
 
     QWidget *treePanel = nullptr;
     QWidget *contentPanel = nullptr;
@@ -120,6 +130,9 @@ public:
     QAction *addToWorksheetAction = nullptr;
     QAction *showWorksheetAction = nullptr;
     WorksheetWindow *worksheetWindow = nullptr;
+    QAction *buildStalePdfsAction = nullptr;
+    QAction *buildAllPdfsAction = nullptr;
+    QPointer<ErrorReportWindow> errorReport;
 
 protected:
     bool event(QEvent *e) override;

@@ -220,7 +220,7 @@ QString LatexErrorAt(const QString &file, int line, const QString &message)
 
 QString BatchItem(int number, int total, const QString &label, const QString &relPath)
 {
-    return QStringLiteral("Aufgabe %1 von %2: ").arg(number).arg(total) + label + CrLf + relPath;
+    return QStringLiteral("Aufgabe %1 von %2: ").arg(number).arg(total) + label + u'\n' + relPath;
 }
 
 QString ReportIntro(int failed, int total)

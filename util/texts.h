@@ -119,6 +119,7 @@ inline const QString BatchTitle = QStringLiteral("PDFs erzeugen");
 inline const QString ReportTitle = QStringLiteral("LaTeX-Fehlerbericht");
 inline const QString ReportTask = QStringLiteral("Aufgabe");
 inline const QString ReportPath = QStringLiteral("Pfad");
+inline const QString ReportSheet = QStringLiteral("Blatt");
 inline const QString ReportFile = QStringLiteral("Datei");
 inline const QString ReportLine = QStringLiteral("Zeile");
 inline const QString ReportError = QStringLiteral("Fehler");

@@ -1,0 +1,234 @@
+#include "collection/collectiontree.h"
+#include "support/fakedialogs.h"
+#include "support/fixture.h"
+#include "ui/errorreportwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/treemodel.h"
+#include "util/texts.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A collection with small wrappers: two tasks that compile and one that does not.
+struct Setup {
+    Fixture fx;
+    FakeDialogs dialogs;
+    QString program;
+    QString coll;
+    Setup()
+    {
+        coll = fx.dir(QStringLiteral("Meine Sammlung")) + u'/';
+        fx.file(QStringLiteral("Meine Sammlung/UebAufg.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+        fx.file(QStringLiteral("Meine Sammlung/UebAufgLoes.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par\n\\input{Loesung}\n"
+                "\\end{document}\n");
+        task(QStringLiteral("Analysis/_001"), QStringLiteral("Folgen"), "Folgen Aufgabe.", "Folgen Loesung.");
+        task(QStringLiteral("Analysis/_002"), QStringLiteral("Reihen"), "Reihen Aufgabe.\n\n\n\\kaputt", "Reihen Loesung.");
+        task(QStringLiteral("Analysis/Unter/_001"), QStringLiteral("Grenzwerte"), "Grenzwerte Aufgabe.", "Grenzwerte Loesung.");
+        fx.file(QStringLiteral("Meine Sammlung/Analysis/_002/Aufgabe.pdf"), "alt");
+        program = fx.dir(QStringLiteral("prog")) + u'/';
+        fx.file(QStringLiteral("prog/Zettora.ini"),
+                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=" + toolDir("latex") + "\r\nGhostScript=" + toolDir("gs")
+                 + "\r\n")
+                    .toUtf8());
+    }
+    void task(const QString &rel, const QString &label, const QByteArray &problem, const QByteArray &solution)
+    {
+        fx.task(QStringLiteral("Meine Sammlung/") + rel, label);
+        fx.file(QStringLiteral("Meine Sammlung/") + rel + QStringLiteral("/Aufgabe.tex"), problem + "\n");
+        fx.file(QStringLiteral("Meine Sammlung/") + rel + QStringLiteral("/Loesung.tex"), solution + "\n");
+    }
+    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
+};
+
+TreeNode *nodeAt(MainWindow &form, const QString &rel)
+{
+    TreeNode *found = nullptr;
+    const QString path = form.values().RootDir + rel;
+    form.tree().forEach([&](TreeNode *n) {
+        if (!found && n->path == path)
+            found = n;
+    });
+    return found;
+}
+
+QPoint rowCenter(MainWindow &form, const QString &rel)
+{
+    const QModelIndex index = form.model()->indexOf(nodeAt(form, rel));
+    form.treeView->scrollTo(index);
+    return form.treeView->visualRect(index).center();
+}
+
+void showForm(MainWindow &form)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.onOpenCloseAllClicked(); // every node visible
+}
+
+} // namespace
+
+class TestBatchWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void contextMenuOffersBatchForTopicsAndTasks_data();
+    void contextMenuOffersBatchForTopicsAndTasks();
+    void reportListsBrokenTaskAndDoubleClickSelectsIt();
+    void nothingFailedGivesShortMessage();
+
+private:
+    bool m_haveTools = false;
+};
+
+void TestBatchWindow::initTestCase()
+{
+    m_haveTools = !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
+        && !toolDir("pdftotext").isEmpty();
+}
+
+void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("noTeX");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("topic") << "Analysis" << false << true << true;
+    QTest::newRow("task") << "Analysis/_001" << false << true << true;
+    QTest::newRow("source") << "Analysis/_001/Aufgabe.tex" << false << false << true;
+    QTest::newRow("topic without TeX") << "Analysis" << true << true << false;
+}
+
+void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, noTeX);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    form.values().noTeX = noTeX;
+    showForm(form);
+
+    QVERIFY(form.onTreeContextMenu(rowCenter(form, node)));
+    const QList<QAction *> actions = form.treeContextMenu->actions();
+    // Below the path entry, in this order.
+    QCOMPARE(actions.indexOf(form.openFolderAction), 0);
+    QVERIFY(actions.indexOf(form.buildStalePdfsAction) > 0);
+    QCOMPARE(actions.indexOf(form.buildAllPdfsAction), actions.indexOf(form.buildStalePdfsAction) + 1);
+    QCOMPARE(form.buildStalePdfsAction->text(), QStringLiteral("Alle PDFs hier erzeugen"));
+    QCOMPARE(form.buildAllPdfsAction->text(), QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)"));
+    for (QAction *a : {form.buildStalePdfsAction, form.buildAllPdfsAction}) {
+        QCOMPARE(a->isVisible(), visible);
+        if (visible)
+            QCOMPARE(a->isEnabled(), enabled);
+    }
+    form.treeContextMenu->hide();
+}
+
+void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+
+    QVERIFY(form.onTreeContextMenu(rowCenter(form, QStringLiteral("Analysis"))));
+    form.treeContextMenu->hide();
+    form.buildAllPdfsAction->trigger();
+
+    QCOMPARE(s.dialogs.messages(), QStringList());
+    QCOMPARE(s.dialogs.openProgress, 0);
+    QVERIFY(form.errorReport);
+    QVERIFY(form.errorReport->isVisible());
+    QTreeWidget *list = form.errorReport->failureList();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Undefined control sequence."};
+    for (int c = 0; c < first.size(); ++c)
+        QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
+    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Loesung.pdf"));
+    QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("4"));
+    // The others were made, the broken one keeps its old PDF.
+    QVERIFY(pdfText(s.coll + QStringLiteral("Analysis/Unter/_001/Loesung.pdf")).contains(QStringLiteral("Grenzwerte Loesung")));
+    QVERIFY(pdfText(s.coll + QStringLiteral("Analysis/_001/Aufgabe.pdf")).contains(QStringLiteral("Folgen Aufgabe")));
+    QCOMPARE(readAll(s.coll + QStringLiteral("Analysis/_002/Aufgabe.pdf")), QByteArray("alt"));
+
+    // A source with unsaved edits is selected: the discard check asks, and No keeps it.
+    TreeNode *source = nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    QVERIFY(form.selectNode(source));
+    form.sourceEditor->document()->setModified(true);
+    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    // As the system delivers a double click: a press, then the double-click event.
+    const auto doubleClick = [list, &row] {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    };
+    doubleClick();
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{Texts::DiscardChanges()});
+    QCOMPARE(form.selectedNode(), source);
+
+    s.dialogs.confirmAnswers = {true};
+    doubleClick();
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+    QVERIFY(form.errorReport->isVisible());
+}
+
+void TestBatchWindow::nothingFailedGivesShortMessage()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+
+    QVERIFY(form.onTreeContextMenu(rowCenter(form, QStringLiteral("Analysis/Unter"))));
+    form.treeContextMenu->hide();
+    form.buildStalePdfsAction->trigger();
+    QVERIFY(!form.errorReport);
+    QCOMPARE(s.dialogs.messages().size(), 1);
+    QVERIFY2(s.dialogs.messages().front().startsWith(QStringLiteral("1 Aufgabe wurde in ")),
+             qPrintable(s.dialogs.messages().front()));
+    QVERIFY(s.dialogs.messages().front().endsWith(QStringLiteral(" s gesetzt.")));
+
+    // Now current: nothing to do.
+    form.buildStalePdfsAction->trigger();
+    QCOMPARE(s.dialogs.messages().last(), Texts::NoTasksToBuild);
+}
+
+QTEST_MAIN(TestBatchWindow)
+#include "tst_batchwindow.moc"

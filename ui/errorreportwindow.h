@@ -1,0 +1,36 @@
+#pragma once
+
+#include "typeset/batchtypesetter.h"
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Lists the documents of a batch build that could not be made: the task's label, its
+// path below the root, the sheet, the file and line of the first LaTeX error and the
+// error itself. Double-clicking an entry asks for its task to be
+// selected in the tree. It does not block the main window, so the task can be looked
+// at while the list stays open.
+class ErrorReportWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    ErrorReportWindow(const QList<BatchFailure> &failures, int totalTasks, QWidget *parent = nullptr);
+
+    QTreeWidget *failureList() const { return m_list; }
+    const QList<BatchFailure> &failures() const { return m_failures; }
+
+signals:
+    // The task directory (with trailing delimiter) of the entry the user chose.
+    void taskChosen(const QString &dir);
+
+private:
+    void onItemActivated(QTreeWidgetItem *item);
+
+    QList<BatchFailure> m_failures;
+    QLabel *m_intro = nullptr;
+    QTreeWidget *m_list = nullptr;
+};
