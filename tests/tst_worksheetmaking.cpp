@@ -1,10 +1,19 @@
+#include "fakedialogs.h"
 #include "fixture.h"
+#include "publish/usagelist.h"
 #include "publish/worksheet.h"
+#include "publish/worksheetmaker.h"
 #include "publish/worksheetsources.h"
+#include "publish/worksheetusage.h"
+#include "settings/programvalues.h"
+#include "util/texts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -53,6 +62,54 @@ QStringList body(const WorksheetSources::Document &doc)
     return {};
 }
 
+// The text of a PDF as pdftotext reads it, blanks and line breaks folded.
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("<pdftotext did not end>");
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+// A copy of the sample collection with the real TeX programs.
+struct Sample {
+    Fixture fx;
+    ProgramValues values;
+    Worksheet sheet;
+
+    Sample()
+    {
+        const QString from = QStringLiteral(ZETTORA_EXAMPLES);
+        QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString to = fx.root() + path.mid(from.size() + 1);
+            QDir().mkpath(QFileInfo(to).path());
+            QFile::copy(path, to);
+        }
+        values.RootDir = fx.root();
+        values.MikTexDir = toolDir("latex");
+        values.GhostScriptDir = toolDir("gs");
+        // Chosen across two topics, in an order the tree would not give.
+        for (const char *rel : {"Stochastik/_001", "Analysis/Integralrechnung/_001", "Lineare Algebra/_001"})
+            sheet.add(fx.root(), QString::fromLatin1(rel));
+        sheet.title = QStringLiteral("Übungsblatt 3");
+    }
+    QString sheetDir() const { return fx.root() + QStringLiteral(".blatt/Übungsblatt 3/"); }
+};
+
+QStringList pendingFiles(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.neu")}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class TestWorksheetMaking : public QObject
@@ -67,6 +124,9 @@ private slots:
     void headingForLabelsWithLatexCharacters();
     void unreadableTaskStops_data();
     void unreadableTaskStops();
+    void typesetsTheSampleSheet();
+    void latexErrorNamesTheTaskAndKeepsThePdfs();
+    void missingLatexReportedOnce();
 };
 
 void TestWorksheetMaking::numbersInWorksheetOrderWithSolutions()
@@ -223,6 +283,97 @@ void TestWorksheetMaking::unreadableTaskStops()
     QVERIFY2(error.startsWith(QStringLiteral("Das Blatt wurde nicht erzeugt: ") + s.root + QStringLiteral("A/_001/")),
              qPrintable(error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestWorksheetMaking::typesetsTheSampleSheet()
+{
+    Sample s;
+    QCOMPARE(s.sheet.count(), 3);
+    FakeDialogs dialogs;
+    const QDateTime made(QDate(2026, 12, 15), QTime(9, 0));
+    const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet, made);
+    QVERIFY2(result.built, qPrintable(dialogs.messages().join(u'|')));
+    QVERIFY(result.failures.isEmpty());
+    QCOMPARE(result.sheetDir, s.sheetDir());
+    QVERIFY(dialogs.messages().isEmpty());
+
+    const QString problems = pdfText(s.sheetDir() + QStringLiteral("Blatt.pdf"));
+    const qsizetype a1 = problems.indexOf(QStringLiteral("Aufgabe 1: Würfeln mit zwei Würfeln"));
+    const qsizetype a2 = problems.indexOf(QStringLiteral("Aufgabe 2: Fläche unter einer Parabel"));
+    const qsizetype a3 = problems.indexOf(QStringLiteral("Aufgabe 3: Parabel durch drei Punkte"));
+    QVERIFY2(a1 >= 0 && a1 < a2 && a2 < a3, qPrintable(problems));
+    QVERIFY(problems.startsWith(QStringLiteral("Übungsblatt 3")));
+    QVERIFY(!problems.contains(QStringLiteral("Lösung")));
+    // The sample's EPS picture was renamed, copied and included.
+    QVERIFY(QFileInfo::exists(s.sheetDir() + QStringLiteral("aImage001.eps")));
+
+    // Each solution follows its own problem and comes before the next one.
+    const QString combined = pdfText(s.sheetDir() + QStringLiteral("BlattLoes.pdf"));
+    const QStringList order = {QStringLiteral("Aufgabe 1:"), QStringLiteral("Lösung 1"), QStringLiteral("Aufgabe 2:"),
+                               QStringLiteral("Lösung 2"), QStringLiteral("Aufgabe 3:"), QStringLiteral("Lösung 3")};
+    qsizetype at = -1;
+    for (const QString &mark : order) {
+        const qsizetype next = combined.indexOf(mark, at + 1);
+        QVERIFY2(next > at, qPrintable(mark + QStringLiteral(" in ") + combined));
+        at = next;
+    }
+    QVERIFY(combined.contains(QStringLiteral("Augensumme")));
+
+    // The usage list names the sheet for exactly these tasks; nothing is left behind.
+    UsageList list;
+    QVERIFY(list.read(s.sheetDir() + QStringLiteral("Aufgaben.lst")));
+    QCOMPARE(list.title, QStringLiteral("Übungsblatt 3"));
+    QCOMPARE(list.relPaths, (QStringList{QStringLiteral("Stochastik/_001"), QStringLiteral("Analysis/Integralrechnung/_001"),
+                                         QStringLiteral("Lineare Algebra/_001")}));
+    WorksheetUsage usage;
+    usage.load(s.fx.root());
+    QCOMPARE(usage.text(QStringLiteral("Lineare Algebra/_001")), QStringLiteral("Verwendet in: Übungsblatt 3 (15.12.2026)"));
+    QVERIFY(pendingFiles(s.sheetDir()).isEmpty());
+    QVERIFY(!QFileInfo::exists(s.fx.root() + QStringLiteral("UebAufg.dvi")));
+}
+
+void TestWorksheetMaking::latexErrorNamesTheTaskAndKeepsThePdfs()
+{
+    Sample s;
+    FakeDialogs dialogs;
+    QVERIFY(WorksheetMaker(s.values, dialogs).run(s.sheet).built);
+    const QByteArray oldProblems = readAll(s.sheetDir() + QStringLiteral("Blatt.pdf"));
+    const QByteArray oldCombined = readAll(s.sheetDir() + QStringLiteral("BlattLoes.pdf"));
+    const QByteArray oldList = readAll(s.sheetDir() + QStringLiteral("Aufgaben.lst"));
+
+    // Line 3 of the second task's solution breaks.
+    s.fx.file(QStringLiteral("Analysis/Integralrechnung/_001/Loesung.tex"),
+              "% Kommentar\r\nErste Zeile\r\n\\kaputtesKommando\r\n");
+    const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet);
+    QVERIFY(result.written);
+    QVERIFY(!result.built);
+    QCOMPARE(result.failures.size(), 1);
+    const BatchFailure &f = result.failures.first();
+    QCOMPARE(f.label, QStringLiteral("Fläche unter einer Parabel"));
+    QCOMPARE(f.relPath, QStringLiteral("Analysis/Integralrechnung/_001"));
+    QCOMPARE(f.dir, s.fx.root() + QStringLiteral("Analysis/Integralrechnung/_001/"));
+    QCOMPARE(f.pdf, QStringLiteral("BlattLoes.pdf"));
+    QCOMPARE(f.file, QStringLiteral("Loesung.tex"));
+    QCOMPARE(f.line, 3);
+    QVERIFY2(f.error.contains(QStringLiteral("Undefined control sequence")), qPrintable(f.error));
+    // Neither sheet is replaced, not even the one that built, and the list stays.
+    QCOMPARE(readAll(s.sheetDir() + QStringLiteral("Blatt.pdf")), oldProblems);
+    QCOMPARE(readAll(s.sheetDir() + QStringLiteral("BlattLoes.pdf")), oldCombined);
+    QCOMPARE(readAll(s.sheetDir() + QStringLiteral("Aufgaben.lst")), oldList);
+    QVERIFY(pendingFiles(s.sheetDir()).isEmpty());
+}
+
+void TestWorksheetMaking::missingLatexReportedOnce()
+{
+    Sample s;
+    s.values.MikTexDir = s.fx.root() + QStringLiteral("kein-tex/");
+    FakeDialogs dialogs;
+    const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet);
+    QVERIFY(result.startFailed);
+    QVERIFY(result.failures.isEmpty());
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(!QFileInfo::exists(s.sheetDir() + QStringLiteral("Blatt.pdf")));
+    QVERIFY(!QFileInfo::exists(s.sheetDir() + QStringLiteral("Aufgaben.lst")));
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetMaking)

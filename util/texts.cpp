@@ -174,6 +174,13 @@ QString WorksheetNoPreamble(const QString &wrapper)
         + QStringLiteral(" enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt.");
 }
 
+QString WorksheetWithoutTeX(const QString &folder)
+{
+    return QStringLiteral("Blatt.tex und BlattLoes.tex wurden in ") + folder
+        + QStringLiteral(" geschrieben.") + CrLf
+        + QStringLiteral("Ohne TeX-System werden keine PDFs erzeugt.");
+}
+
 QString WorksheetFolderFailed(const QString &path, const QString &reason)
 {
     return QStringLiteral("Das Verzeichnis ") + path

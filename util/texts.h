@@ -98,6 +98,7 @@ QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
 QString WorksheetSolutionEmpty(const QString &path);
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
 QString WorksheetNoPreamble(const QString &wrapper);
+QString WorksheetWithoutTeX(const QString &folder);
 
 // Publishing: books, web page, e-book
 inline const QString NotARegularFile = QStringLiteral("Das ist keine gewöhnliche Datei.");
