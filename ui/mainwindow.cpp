@@ -19,6 +19,7 @@
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
 #include "ui/worksheetwindow.h"
+#include "publish/worksheetmaker.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -651,7 +652,23 @@ void MainWindow::onShowWorksheetTriggered()
 
 void MainWindow::MakeSheet(const Worksheet &sheet)
 {
-    Q_UNUSED(sheet);
+    if (errorReport)
+        errorReport->close();
+    // Lets go of the old sheet before it is replaced (Windows keeps open files).
+    if (documentView->currentFile().startsWith(WorksheetMaker::SheetDir(m_values.RootDir, sheet.title)))
+        onHelpClicked();
+    const WorksheetMaker::Result result = WorksheetMaker(m_values, m_dialogs).run(sheet);
+    if (result.built) {
+        // The tooltips name the new sheet at once.
+        m_usage.load(m_values.RootDir);
+        contentArea->setCurrentWidget(documentView);
+        documentView->showFile(result.sheetDir + WorksheetMaker::ProblemPdf);
+    }
+    if (!result.failures.isEmpty()) {
+        errorReport = new ErrorReportWindow(result.failures, sheet.count(), this);
+        connect(errorReport, &ErrorReportWindow::taskChosen, this, &MainWindow::selectTaskByDir);
+        errorReport->show();
+    }
 }
 
 void MainWindow::onBuildStalePdfsTriggered()
