@@ -1,6 +1,8 @@
 #include "app/commandlinemode.h"
 
 #include "app/switches.h"
+#include "distribute/archiveexport.h"
+#include "distribute/collectioncopier.h"
 #include "settings/pcsettings.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
@@ -50,6 +52,16 @@ CommandLineRun RunCommandLine(const QStringList &params, const QString &workingD
     if (run.destDir.isEmpty())
         return run;
     run.noSolutions = sw.letter == u'S' || sw.letter == u'U';
-    // The copy (C, S) and the archive (Z, U) continue from here.
+
+    DistributionJob job;
+    // An empty root in the settings means the working directory.
+    job.sourceRoot = run.sourceRoot.isEmpty() ? IncludeBackslash(workingDir) : run.sourceRoot;
+    job.destDir = run.destDir;
+    job.noSolutions = run.noSolutions;
+    job.onlyPdf = run.onlyPdf;
+    if (sw.letter == u'C' || sw.letter == u'S')
+        CopyCommand(job, dialogs);
+    else
+        ArchiveCommand(job, dialogs);
     return run;
 }

@@ -165,10 +165,13 @@ QString ReadCommandLineRoot(const QString &iniPath, const QString &programDir)
         profile.readString(QStringLiteral("Paths"), QStringLiteral("root"), programDir));
 }
 
+QByteArray CopySettingsBytes()
+{
+    const QString text = QStringLiteral("[Paths]\r\n\r\n[Options]\r\nnurPDF=1\r\n");
+    return encodeText(text, TextEncoding::Ansi);
+}
+
 bool WriteCopySettings(const QString &path, QString *error)
 {
-    TextLines file;
-    file.lines = {QStringLiteral("[Paths]"), QString(), QStringLiteral("[Options]"),
-                  QStringLiteral("nurPDF=1")};
-    return writeTextLines(path, file, error);
+    return writeFileSafely(path, CopySettingsBytes(), error);
 }

@@ -2,6 +2,7 @@
 
 #include "settings/programvalues.h"
 
+#include <QByteArray>
 #include <QString>
 
 class Dialogs;
@@ -26,5 +27,7 @@ void SettleNoTeX(ProgramValues &values);
 // defaulting to the program's directory; a trailing delimiter unless empty.
 QString ReadCommandLineRoot(const QString &iniPath, const QString &programDir);
 
-// The four-line settings file that copies of the collection carry.
+// The four-line settings file that copies of the collection carry: "[Paths]", an
+// empty line, "[Options]", "nurPDF=1", Windows-1252, every line ended by CR LF.
+QByteArray CopySettingsBytes();
 bool WriteCopySettings(const QString &path, QString *error);

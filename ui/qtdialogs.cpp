@@ -3,7 +3,10 @@
 #include "ui/progresswindow.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -34,6 +37,58 @@ public:
 
 private:
     QMessageBox *m_box;
+};
+
+// The destination chooser of the command-line modes. It is a directory dialog, so OK
+// takes the folder selected or shown (a stick's folder, last term's copy) instead of
+// entering it; unlike Qt's directory dialog it also takes a typed name that does not
+// exist yet, which the caller then offers to create.
+class DestinationChooser : public QFileDialog
+{
+public:
+    explicit DestinationChooser(QWidget *parent)
+        : QFileDialog(parent)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::ShowDirsOnly);
+        setFileMode(QFileDialog::Directory);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+        setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+        setLabelText(QFileDialog::FileName, QStringLiteral("Verzeichnis:"));
+        setWindowTitle(QStringLiteral("Verzeichnis wählen"));
+        m_nameEdit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+            m_okButton = box->button(QDialogButtonBox::Open);
+        // Connected after the dialog's own handler, which disables OK for a name
+        // that does not exist.
+        if (m_nameEdit)
+            connect(m_nameEdit, &QLineEdit::textChanged, this, &DestinationChooser::allowNewName);
+    }
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QFileInfo::exists(chosen.front())) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    void allowNewName(const QString &text)
+    {
+        if (!m_okButton || text.trimmed().isEmpty())
+            return;
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QFileInfo::exists(chosen.front()))
+            m_okButton->setEnabled(true);
+    }
+
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
 };
 
 QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
@@ -84,16 +139,8 @@ bool QtDialogs::confirm(const QString &text)
 
 QString QtDialogs::chooseDirectory()
 {
-    // Qt's own dialog lets the user type a name that does not exist yet; the caller
-    // then offers to create it.
-    QFileDialog dialog(m_parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    dialog.setWindowTitle(QStringLiteral("Verzeichnis wählen"));
+    DestinationChooser dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("destinationChooser"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();

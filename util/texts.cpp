@@ -128,6 +128,62 @@ QString GhostScriptNotFound()
         + QStringLiteral("Installieren Sie Ghostsript später nach!");
 }
 
+QString DirectoryNotCreated(const QString &path)
+{
+    return QStringLiteral("Verzeichnis ") + path + QStringLiteral(" konnte nicht angelegt werden!");
+}
+
+QString CopyFailed(const QString &sourceDir, const QString &name, const QString &destDir,
+                   const QString &reason)
+{
+    return QStringLiteral("Kopieren von ") + sourceDir + name + QStringLiteral(" nach ") + destDir
+        + QStringLiteral(" gescheitert!") + CrLf + QStringLiteral("Fehlermeldung: ") + reason;
+}
+
+QString ArchiveCreated(const QString &archive)
+{
+    return archive + QStringLiteral(" erstellt");
+}
+
+QString ArchiveFailed(const QString &reason, const QString &archive)
+{
+    return reason + QStringLiteral(" Fehler beim Erstellen von ") + archive;
+}
+
+QString ArchiveCanceled(const QString &archive)
+{
+    return QStringLiteral("Erstellen von ") + archive
+        + QStringLiteral(" abgebrochen. Eine frühere Datei dieses Namens ist unverändert.");
+}
+
+QString RootMissing(const QString &root)
+{
+    return QStringLiteral("Das Verzeichnis der Sammlung ") + root
+        + QStringLiteral(" gibt es nicht.") + CrLf
+        + QStringLiteral("Bitte den Eintrag root im Abschnitt [Paths] der Zettora.ini prüfen.");
+}
+
+QString CopyIntoRoot(const QString &dest, const QString &root)
+{
+    return QStringLiteral("Die Kopie ") + dest + QStringLiteral(" läge in der Sammlung ") + root
+        + QStringLiteral(" selbst.") + CrLf
+        + QStringLiteral("Bitte ein Verzeichnis außerhalb der Sammlung wählen.");
+}
+
+QString CopyOverRoot(const QString &dest, const QString &root)
+{
+    return QStringLiteral("Die Sammlung ") + root + QStringLiteral(" liegt in ") + dest
+        + QStringLiteral(", die Kopie würde sie überschreiben.") + CrLf
+        + QStringLiteral("Bitte ein anderes Verzeichnis wählen.");
+}
+
+QString ArchiveIntoRoot(const QString &archive, const QString &root)
+{
+    return QStringLiteral("Die Zip-Datei ") + archive + QStringLiteral(" läge in der Sammlung ")
+        + root + QStringLiteral(" selbst.") + CrLf
+        + QStringLiteral("Bitte ein Verzeichnis außerhalb der Sammlung wählen.");
+}
+
 QString ProgressCount(int done, int total)
 {
     return QStringLiteral("%1 von %2").arg(done).arg(total);

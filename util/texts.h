@@ -69,6 +69,26 @@ QString AskSearchGhostScript();
 QString GhostScriptFound(const QString &dir);
 QString GhostScriptNotFound();
 
+// Distribution: collection copies and zip archives
+QString DirectoryNotCreated(const QString &path);
+// Both directories end with the delimiter; the second line is the system's reason.
+QString CopyFailed(const QString &sourceDir, const QString &name, const QString &destDir,
+                   const QString &reason);
+inline const QString CopyFinished = QStringLiteral("Kopieren abgeschlossen!");
+inline const QString CopyCanceled = QStringLiteral("Kopieren abgebrochen!");
+QString ArchiveCreated(const QString &archive);
+QString ArchiveFailed(const QString &reason, const QString &archive);
+QString ArchiveCanceled(const QString &archive);
+QString RootMissing(const QString &root);
+QString CopyIntoRoot(const QString &dest, const QString &root);
+QString CopyOverRoot(const QString &dest, const QString &root);
+QString ArchiveIntoRoot(const QString &archive, const QString &root);
+inline const QString CopyTitle = QStringLiteral("Sammlung kopieren");
+inline const QString ArchiveTitle = QStringLiteral("Zip-Datei erstellen");
+inline const QString CountingFiles = QStringLiteral("Dateien werden gezählt …");
+inline const QString OutsideLink = QStringLiteral("Der Verweis führt aus der Sammlung hinaus.");
+inline const QString NotRegularFile = QStringLiteral("Keine gewöhnliche Datei.");
+
 // Progress window of long runs
 inline const QString Cancel = QStringLiteral("Abbrechen");
 // "k von n"

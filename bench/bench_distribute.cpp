@@ -1,0 +1,187 @@
+// Times the distribution commands on a large collection next to the plain tools on the
+// same tree in the same run: the copy (/c) next to `cp -r`, the archive (/z) next to
+// `zip -qr`. Runs alternate, so both sides see the same machine and the same cache.
+//
+//   bench_distribute ROOT WORKDIR [ROUNDS=3]
+//
+// Every task of ROOT first gets the sample collection's Aufgabe.pdf and Loesung.pdf
+// (real, already compressed PDFs) when it has none. WORKDIR receives the copies and
+// archives and is emptied after each run.
+
+#include "distribute/archiveexport.h"
+#include "distribute/collectioncopier.h"
+#include "util/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class SilentDialogs : public Dialogs
+{
+public:
+    class Counter : public Progress
+    {
+    public:
+        bool update(int, int, const QString &) override { return true; }
+        bool keepAlive() override { return true; }
+        bool canceled() const override { return false; }
+    };
+    void message(const QString &text) override { messages << text; }
+    void warning(const QString &text) override { messages << text; }
+    bool confirm(const QString &) override { return false; }
+    QString chooseDirectory() override { return {}; }
+    QString chooseFolder(const QString &) override { return {}; }
+    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
+    std::unique_ptr<Progress> progress(const QString &) override
+    {
+        return std::make_unique<Counter>();
+    }
+    QStringList messages;
+};
+
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double runTool(const QString &program, const QStringList &args, const QString &dir = {})
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!dir.isEmpty())
+        p.setWorkingDirectory(dir);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        std::exit(1);
+    }
+    return seconds(t);
+}
+
+void removeTree(const QString &path)
+{
+    runTool(QStringLiteral("rm"), {QStringLiteral("-rf"), path});
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Gives every task directory the two sample PDFs it lacks.
+int addPdfs(const QString &root)
+{
+    int added = 0;
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        if (!QFileInfo(dir).fileName().startsWith(u'_'))
+            continue;
+        for (const char *name : {"Aufgabe.pdf", "Loesung.pdf"}) {
+            const QString target = dir + u'/' + QLatin1String(name);
+            if (!QFileInfo::exists(target)
+                && QFile::copy(QStringLiteral(ZETTORA_EXAMPLES "/") + QLatin1String(name), target))
+                ++added;
+        }
+    }
+    return added;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: %s ROOT WORKDIR [ROUNDS=3]\n", qPrintable(args.first()));
+        return 2;
+    }
+    const QString root = QDir(args.at(1)).absolutePath() + u'/';
+    const QString work = QDir(args.at(2)).absolutePath() + u'/';
+    const int rounds = args.size() > 3 ? args.at(3).toInt() : 3;
+    QDir().mkpath(work);
+
+    std::printf("PDFs added: %d\n", addPdfs(root));
+    const QString du = [&] {
+        QProcess p;
+        p.start(QStringLiteral("du"), {QStringLiteral("-sh"), QStringLiteral("--apparent-size"), root});
+        p.waitForFinished(-1);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'\t', 0, 0);
+    }();
+    std::printf("collection: %s (apparent size)\n", qPrintable(du));
+
+    // Warm the cache once so the first measured run is not the only cold one.
+    runTool(QStringLiteral("cp"), {QStringLiteral("-r"), root, work + QStringLiteral("warm")});
+    removeTree(work + QStringLiteral("warm"));
+
+    std::vector<double> cp, copy, zip, archive;
+    qint64 zipSize = 0, archiveSize = 0;
+    bool archiveTested = false;
+    for (int r = 0; r < rounds; ++r) {
+        cp.push_back(runTool(QStringLiteral("cp"), {QStringLiteral("-r"), root, work + QStringLiteral("cp")}));
+        removeTree(work + QStringLiteral("cp"));
+
+        {
+            SilentDialogs dialogs;
+            QDir().mkpath(work + QStringLiteral("copy"));
+            QElapsedTimer t;
+            t.start();
+            CopyCommand({root, work + QStringLiteral("copy"), false, false}, dialogs);
+            copy.push_back(seconds(t));
+            if (dialogs.messages != QStringList{QStringLiteral("Kopieren abgeschlossen!")}) {
+                std::fprintf(stderr, "copy: %s\n", qPrintable(dialogs.messages.join(u'|')));
+                return 1;
+            }
+        }
+        removeTree(work + QStringLiteral("copy"));
+
+        const QString zipFile = work + QStringLiteral("zip/plain.zip");
+        QDir().mkpath(work + QStringLiteral("zip"));
+        zip.push_back(runTool(QStringLiteral("zip"), {QStringLiteral("-qr"), zipFile, QStringLiteral(".")}, root));
+        zipSize = QFileInfo(zipFile).size();
+        removeTree(work + QStringLiteral("zip"));
+
+        {
+            SilentDialogs dialogs;
+            QDir().mkpath(work + QStringLiteral("archive"));
+            QElapsedTimer t;
+            t.start();
+            ArchiveCommand({root, work + QStringLiteral("archive"), false, false}, dialogs);
+            archive.push_back(seconds(t));
+            const QString file = work + QStringLiteral("archive/Zettora.zip");
+            if (dialogs.messages != QStringList{file + QStringLiteral(" erstellt")}) {
+                std::fprintf(stderr, "archive: %s\n", qPrintable(dialogs.messages.join(u'|')));
+                return 1;
+            }
+            archiveSize = QFileInfo(file).size();
+            if (r == rounds - 1) {
+                runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), file});
+                archiveTested = true;
+            }
+        }
+        removeTree(work + QStringLiteral("archive"));
+        std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s, archive %.2f s\n", r + 1,
+                    cp.back(), copy.back(), zip.back(), archive.back());
+        std::fflush(stdout);
+    }
+    std::printf("median: cp -r %.2f s, copy %.2f s, ratio %.2f (target <= 1.2)\n", median(cp),
+                median(copy), median(copy) / median(cp));
+    std::printf("median: zip -qr %.2f s, archive %.2f s, ratio %.2f (target <= 0.5)\n", median(zip),
+                median(archive), median(archive) / median(zip));
+    std::printf("sizes: zip -qr %lld bytes, Zettora.zip %lld bytes; unzip -t %s\n",
+                qlonglong(zipSize), qlonglong(archiveSize), archiveTested ? "passed" : "not run");
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "distribute/archiveexport.h"
+
+#include "distribute/collectionscan.h"
+#include "distribute/nativepath.h"
+#include "distribute/progresspacer.h"
+#include "settings/pcsettings.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <zip.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString ArchiveName = QStringLiteral("Zettora.zip");
+
+// An archive without entries: only the end-of-central-directory record. libzip writes
+// nothing at all for one.
+const QByteArray EmptyArchive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+
+// Masks match names the way Windows does: without regard to case.
+bool endsWithAny(const QString &name, std::initializer_list<const char *> suffixes)
+{
+    for (const char *s : suffixes) {
+        if (name.endsWith(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Already compressed: deflating these again costs time and gains nothing.
+bool storedAsIs(const QString &name)
+{
+    return endsWithAny(name, {".pdf", ".png", ".jpg", ".jpeg", ".gif", ".zip", ".gz"});
+}
+
+QString zipReason(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+QString zipReason(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = zipReason(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+zip_source_t *fileSource(zip_t *archive, const fs::path &path)
+{
+#ifdef Q_OS_WIN
+    return zip_source_win32w(archive, path.c_str(), 0, 0);
+#else
+    return zip_source_file(archive, path.c_str(), 0, 0);
+#endif
+}
+
+} // namespace
+
+ArchiveExport::ArchiveExport(const DistributionJob &job, Dialogs &dialogs)
+    : m_job(job)
+    , m_dialogs(dialogs)
+{
+}
+
+QString ArchiveExport::archiveFileName()
+{
+    return ArchiveName;
+}
+
+QString ArchiveExport::archivePath() const
+{
+    return IncludeBackslash(m_job.destDir) + ArchiveName;
+}
+
+bool ArchiveExport::packs(bool topLevel, const QString &name) const
+{
+    if (m_job.onlyPdf) {
+        if (!endsWithAny(name, {".pdf", ".diz", ".exe", ".ini"}))
+            return false;
+        // The archive carries its own settings file in place of the collection's.
+        if (topLevel && name == SettingsFileName)
+            return false;
+    }
+    if (m_job.noSolutions && topLevel && IsSolutionScratch(name))
+        return false;
+    // "*\Loesung.*": solution files in every directory below the root.
+    if (m_job.noSolutions && !topLevel
+        && (name.compare(QLatin1String("Loesung"), Qt::CaseInsensitive) == 0
+            || name.startsWith(QLatin1String("Loesung."), Qt::CaseInsensitive)))
+        return false;
+    return true;
+}
+
+void ArchiveExport::onProgress(double fraction)
+{
+    if (!m_pacer || !m_pacer->due())
+        return;
+    const int total = int(m_packed.size());
+    const int done = qBound(0, int(fraction * total), total);
+    const QString item = done < total
+        ? FromNativePath(m_scan->relativeOf(m_scan->entries()[m_packed[std::size_t(done)]]))
+        : QString();
+    if (!m_pacer->show(done, total, item))
+        m_canceled = true;
+}
+
+bool ArchiveExport::onCancel()
+{
+    if (m_pacer && m_pacer->due() && !m_pacer->keepAlive())
+        m_canceled = true;
+    return m_canceled || (m_pacer && m_pacer->canceled());
+}
+
+void ArchiveExport::run()
+{
+    const QString &root = m_job.sourceRoot;
+    const QString archive = archivePath();
+    CollectionScan scan;
+    if (!scan.open(ToNativePath(root))) {
+        m_dialogs.message(Texts::RootMissing(root));
+        return;
+    }
+    // An archive inside the collection would meet itself among the files to pack.
+    if (CollectionScan::isWithin(ToNativePath(archive), scan.root())) {
+        m_dialogs.message(Texts::ArchiveIntoRoot(archive, root));
+        return;
+    }
+
+    auto progress = m_dialogs.progress(Texts::ArchiveTitle);
+    ProgressPacer pacer(*progress);
+    const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
+        && scan.scan(false, [&](std::size_t found) {
+               return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
+           });
+    if (!scanned) {
+        progress.reset();
+        m_dialogs.message(Texts::ArchiveCanceled(archive));
+        return;
+    }
+    m_scan = &scan;
+    m_packed.clear();
+    const auto &entries = scan.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CollectionScan::Entry &e = entries[i];
+        if (!e.isDirectory
+            && packs(e.parent == CollectionScan::NoParent, FromNativePath(e.name)))
+            m_packed.push_back(i);
+    }
+
+    QString failure;
+    int openError = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE,
+                         &openError);
+    if (!za) {
+        progress.reset();
+        m_dialogs.message(Texts::ArchiveFailed(zipReason(openError), archive));
+        return;
+    }
+    auto addFailed = [&]() {
+        failure = zipReason(zip_get_error(za));
+        zip_discard(za);
+        progress.reset();
+        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
+    };
+
+    int added = 0;
+    if (m_job.onlyPdf) {
+        m_settings = CopySettingsBytes();
+        zip_source_t *src = zip_source_buffer(za, m_settings.constData(),
+                                              zip_uint64_t(m_settings.size()), 0);
+        if (!src || zip_file_add(za, SettingsFileName.toUtf8().constData(), src, ZIP_FL_ENC_GUESS) < 0) {
+            zip_source_free(src);
+            return addFailed();
+        }
+        ++added;
+    }
+    for (std::size_t index : m_packed) {
+        const CollectionScan::Entry &e = entries[index];
+        zip_source_t *src = fileSource(za, scan.sourceOf(e));
+        if (!src)
+            return addFailed();
+        const zip_int64_t at = zip_file_add(za, ToEntryName(fs::path(scan.relativeOf(e))).c_str(), src, ZIP_FL_ENC_GUESS);
+        if (at < 0) {
+            zip_source_free(src);
+            return addFailed();
+        }
+        if (storedAsIs(FromNativePath(e.name)))
+            zip_set_file_compression(za, zip_uint64_t(at), ZIP_CM_STORE, 0);
+        ++added;
+    }
+
+    if (added == 0) {
+        zip_discard(za);
+        progress.reset();
+        QString reason;
+        if (writeFileSafely(archive, EmptyArchive, &reason))
+            m_dialogs.message(Texts::ArchiveCreated(archive));
+        else
+            m_dialogs.message(Texts::ArchiveFailed(reason, archive));
+        return;
+    }
+
+    m_pacer = &pacer;
+    zip_register_progress_callback_with_state(
+        za, 0.0,
+        [](zip_t *, double fraction, void *self) {
+            static_cast<ArchiveExport *>(self)->onProgress(fraction);
+        },
+        nullptr, this);
+    zip_register_cancel_callback_with_state(
+        za, [](zip_t *, void *self) { return static_cast<ArchiveExport *>(self)->onCancel() ? 1 : 0; },
+        nullptr, this);
+    const bool closed = zip_close(za) == 0;
+    if (!closed) {
+        failure = zipReason(zip_get_error(za));
+        zip_discard(za);
+    }
+    m_pacer = nullptr;
+    m_scan = nullptr;
+    progress.reset();
+    if (closed)
+        m_dialogs.message(Texts::ArchiveCreated(archive));
+    else if (m_canceled)
+        m_dialogs.message(Texts::ArchiveCanceled(archive));
+    else
+        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
+}

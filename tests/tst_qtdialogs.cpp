@@ -1,0 +1,100 @@
+#include "support/fixture.h"
+#include "ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// The destination chooser of the command-line modes, driven as a teacher would use it.
+class TestQtDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chooseDirectory_data();
+    void chooseDirectory();
+    void chooseDirectoryCancel();
+
+private:
+    // Runs chooseDirectory() and, once its dialog is up, shows it `start`, lets `act`
+    // work on it and presses OK (or Cancel).
+    QString runChooser(const QString &start, const std::function<void(QFileDialog *)> &act,
+                       bool ok, bool *okEnabled);
+};
+
+QString TestQtDialogs::runChooser(const QString &start,
+                                  const std::function<void(QFileDialog *)> &act, bool ok,
+                                  bool *okEnabled)
+{
+    QtDialogs dialogs;
+    bool driven = false;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || driven)
+            return;
+        driven = true;
+        dialog->setDirectory(start);
+        act(dialog);
+        auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QPushButton *accept = box->button(QDialogButtonBox::Open);
+        if (okEnabled)
+            *okEnabled = accept->isEnabled();
+        if (ok && accept->isEnabled())
+            QTest::mouseClick(accept, Qt::LeftButton);
+        else
+            dialog->reject();
+    });
+    driver.start();
+    const QString chosen = dialogs.chooseDirectory();
+    driver.stop();
+    return chosen;
+}
+
+void TestQtDialogs::chooseDirectory_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // relative to the start directory
+    QTest::newRow("folder shown, nothing typed") << QString() << QString();
+    QTest::newRow("existing folder typed") << "USB-Stick" << "USB-Stick";
+    QTest::newRow("new folder typed") << "Neu 2026" << "Neu 2026";
+    QTest::newRow("new folder below existing") << "USB-Stick/Klasse 10" << "USB-Stick/Klasse 10";
+}
+
+void TestQtDialogs::chooseDirectory()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Fixture fx;
+    fx.dir(QStringLiteral("USB-Stick"));
+    const QString start = fx.root() + QStringLiteral("Ziele");
+    fx.dir(QStringLiteral("Ziele/USB-Stick"));
+    bool okEnabled = false;
+    const QString chosen = runChooser(
+        start,
+        [&](QFileDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+        },
+        true, &okEnabled);
+    QVERIFY(okEnabled);
+    QCOMPARE(chosen, expected.isEmpty() ? start : start + u'/' + expected);
+}
+
+void TestQtDialogs::chooseDirectoryCancel()
+{
+    Fixture fx;
+    const QString chosen = runChooser(fx.root(), [](QFileDialog *) {}, false, nullptr);
+    QVERIFY(chosen.isEmpty());
+}
+
+QTEST_MAIN(TestQtDialogs)
+#include "tst_qtdialogs.moc"
