@@ -1,3 +1,5 @@
+#include "distribute/archiveexport.h"
+#include "distribute/collectioncopier.h"
 #include "fakedialogs.h"
 #include "fixture.h"
 #include "publish/usagelist.h"
@@ -15,6 +17,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <zip.h>
 
 namespace {
 
@@ -127,6 +131,7 @@ private slots:
     void typesetsTheSampleSheet();
     void latexErrorNamesTheTaskAndKeepsThePdfs();
     void missingLatexReportedOnce();
+    void copiesAndArchivesHoldNoWorksheets();
 };
 
 void TestWorksheetMaking::numbersInWorksheetOrderWithSolutions()
@@ -374,6 +379,38 @@ void TestWorksheetMaking::missingLatexReportedOnce()
     QCOMPARE(dialogs.messages().size(), 1);
     QVERIFY(!QFileInfo::exists(s.sheetDir() + QStringLiteral("Blatt.pdf")));
     QVERIFY(!QFileInfo::exists(s.sheetDir() + QStringLiteral("Aufgaben.lst")));
+}
+
+void TestWorksheetMaking::copiesAndArchivesHoldNoWorksheets()
+{
+    Sample s;
+    FakeDialogs dialogs;
+    QVERIFY(WorksheetMaker(s.values, dialogs).run(s.sheet).built);
+    QVERIFY(s.sheet.save(s.fx.root()));
+    QVERIFY(QFileInfo::exists(s.sheetDir() + QStringLiteral("BlattLoes.pdf")));
+
+    Fixture out;
+    const DistributionJob job{s.fx.root(), out.root(), false, false};
+    CopyCommand(job, dialogs);
+    const QString copy = out.root() + QStringLiteral("Zet/");
+    QVERIFY(QFileInfo::exists(copy + QStringLiteral("Stochastik/_001/Aufgabe.tex")));
+    QDirIterator it(copy, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(!path.contains(QStringLiteral(".blatt")) && !path.contains(QStringLiteral("Blatt")), qPrintable(path));
+    }
+
+    ArchiveExport(job, dialogs).run();
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(out.root() + QStringLiteral("Zettora.zip")).constData(), ZIP_RDONLY, &error);
+    QVERIFY(za);
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    QVERIFY(n > 10);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        QVERIFY2(!name.contains(QStringLiteral(".blatt")) && !name.contains(QStringLiteral("Blatt")), qPrintable(name));
+    }
+    zip_close(za);
 }
 
 QTEST_GUILESS_MAIN(TestWorksheetMaking)
