@@ -16,7 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// How often the progress window repaints and looks for a cancel while the chains run.
+constexpr int KeepAliveMs = 100;
+
+} // namespace
 
 const QString WorksheetMaker::ProblemPdf = QStringLiteral("Blatt.pdf");
 const QString WorksheetMaker::CombinedPdf = QStringLiteral("BlattLoes.pdf");
@@ -87,17 +96,48 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
                 QFile::remove(p);
         }
     } cleanup;
+    // The two sheets are independent: both chains run at once, each in its own
+    // temporary directory.
     const std::unique_ptr<Dialogs::Progress> progress = m_dialogs.progress(Texts::WorksheetProgress);
-    int done = 0;
-    for (const auto &s : sheets) {
-        if (!progress->update(done, 2, s.pdf)) {
-            result.canceled = true;
-            return result;
+    IsolatedChain::Result chains[2];
+    {
+        std::unique_ptr<IsolatedChain> running[2];
+        int open = 0;
+        QEventLoop loop;
+        for (int i = 0; i < 2; ++i) {
+            const IsolatedChain::Job job{sheetDir + sheets[i].tex, ExcludeBackslash(sheetDir),
+                                         pending(sheets[i].pdf)};
+            cleanup.paths.append(job.pdf);
+            running[i] = std::make_unique<IsolatedChain>(m_values);
+            QObject::connect(running[i].get(), &IsolatedChain::finished, &loop,
+                             [&, i](const IsolatedChain::Result &r) {
+                                 chains[i] = r;
+                                 progress->update(2 - open + 1, 2, sheets[i].pdf);
+                                 if (--open == 0)
+                                     loop.quit();
+                             });
+            ++open;
+            running[i]->start(job);
         }
-        const IsolatedChain::Job job{sheetDir + s.tex, ExcludeBackslash(sheetDir), pending(s.pdf)};
-        cleanup.paths.append(job.pdf);
-        const IsolatedChain::Result chain = IsolatedChain::run(job, m_values, progress.get());
-        ++done;
+        QTimer keepAlive;
+        QObject::connect(&keepAlive, &QTimer::timeout, &loop, [&] {
+            if (!progress->keepAlive()) {
+                for (auto &chain : running)
+                    chain->cancel();
+                result.canceled = true;
+                loop.quit();
+            }
+        });
+        keepAlive.start(KeepAliveMs);
+        progress->update(0, 2, sheets[0].pdf);
+        loop.exec();
+    }
+    if (result.canceled)
+        return result;
+
+    for (int i = 0; i < 2; ++i) {
+        const auto &s = sheets[i];
+        const IsolatedChain::Result &chain = chains[i];
         switch (chain.outcome) {
         case IsolatedChain::Result::Outcome::Built:
             continue;
@@ -105,7 +145,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
             result.canceled = true;
             return result;
         case IsolatedChain::Result::Outcome::StartFailed:
-            // Both sheets need the same programs: one message, and no second try.
+            // Both sheets need the same programs: one message.
             m_dialogs.message(StartFailureText(chain.startError));
             result.startFailed = true;
             return result;

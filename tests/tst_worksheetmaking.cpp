@@ -131,6 +131,7 @@ private slots:
     void typesetsTheSampleSheet();
     void latexErrorNamesTheTaskAndKeepsThePdfs();
     void missingLatexReportedOnce();
+    void cancelLeavesTheOldSheet();
     void copiesAndArchivesHoldNoWorksheets();
 };
 
@@ -379,6 +380,21 @@ void TestWorksheetMaking::missingLatexReportedOnce()
     QCOMPARE(dialogs.messages().size(), 1);
     QVERIFY(!QFileInfo::exists(s.sheetDir() + QStringLiteral("Blatt.pdf")));
     QVERIFY(!QFileInfo::exists(s.sheetDir() + QStringLiteral("Aufgaben.lst")));
+}
+
+void TestWorksheetMaking::cancelLeavesTheOldSheet()
+{
+    Sample s;
+    FakeDialogs dialogs;
+    QVERIFY(WorksheetMaker(s.values, dialogs).run(s.sheet).built);
+    const QByteArray old = readAll(s.sheetDir() + QStringLiteral("Blatt.pdf"));
+    s.fx.file(QStringLiteral("Stochastik/_001/Aufgabe.tex"), "Neuer Text\r\n");
+    dialogs.cancelAfterCalls = 1; // the first repaint while the programs run
+    const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet);
+    QVERIFY(result.canceled);
+    QVERIFY(!result.built);
+    QCOMPARE(readAll(s.sheetDir() + QStringLiteral("Blatt.pdf")), old);
+    QVERIFY(pendingFiles(s.sheetDir()).isEmpty());
 }
 
 void TestWorksheetMaking::copiesAndArchivesHoldNoWorksheets()
