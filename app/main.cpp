@@ -1,4 +1,5 @@
 #include "app/commandlinemode.h"
+#include "app/startpublishing.h"
 #include "app/switches.h"
 #include "settings/batchscript.h"
 #include "settings/tooldiscovery.h"
@@ -48,7 +49,14 @@ int main(int argc, char *argv[])
     // Both live as long as the window: the start sequence runs in its creation.
     ToolDiscovery toolSearch;
     BatchScript scriptWriter;
-    MainWindow form({ProgramDir(), PcName()}, dialogs, MainWindowHooks{&toolSearch, &scriptWriter});
+    MainWindowHooks hooks{&toolSearch, &scriptWriter, {}};
+    if (const StartFlags flags = WindowStartFlags(params);
+        flags.webAtStart || flags.bookAtStart || flags.ebookAtStart) {
+        hooks.atFirstActivation = [flags, &dialogs](MainWindow &window) {
+            RunStartPublishing(flags, window.values(), window.tree(), dialogs);
+        };
+    }
+    MainWindow form({ProgramDir(), PcName()}, dialogs, hooks);
     dialogs.setParent(&form);
     form.show();
     QApplication::exec();

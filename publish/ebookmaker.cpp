@@ -96,8 +96,10 @@ void EbookMaker::collect(Document document, const QString &page)
     const QString target = m_values.RootDir + EbookDir + PathDelim
         + (document == Document::Problem ? QStringLiteral("A_") : QStringLiteral("L_")) + page;
     CollectionFiles files(m_values.RootDir);
-    // A failed copy is passed over.
     for (const char *ext : {".html", ".css"}) {
+        // A page of an earlier run must not pass for this run's page of the number.
+        QFile::remove(target + QLatin1String(ext));
+        // A failed copy is passed over.
         const QString from = scratch + QLatin1String(ext);
         if (QFileInfo::exists(from))
             files.copyFile(from, target + QLatin1String(ext));

@@ -77,6 +77,7 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     setFont(pixelFont(10));
     resize(1234, 814);
     buildLayout();
+    m_atFirstActivation = std::move(hooks.atFirstActivation);
     startUp(std::move(env), hooks);
 }
 
@@ -752,8 +753,20 @@ bool MainWindow::event(QEvent *e)
     // Without a window manager nothing activates the window before the first click;
     // place it when it is first shown as well.
     if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_placedOnce)) {
+        const bool first = !m_placedOnce;
         m_placedOnce = true;
         onActivated();
+        // Queued, so the placed window paints before a long generation starts.
+        if (first && m_atFirstActivation)
+            QMetaObject::invokeMethod(this, &MainWindow::runFirstActivationHook, Qt::QueuedConnection);
     }
     return handled;
+}
+
+void MainWindow::runFirstActivationHook()
+{
+    const auto hook = std::move(m_atFirstActivation);
+    m_atFirstActivation = nullptr;
+    if (hook)
+        hook(*this);
 }

@@ -31,11 +31,14 @@ class QTreeView;
 class TreeModel;
 class Worksheet;
 class WorksheetWindow;
+class MainWindow;
 
 // What the start sequence of the main window calls out to.
 struct MainWindowHooks {
     StartSequence::ToolSearch *toolSearch = nullptr;
     StartSequence::ScriptWriter *scriptWriter = nullptr;
+    // Runs once, right after the window was first activated and placed (start flags).
+    std::function<void(MainWindow &)> atFirstActivation;
 };
 
 // The main window: the collection tree on the left, the tool row and the content
@@ -155,7 +158,10 @@ private:
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
 
+    void runFirstActivationHook();
+
     bool m_placedOnce = false;
+    std::function<void(MainWindow &)> m_atFirstActivation;
     Dialogs &m_dialogs;
     ProgramValues m_values;
     CollectionTree m_tree;

@@ -1,0 +1,675 @@
+#include "collection/collectiontree.h"
+#include "collection/treeloader.h"
+#include "fakedialogs.h"
+#include "fixture.h"
+#include "publish/bookmaker.h"
+#include "publish/bookrules.h"
+#include "publish/booktaskrewriter.h"
+#include "publish/collectionfiles.h"
+#include "util/ansicodec.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lines of a written book; the file must end with CR LF and use it throughout.
+QStringList bookLines(const QString &path)
+{
+    TextLines text;
+    if (!readTextLines(path, text))
+        return {QStringLiteral("<unreadable>")};
+    return text.lines;
+}
+
+// Windows-1252 lines joined with CR LF, as the collection keeps its sources.
+QByteArray ansi(const QStringList &lines)
+{
+    return encodeAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+struct Collection {
+    Fixture fx;
+    CollectionTree tree;
+    FakeDialogs dialogs;
+
+    QString task(const QString &rel, const QString &label, const QStringList &problem,
+                 const QStringList &solution)
+    {
+        fx.task(rel, label);
+        fx.file(rel + QStringLiteral("/Aufgabe.tex"), ansi(problem));
+        fx.file(rel + QStringLiteral("/Loesung.tex"), ansi(solution));
+        return fx.root() + rel;
+    }
+
+    bool make()
+    {
+        tree.setRootDir(fx.root());
+        LoadCollection(tree);
+        return MakeBooks(fx.root(), tree.first(), dialogs);
+    }
+
+    QString book(const char *name) const { return fx.root() + QStringLiteral(".book/") + QLatin1String(name); }
+};
+
+// The lines between two markers of a book, without them.
+QStringList between(const QStringList &lines, const QString &from, const QString &to)
+{
+    const qsizetype a = lines.indexOf(from);
+    const qsizetype b = lines.indexOf(to, a + 1);
+    if (a < 0 || b < 0)
+        return {QStringLiteral("<missing>")};
+    return lines.mid(a + 1, b - a - 1);
+}
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(dst) : !QFile::copy(src, dst))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestBooks : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The rules on single lines.
+    void headingTable_data();
+    void headingTable();
+    void levelRule();
+    void taskPath_data();
+    void taskPath();
+    void headingRule_data();
+    void headingRule();
+    void imageRule_data();
+    void imageRule();
+    void imageNames();
+    void solutionHeading_data();
+    void solutionHeading();
+
+    // Whole books from small collections.
+    void wholeBooksOfTwoTopLevelTopics();
+    void linesWithPercentStayUnchanged();
+    void numberTextAcrossTasks();
+    void picturesCopiedUnderNewNames();
+    void thousandthPicture();
+    void texTopicLiftsItsSubtree();
+    void failuresStopWithoutBooks_data();
+    void failuresStopWithoutBooks();
+    void linkTaskAppearsAgainWithNewNumbers();
+    void encodingsFollowTheHeaders();
+    void nothingFromOutsideTheCollection();
+    void emptyCollectionWritesNothing();
+    void sameFilesAgain();
+
+    // The sample collection, typeset for real.
+    void sampleBooksTypeset();
+};
+
+void TestBooks::headingTable_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("0") << 0 << "\\part{ L }";
+    QTest::newRow("1") << 1 << "\\chapter{ L }";
+    QTest::newRow("2") << 2 << "\\section{ L }";
+    QTest::newRow("3") << 3 << "\\subsection{ L }";
+    QTest::newRow("4") << 4 << "\\subsubsection*{ L }";
+    QTest::newRow("5") << 5 << "\\paragraph*{ L }\\ \\\\";
+    QTest::newRow("6") << 6 << "\\subparagraph*{ L }\\ \\\\\\ \\\\";
+    QTest::newRow("7") << 7 << "\\textbf{ L }\\ \\\\\\ \\\\";
+    QTest::newRow("8 uses the last") << 8 << "\\textbf{ L }\\ \\\\\\ \\\\";
+    QTest::newRow("20 uses the last") << 20 << "\\textbf{ L }\\ \\\\\\ \\\\";
+}
+
+void TestBooks::headingTable()
+{
+    QFETCH(int, level);
+    QFETCH(QString, heading);
+    QCOMPARE(BookRules::Heading(level, QStringLiteral("L")), heading);
+    // The label goes in unchanged, LaTeX, "%1" and all.
+    QCOMPARE(BookRules::Heading(0, QStringLiteral("$x^2$ & %1")), QStringLiteral("\\part{ $x^2$ & %1 }"));
+}
+
+void TestBooks::levelRule()
+{
+    QCOMPARE(BookRules::NextLevel(0, 1), 1);
+    QCOMPARE(BookRules::NextLevel(3, 1), 1); // back up to a shallower node
+    QCOMPARE(BookRules::NextLevel(0, 3), 1); // never more than one deeper
+    QCOMPARE(BookRules::NextLevel(2, 0), 0);
+}
+
+void TestBooks::taskPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("task");
+    QTest::newRow("topic") << "/s/Analysis" << "/s/" << false;
+    QTest::newRow("task") << "/s/Analysis/_001" << "/s/" << true;
+    QTest::newRow("top-level task") << "/s/_001" << "/s/" << true;
+    QTest::newRow("directory inside a task") << "/s/A/_001/bilder" << "/s/" << true;
+    QTest::newRow("underscore inside a name") << "/s/A_B" << "/s/" << false;
+    QTest::newRow("root below a _ directory") << "/home/_alt/s/Analysis" << "/home/_alt/s/" << false;
+    QTest::newRow("task below such a root") << "/home/_alt/s/Analysis/_002" << "/home/_alt/s/" << true;
+}
+
+void TestBooks::taskPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, root);
+    QFETCH(bool, task);
+    QCOMPARE(BookRules::IsTaskPath(path, root), task);
+}
+
+void TestBooks::headingRule_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("numbered");
+    QTest::newRow("plain") << "\\underline{\\textbf{Folgen}}\\\\"
+                           << "\\underline{\\textbf{Aufgabe 7: Folgen}}\\\\";
+    // The number goes after the last "{", wherever that is.
+    QTest::newRow("brace in the title") << "\\underline{\\textbf{Die Zahl $e^{x}$}}"
+                                        << "\\underline{\\textbf{Die Zahl $e^{Aufgabe 7: x}$}}";
+}
+
+void TestBooks::headingRule()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, numbered);
+    QCOMPARE(BookRules::NumberHeading(line, QStringLiteral("7")), numbered);
+}
+
+void TestBooks::imageRule_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rewritten");
+    QTest::newRow("with options") << "\\includegraphics[width=3cm]{bild}" << "bild"
+                                  << "\\includegraphics[width=3cm]{aImage001}";
+    QTest::newRow("rest of the line dropped") << "  \\includegraphics{bild.eps} \\\\ Text" << "bild.eps"
+                                              << "  \\includegraphics{aImage001}";
+    QTest::newRow("inner brace names it") << "\\centerline{\\includegraphics{kurve}}" << "kurve"
+                                          << "\\centerline{aImage001}";
+    QTest::newRow("no brace") << "\\includegraphics" << "" << "\\includegraphics{aImage001}";
+    QTest::newRow("no closing brace") << "\\mapleplot{plot" << "plot" << "\\mapleplot{aImage001}";
+}
+
+void TestBooks::imageRule()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, rewritten);
+    const BookRules::ImageLine image = BookRules::RewriteImageLine(line, QStringLiteral("aImage001"));
+    QCOMPARE(image.sourceName, name);
+    QCOMPARE(image.line, rewritten);
+}
+
+void TestBooks::imageNames()
+{
+    QCOMPARE(BookRules::ImageName(QStringLiteral("aImage"), 1), QStringLiteral("aImage001"));
+    QCOMPARE(BookRules::ImageName(QStringLiteral("lImage"), 999), QStringLiteral("lImage999"));
+    QCOMPARE(BookRules::ImageName(QStringLiteral("aImage"), 1000), QStringLiteral("aImage1000"));
+}
+
+void TestBooks::solutionHeading_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("at"); // -1: no place
+    QTest::newRow("first line") << QStringList{"Text", "% c"} << 0;
+    QTest::newRow("below comments") << QStringList{"% a", "%b", "Text"} << 2;
+    QTest::newRow("empty line counts") << QStringList{"% a", "", "Text"} << 1;
+    QTest::newRow("blank before the %") << QStringList{" % a", "Text"} << 0;
+    QTest::newRow("only comments") << QStringList{"% a", "%"} << -1;
+    QTest::newRow("empty file") << QStringList{} << -1;
+}
+
+void TestBooks::solutionHeading()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, at);
+    QStringList changed = lines;
+    QCOMPARE(BookRules::InsertSolutionHeading(changed, QStringLiteral("12")), at >= 0);
+    if (at < 0) {
+        QCOMPARE(changed, lines);
+        return;
+    }
+    QCOMPARE(changed.size(), lines.size() + 1);
+    QCOMPARE(changed.at(at), QStringLiteral("\\underline{\\textbf{Lösung 12}}\\\\"));
+}
+
+void TestBooks::wholeBooksOfTwoTopLevelTopics()
+{
+    Collection c;
+    // Labels chosen so that the sorted order is the order written here.
+    c.task(QStringLiteral("Analysis/_001"), QStringLiteral("A Folgen"),
+           {"% Folgen", "\\underline{\\textbf{Folgen}}\\\\", "Text A"}, {"Lösung A"});
+    c.task(QStringLiteral("Analysis/Kurven/Tangenten/_001"), QStringLiteral("Tangente"),
+           {"\\underline{\\textbf{Tangente}}\\\\", "Text T"}, {"% L", "Lösung T"});
+    c.task(QStringLiteral("Geometrie/_001"), QStringLiteral("Dreieck"),
+           {"\\underline{\\textbf{Dreieck}}\\\\", "Text D"}, {"Lösung D"});
+    QVERIFY(c.make());
+    QVERIFY(c.dialogs.shown.isEmpty());
+
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    const QStringList expectedA{
+        "\\part{ Analysis }",
+        "% Folgen", "\\underline{\\textbf{Aufgabe 1: Folgen}}\\\\", "Text A", "", "",
+        "\\chapter{ Kurven }",
+        "\\section{ Tangenten }",
+        "\\underline{\\textbf{Aufgabe 2: Tangente}}\\\\", "Text T", "", "",
+        "\\part{ Geometrie }",
+        "\\underline{\\textbf{Aufgabe 3: Dreieck}}\\\\", "Text D", "", "",
+        "\\end{document}",
+    };
+    QCOMPARE(a, expectedA);
+
+    const QStringList l = bookLines(c.book("lBook.tex"));
+    const QStringList expectedL{
+        "\\part{ Analysis }",
+        "\\underline{\\textbf{Lösung 1}}\\\\", "Lösung A", "", "",
+        "\\chapter{ Kurven }",
+        "\\section{ Tangenten }",
+        "% L", "\\underline{\\textbf{Lösung 2}}\\\\", "Lösung T", "", "",
+        "\\part{ Geometrie }",
+        "\\underline{\\textbf{Lösung 3}}\\\\", "Lösung D", "", "",
+        "\\end{document}",
+    };
+    QCOMPARE(l, expectedL);
+
+    const QStringList g = bookLines(c.book("gBook.tex"));
+    QCOMPARE(g.mid(0, 7), (QStringList{"\\part{ Analysis }", "% Folgen",
+                                       "\\underline{\\textbf{Aufgabe 1: Folgen}}\\\\", "Text A",
+                                       "", "", "\\underline{\\textbf{Lösung 1}}\\\\"}));
+    QCOMPARE(g.at(7), QStringLiteral("Lösung A"));
+    QCOMPARE(g.at(8), QStringLiteral("\\newpage"));
+    QCOMPARE(g.count(QStringLiteral("\\newpage")), 3);
+    QCOMPARE(g.last(), QStringLiteral("\\end{document}"));
+
+    // CR LF after every line, the last one too; no header: Windows-1252 without a mark.
+    const QByteArray raw = readAll(c.book("lBook.tex"));
+    QVERIFY(raw.endsWith("\\end{document}\r\n"));
+    QCOMPARE(raw.count("\r\n"), l.size());
+    QCOMPARE(raw.count('\n'), l.size());
+    QVERIFY(raw.contains("L\xF6sung 1"));
+}
+
+void TestBooks::linesWithPercentStayUnchanged()
+{
+    Collection c;
+    const QStringList problem{
+        "\\underline{\\textbf{Mit Kommentar}} % alt",
+        "\\underline{\\textbf{50\\% Rabatt}}",
+        "\\includegraphics{bild} % Bild",
+        "\\includegraphics{bild}\\% x",
+    };
+    c.task(QStringLiteral("A/_001"), QStringLiteral("T"), problem,
+           {"Text", "\\includegraphics{b} %", "\\mapleplot{p}\\%"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "%!PS");
+    QVERIFY(c.make());
+    QCOMPARE(between(bookLines(c.book("aBook.tex")), "\\part{ A }", ""), problem);
+    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
+    const QStringList l = bookLines(c.book("lBook.tex"));
+    QVERIFY(l.contains("\\includegraphics{b} %"));
+    QVERIFY(l.contains("\\mapleplot{p}\\%"));
+    // No heading line was numbered, so the solution heading has an empty number text.
+    QVERIFY(l.contains("\\underline{\\textbf{Lösung }}\\\\"));
+}
+
+void TestBooks::numberTextAcrossTasks()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1 ohne"), {"Text"}, {"L1"});
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2 zwei"),
+           {"\\underline{\\textbf{Erste}}", "\\underline{\\textbf{Zweite}}"}, {"L2"});
+    c.task(QStringLiteral("A/_003"), QStringLiteral("3 ohne"), {"Text"}, {"L3"});
+    c.task(QStringLiteral("A/_004"), QStringLiteral("4 eine"), {"\\underline{\\textbf{Dritte}}"}, {"L4"});
+    QVERIFY(c.make());
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    QVERIFY(a.contains("\\underline{\\textbf{Aufgabe 1: Erste}}"));
+    QVERIFY(a.contains("\\underline{\\textbf{Aufgabe 2: Zweite}}"));
+    QVERIFY(a.contains("\\underline{\\textbf{Aufgabe 3: Dritte}}"));
+    const QStringList l = bookLines(c.book("lBook.tex"));
+    QStringList headings;
+    for (const QString &line : l) {
+        if (line.startsWith(QStringLiteral("\\underline")))
+            headings << line;
+    }
+    QCOMPARE(headings, (QStringList{"\\underline{\\textbf{Lösung }}\\\\",
+                                    "\\underline{\\textbf{Lösung 2}}\\\\",
+                                    "\\underline{\\textbf{Lösung 2}}\\\\",
+                                    "\\underline{\\textbf{Lösung 3}}\\\\"}));
+}
+
+void TestBooks::picturesCopiedUnderNewNames()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"),
+           {"\\underline{\\textbf{Mit Bild: \\includegraphics[height=1em]{icon}}}",
+            "\\includegraphics[width=3cm]{bild}", "\\includegraphics{fehlt}"},
+           {"\\includegraphics{loes}", "\\mapleplot{plot}", "\\mapleplot{\\includegraphics{beides}}"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    c.fx.file(QStringLiteral("A/_001/loes.eps"), "LOES");
+    c.fx.file(QStringLiteral("A/_001/plot.eps"), "PLOT");
+    c.fx.file(QStringLiteral("A/_001/beides.eps"), "BEIDES");
+    QVERIFY(c.make());
+
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    // Numbered first, then the picture rule on the numbered line: its first "{" wins,
+    // and the name is what the number was put in front of.
+    QCOMPARE(a.at(1), QStringLiteral("\\underline{aImage001}"));
+    QCOMPARE(a.at(2), QStringLiteral("\\includegraphics[width=3cm]{aImage002}"));
+    QCOMPARE(a.at(3), QStringLiteral("\\includegraphics{aImage003}"));
+    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
+    QCOMPARE(readAll(c.book("aImage002.eps")), QByteArray("BILD"));
+    // A missing picture: the line is rewritten all the same, nothing is copied.
+    QVERIFY(!QFileInfo::exists(c.book("aImage003.eps")));
+
+    const QStringList l = bookLines(c.book("lBook.tex"));
+    QCOMPARE(l.mid(2, 3), (QStringList{"\\includegraphics{lImage001}", "\\mapleplot{lImage002}",
+                                       "\\mapleplot{lImage003}"}));
+    QCOMPARE(readAll(c.book("lImage001.eps")), QByteArray("LOES"));
+    QCOMPARE(readAll(c.book("lImage002.eps")), QByteArray("PLOT"));
+    QCOMPARE(readAll(c.book("lImage003.eps")), QByteArray("BEIDES"));
+    // The combined book shares the renamed lines; nothing is copied twice.
+    QVERIFY(bookLines(c.book("gBook.tex")).contains("\\includegraphics[width=3cm]{aImage002}"));
+    QVERIFY(!QFileInfo::exists(c.book("aImage004.eps")));
+}
+
+void TestBooks::thousandthPicture()
+{
+    Collection c;
+    QStringList problem;
+    for (int i = 0; i < 1000; ++i)
+        problem << QStringLiteral("\\includegraphics{bild}");
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), problem, {"L"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    QVERIFY(c.make());
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    QCOMPARE(a.at(999), QStringLiteral("\\includegraphics{aImage999}"));
+    QCOMPARE(a.at(1000), QStringLiteral("\\includegraphics{aImage1000}"));
+    QCOMPARE(readAll(c.book("aImage1000.eps")), QByteArray("BILD"));
+}
+
+void TestBooks::texTopicLiftsItsSubtree()
+{
+    Collection c;
+    c.task(QStringLiteral("Analysis/Alt.tex/Kurven/_001"), QStringLiteral("T"),
+           {"\\underline{\\textbf{T}}"}, {"L"});
+    c.task(QStringLiteral("Analysis/Neu/Kurven/_001"), QStringLiteral("U"),
+           {"\\underline{\\textbf{U}}"}, {"L"});
+    QVERIFY(c.make());
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    QStringList headings;
+    for (const QString &line : a) {
+        if (line.startsWith(u'\\') && !line.startsWith(QStringLiteral("\\underline")))
+            headings << line;
+    }
+    // Alt.tex gets no heading and its Kurven comes out one level higher than Neu's.
+    QCOMPARE(headings, (QStringList{"\\part{ Analysis }", "\\chapter{ Kurven }", "\\chapter{ Neu }",
+                                    "\\section{ Kurven }", "\\end{document}"}));
+    QVERIFY(a.contains("\\underline{\\textbf{Aufgabe 1: T}}"));
+}
+
+void TestBooks::failuresStopWithoutBooks_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("noText");
+    QTest::newRow("directory inside a task") << "subdir" << "A/_002/extra/Aufgabe.tex" << false;
+    QTest::newRow("missing Loesung.tex") << "nosolution" << "A/_002/Loesung.tex" << false;
+    QTest::newRow("Loesung.tex of comments") << "comments" << "A/_002/Loesung.tex" << true;
+    QTest::newRow("empty Loesung.tex") << "empty" << "A/_002/Loesung.tex" << true;
+    QTest::newRow("Aufgabe.tex is a FIFO") << "fifo" << "A/_002/Aufgabe.tex" << false;
+}
+
+void TestBooks::failuresStopWithoutBooks()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, file);
+    QFETCH(bool, noText);
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\includegraphics{bild}"}, {"L"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2"), {"P"}, {"L"});
+    const QString path = c.fx.root() + file;
+    if (setup == QLatin1String("subdir")) {
+        c.fx.dir(QStringLiteral("A/_002/extra"));
+    } else if (setup == QLatin1String("nosolution")) {
+        QFile::remove(path);
+    } else if (setup == QLatin1String("comments")) {
+        c.fx.file(file, "% nur\r\n%Kommentar\r\n");
+    } else if (setup == QLatin1String("empty")) {
+        c.fx.file(file, "");
+    } else if (setup == QLatin1String("fifo")) {
+        QFile::remove(path);
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
+    }
+    QVERIFY(!c.make());
+    QCOMPARE(c.dialogs.messages().size(), 1);
+    const QString message = c.dialogs.messages().first();
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY(message.endsWith(QStringLiteral("Die Bücher wurden nicht geschrieben.")));
+    if (noText)
+        QCOMPARE(message, Texts::BookSolutionWithoutText(path));
+    for (const char *book : {"aBook.tex", "lBook.tex", "gBook.tex"})
+        QVERIFY(!QFileInfo::exists(c.book(book)));
+    // What was copied before the stop stays.
+    QVERIFY(QFileInfo::exists(c.book("aImage001.eps")));
+}
+
+void TestBooks::linkTaskAppearsAgainWithNewNumbers()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("Original"),
+           {"\\underline{\\textbf{Original}}", "\\includegraphics{bild}"}, {"\\includegraphics{l}"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    c.fx.file(QStringLiteral("A/_001/l.eps"), "L");
+    c.fx.link(QStringLiteral("B/_001"), QStringLiteral("Verweis"), QStringLiteral("A\\_001"));
+    QVERIFY(c.make());
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    QCOMPARE(between(a, "\\part{ A }", "\\part{ B }"),
+             (QStringList{"\\underline{\\textbf{Aufgabe 1: Original}}", "\\includegraphics{aImage001}", "", ""}));
+    QCOMPARE(between(a, "\\part{ B }", "\\end{document}"),
+             (QStringList{"\\underline{\\textbf{Aufgabe 2: Original}}", "\\includegraphics{aImage002}", "", ""}));
+    QCOMPARE(readAll(c.book("aImage002.eps")), QByteArray("BILD"));
+    QCOMPARE(readAll(c.book("lImage002.eps")), QByteArray("L"));
+    QVERIFY(bookLines(c.book("lBook.tex")).contains("\\underline{\\textbf{Lösung 2}}\\\\"));
+}
+
+void TestBooks::encodingsFollowTheHeaders()
+{
+    Collection c;
+    c.fx.file(QStringLiteral(".book/aheader.tex"), "\xEF\xBB\xBF\\documentclass{book}\r\n% Übung\r\n\\begin{document}\r\n");
+    c.fx.file(QStringLiteral(".book/gheader.tex"), "\xFF\xFE" + QByteArray("\\\0b\0\r\0\n\0", 8));
+    c.fx.file(QStringLiteral(".book/lheader.tex"), "% L\xF6sungen\r\n");
+    c.task(QStringLiteral("Zahlen/_001"), QStringLiteral("1"), {"\\underline{\\textbf{Größen}}"}, {"Lösung"});
+    // A task file of its own encoding: UTF-8 with a mark, with a character 1252 lacks.
+    c.fx.file(QStringLiteral("Zahlen/_001/Loesung.tex"), "\xEF\xBB\xBF\xE2\x88\xAB f = \xC3\xBC\r\n");
+    QVERIFY(c.make());
+
+    const QByteArray a = readAll(c.book("aBook.tex"));
+    QVERIFY(a.startsWith("\xEF\xBB\xBF\\documentclass{book}\r\n% \xC3\x9C" "bung\r\n\\begin{document}\r\n"));
+    QVERIFY(a.contains("\\underline{\\textbf{Aufgabe 1: Gr\xC3\xB6\xC3\x9F" "en}}\r\n"));
+
+    const QByteArray g = readAll(c.book("gBook.tex"));
+    QVERIFY(g.startsWith(QByteArray("\xFF\xFE\\\0b\0\r\0\n\0", 10)));
+    TextLines gText;
+    QVERIFY(readTextLines(c.book("gBook.tex"), gText));
+    QCOMPARE(gText.encoding, TextEncoding::Utf16LE);
+    QVERIFY(gText.lines.contains(QStringLiteral("∫ f = ü")));
+
+    // No mark in the header: Windows-1252, and what it cannot hold becomes "?".
+    const QByteArray l = readAll(c.book("lBook.tex"));
+    QVERIFY(l.startsWith("% L\xF6sungen\r\n\\part{ Zahlen }\r\n"));
+    QVERIFY(l.contains("\r\n? f = \xFC\r\n"));
+}
+
+void TestBooks::nothingFromOutsideTheCollection()
+{
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QFile secret(outside.path() + QStringLiteral("/geheim.eps"));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("GEHEIM");
+    secret.close();
+
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"),
+           {"\\includegraphics{../../" + QDir(c.fx.root()).relativeFilePath(outside.path()) + "/geheim}",
+            "\\includegraphics{verlinkt}", "\\includegraphics{innen}"},
+           {"L"});
+    QVERIFY(QFile::link(outside.path() + QStringLiteral("/geheim.eps"),
+                        c.fx.root() + QStringLiteral("A/_001/verlinkt.eps")));
+    c.fx.file(QStringLiteral("B/bild.eps"), "INNEN");
+    QVERIFY(QFile::link(c.fx.root() + QStringLiteral("B/bild.eps"),
+                        c.fx.root() + QStringLiteral("A/_001/innen.eps")));
+    QVERIFY(c.make());
+    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
+    QVERIFY(!QFileInfo::exists(c.book("aImage002.eps")));
+    // A link that stays inside the collection is fine.
+    QCOMPARE(readAll(c.book("aImage003.eps")), QByteArray("INNEN"));
+
+    // A task source that leads outside stops the books.
+    QFile::remove(c.fx.root() + QStringLiteral("A/_001/Loesung.tex"));
+    QVERIFY(QFile::link(outside.path() + QStringLiteral("/geheim.eps"),
+                        c.fx.root() + QStringLiteral("A/_001/Loesung.tex")));
+    QFile::remove(c.book("aBook.tex"));
+    QVERIFY(!c.make());
+    QCOMPARE(c.dialogs.messages().size(), 1);
+    QVERIFY(c.dialogs.messages().first().contains(Texts::OutsideCollection));
+    QVERIFY(!QFileInfo::exists(c.book("aBook.tex")));
+}
+
+void TestBooks::emptyCollectionWritesNothing()
+{
+    Collection c;
+    QVERIFY(!c.make());
+    QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
+    QVERIFY(c.dialogs.shown.isEmpty());
+}
+
+void TestBooks::sameFilesAgain()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\underline{\\textbf{X}}", "\\includegraphics{b}"}, {"L"});
+    c.fx.file(QStringLiteral("A/_001/b.eps"), "B");
+    QVERIFY(c.make());
+    const QByteArray first = readAll(c.book("gBook.tex"));
+    QVERIFY(c.make());
+    QCOMPARE(readAll(c.book("gBook.tex")), first);
+    QVERIFY(!QFileInfo::exists(c.book("aImage002.eps")));
+}
+
+void TestBooks::sampleBooksTypeset()
+{
+    for (const char *tool : {"latex", "dvips", "gs", "pdftotext"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    }
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Beispiel Sammlung/");
+    QVERIFY(copyTree(QStringLiteral(ZETTORA_EXAMPLES), root));
+    // Only the headers ship in .book.
+    QCOMPARE(QDir(root + QStringLiteral(".book")).entryList(QDir::Files),
+             (QStringList{"aheader.tex", "gheader.tex", "lheader.tex"}));
+
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    FakeDialogs dialogs;
+    QVERIFY(MakeBooks(root, tree.first(), dialogs));
+    QVERIFY(dialogs.shown.isEmpty());
+
+    // Every task of the sample, the link included, has its problem once per book.
+    int tasks = 0;
+    tree.forEach([&tasks, &tree](TreeNode *node) {
+        if (!IsSourceLabel(node->label) && BookRules::IsTaskPath(node->path, tree.rootDir()))
+            ++tasks;
+    });
+    QVERIFY(tasks >= 10);
+
+    const QString bookDir = root + QStringLiteral(".book/");
+    for (const QString &book : {QStringLiteral("aBook"), QStringLiteral("lBook"), QStringLiteral("gBook")}) {
+        QProcess latex;
+        latex.setWorkingDirectory(bookDir);
+        latex.setStandardInputFile(QProcess::nullDevice());
+        latex.start(QStringLiteral("latex"),
+                    {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
+                     book + QStringLiteral(".tex")});
+        QVERIFY(latex.waitForFinished(180000));
+        const QString log = QString::fromLatin1(readAll(bookDir + book + QStringLiteral(".log")));
+        QVERIFY2(latex.exitCode() == 0 && !log.contains(QStringLiteral("\n! ")),
+                 qPrintable(book + QStringLiteral(": ") + log.right(1500)));
+
+        QProcess dvips;
+        dvips.setWorkingDirectory(bookDir);
+        dvips.start(QStringLiteral("dvips"), {QStringLiteral("-q"), QStringLiteral("-o"), book + QStringLiteral(".ps"),
+                                              book + QStringLiteral(".dvi")});
+        QVERIFY(dvips.waitForFinished(120000));
+        QCOMPARE(dvips.exitCode(), 0);
+        QProcess gs;
+        gs.setWorkingDirectory(bookDir);
+        gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                                         QStringLiteral("-sOutputFile=") + book + QStringLiteral(".pdf"),
+                                         book + QStringLiteral(".ps")});
+        QVERIFY(gs.waitForFinished(120000));
+        QCOMPARE(gs.exitCode(), 0);
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {bookDir + book + QStringLiteral(".pdf"), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString pdf = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString word = book == QLatin1String("lBook") ? QStringLiteral("Lösung %1")
+                                                             : QStringLiteral("Aufgabe %1:");
+        for (int n = 1; n <= tasks; ++n)
+            QVERIFY2(pdf.contains(word.arg(n)), qPrintable(book + QStringLiteral(" lacks ") + word.arg(n)));
+        QVERIFY2(!pdf.contains(word.arg(tasks + 1)), qPrintable(book));
+        if (book != QLatin1String("lBook")) {
+            // The picture of the area task: its hand-drawn axes carry the labels x, y and f.
+            QVERIFY(log.contains(QStringLiteral("<aImage001.eps>")));
+            QVERIFY(readAll(bookDir + book + QStringLiteral(".ps")).contains("%%Title: parabel.eps"));
+            const qsizetype at = pdf.indexOf(QStringLiteral("Die Abbildung zeigt"));
+            const qsizetype end = pdf.indexOf(QStringLiteral("Bestimmen Sie die Nullstellen"), at);
+            QVERIFY(at >= 0 && end > at);
+            const QString figure = pdf.mid(at, end - at);
+            QVERIFY2(figure.contains(QStringLiteral(" x ")) && figure.contains(QStringLiteral(" y ")),
+                     qPrintable(figure));
+        }
+    }
+    QCOMPARE(readAll(bookDir + QStringLiteral("aImage001.eps")),
+             readAll(root + QStringLiteral("Analysis/Integralrechnung/_001/parabel.eps")));
+}
+
+QTEST_GUILESS_MAIN(TestBooks)
+#include "tst_books.moc"

@@ -1,0 +1,398 @@
+#include "collection/collectiontree.h"
+#include "collection/treeloader.h"
+#include "fakedialogs.h"
+#include "fixture.h"
+#include "publish/ebookmaker.h"
+#include "settings/programvalues.h"
+#include "typeset/programnames.h"
+#include "typeset/programrunner.h"
+#include "util/stringutil.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Document = EbookMaker::Document;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QString toolDir(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(dst) : !QFile::copy(src, dst))
+            return false;
+    }
+    return true;
+}
+
+// Stands in for latex, tex4ht and t4ht. latex remembers its working directory (the
+// task); t4ht writes the page and style sheet of that task into the root, unless the
+// task's directory name is listed in `silent`. Programs whose names are listed in
+// `missing` cannot be started.
+struct FakeChain {
+    QString root;
+    QStringList calls;
+    QStringList missing;
+    QStringList silent;
+    QString task;
+    int waits = 0; // whileWaiting calls made per program
+
+    EbookMaker::Runner runner()
+    {
+        return [this](const QString &program, const QString &parameters, const QString &workingDir,
+                      int, Dialogs &dialogs, const std::function<void()> &whileWaiting,
+                      const QProcessEnvironment &) {
+            const QString name = QFileInfo(program).fileName();
+            calls << name + u' ' + parameters + QStringLiteral(" @") + workingDir;
+            if (missing.contains(name)) {
+                dialogs.message(QStringLiteral("2 No such file or directory"));
+                return false;
+            }
+            for (int i = 0; i < waits && whileWaiting; ++i)
+                whileWaiting();
+            if (name == QLatin1String("latex"))
+                task = workingDir;
+            if (name == QLatin1String("t4ht") && !silent.contains(QFileInfo(task).fileName())) {
+                const QString base = parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
+                                                                                 : QStringLiteral("UebAufgH");
+                writeFile(root + base + QStringLiteral(".html"), (base + u' ' + task).toUtf8());
+                writeFile(root + base + QStringLiteral(".css"), "css");
+            }
+            return true;
+        };
+    }
+};
+
+struct Collection {
+    Fixture fx;
+    CollectionTree tree;
+    FakeDialogs dialogs;
+    ProgramValues values;
+    FakeChain chain;
+
+    Collection()
+    {
+        values.RootDir = fx.root();
+        values.MikTexDir = QStringLiteral("/opt/tex/bin/");
+        chain.root = fx.root();
+    }
+
+    void task(const QString &rel, const QString &label, bool withProblem = true)
+    {
+        fx.task(rel, label);
+        if (withProblem)
+            fx.file(rel + QStringLiteral("/Aufgabe.tex"), "A\r\n");
+        fx.file(rel + QStringLiteral("/Loesung.tex"), "L\r\n");
+    }
+
+    int make()
+    {
+        tree.setRootDir(fx.root());
+        LoadCollection(tree);
+        EbookMaker maker(values, dialogs, chain.runner(), ProgramNames::of(ProgramNames::Platform::Posix));
+        return maker.run(tree.first());
+    }
+
+    QString page(const char *name) const { return fx.root() + QStringLiteral(".ebook/") + QLatin1String(name); }
+    QStringList pages() const
+    {
+        QStringList files = QDir(fx.root() + QStringLiteral(".ebook")).entryList(QDir::Files);
+        files.sort();
+        return files;
+    }
+};
+
+} // namespace
+
+class TestEbook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chainCommandLines();
+    void pageNumbers();
+    void pagesNumberedInTreeOrder();
+    void onlyExactAufgabeTexCounts();
+    void linkTaskGivesTheLinkedPages();
+    void stalePageNeverCollected();
+    void stepThatCannotStart();
+    void progressAndCancel();
+    void emptyCollectionWritesNothing();
+
+    // Real TeX Live on the sample collection.
+    void samplePagesWithTexLive();
+    void wrongTexDirectory();
+};
+
+void TestEbook::chainCommandLines()
+{
+    ProgramValues values;
+    values.RootDir = QStringLiteral("/home/l/Meine Sammlung/");
+    values.MikTexDir = QStringLiteral("/opt/tex bin/");
+    values.IncludeDir = QStringLiteral("/opt/inc");
+    const auto &names = ProgramNames::of(ProgramNames::Platform::Windows);
+    const QList<EbookMaker::Step> problem
+        = EbookMaker::chain(Document::Problem, values, names, QStringLiteral("/home/l/Meine Sammlung/A/_001/"));
+    QCOMPARE(problem.size(), 3);
+    QCOMPARE(problem.at(0).program, QStringLiteral("/opt/tex bin/latex.exe"));
+    QCOMPARE(problem.at(0).arguments,
+             QStringLiteral("-interaction=nonstopmode -include-directory=\"/opt/inc\" "
+                            "-output-directory=\"/home/l/Meine Sammlung\" \"/home/l/Meine Sammlung/UebAufgH.tex\""));
+    QCOMPARE(problem.at(0).workingDir, QStringLiteral("/home/l/Meine Sammlung/A/_001"));
+    QCOMPARE(problem.at(1).program, QStringLiteral("/opt/tex bin/tex4ht.exe"));
+    QCOMPARE(problem.at(2).program, QStringLiteral("/opt/tex bin/t4ht.exe"));
+    for (int i : {1, 2}) {
+        // Quoted, so a root with a blank stays one argument.
+        QCOMPARE(problem.at(i).arguments, QStringLiteral("\"/home/l/Meine Sammlung/UebAufgH\""));
+        QCOMPARE(SplitCommandLine(problem.at(i).arguments),
+                 QStringList{QStringLiteral("/home/l/Meine Sammlung/UebAufgH")});
+        QCOMPARE(problem.at(i).workingDir, QStringLiteral("/home/l/Meine Sammlung"));
+    }
+    const QList<EbookMaker::Step> solution
+        = EbookMaker::chain(Document::Solution, values, names, QStringLiteral("/w"));
+    QVERIFY(solution.at(0).arguments.endsWith(QStringLiteral(" \"/home/l/Meine Sammlung/UebAufgLoesH.tex\"")));
+    QCOMPARE(solution.at(2).arguments, QStringLiteral("\"/home/l/Meine Sammlung/UebAufgLoesH\""));
+}
+
+void TestEbook::pageNumbers()
+{
+    QCOMPARE(EbookMaker::pageNumber(1), QStringLiteral("00001"));
+    QCOMPARE(EbookMaker::pageNumber(99999), QStringLiteral("99999"));
+    QCOMPARE(EbookMaker::pageNumber(100000), QStringLiteral("100000"));
+}
+
+void TestEbook::pagesNumberedInTreeOrder()
+{
+    Collection c;
+    for (int i = 1; i <= 8; ++i)
+        c.task(QStringLiteral("A/_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Aufgabe %1").arg(i));
+    // No Aufgabe.tex: no pages, no number.
+    c.task(QStringLiteral("A/_009"), QStringLiteral("Aufgabe 3a"), false);
+    QCOMPARE(c.make(), 8);
+    QVERIFY(c.dialogs.messages().isEmpty());
+    QCOMPARE(c.pages().size(), 32);
+    // "Aufgabe 3a" sorts between 3 and 4 and uses no number: the seventh page is _007's.
+    QCOMPARE(readAll(c.page("A_00007.html")), ("UebAufgH " + c.fx.root() + "A/_007").toUtf8());
+    QCOMPARE(readAll(c.page("L_00007.html")), ("UebAufgLoesH " + c.fx.root() + "A/_007").toUtf8());
+    QCOMPARE(readAll(c.page("A_00007.css")), QByteArray("css"));
+    QCOMPARE(c.chain.calls.size(), 8 * 6);
+    QCOMPARE(c.chain.calls.at(0).section(u' ', 0, 0), QStringLiteral("latex"));
+    QVERIFY(c.chain.calls.at(3).contains(QStringLiteral("UebAufgLoesH.tex")));
+}
+
+void TestEbook::onlyExactAufgabeTexCounts()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), false);
+    c.fx.file(QStringLiteral("A/_001/aufgabe.tex"), "x");
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2"), false);
+    c.fx.file(QStringLiteral("A/_002/Aufgabe.TEX"), "x");
+    c.task(QStringLiteral("A/_003"), QStringLiteral("3"));
+    QCOMPARE(c.make(), 1);
+    QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
+    QCOMPARE(readAll(c.page("A_00001.html")), ("UebAufgH " + c.fx.root() + "A/_003").toUtf8());
+}
+
+void TestEbook::linkTaskGivesTheLinkedPages()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("Original"));
+    c.fx.link(QStringLiteral("B/_001"), QStringLiteral("Verweis"), QStringLiteral("A\\_001"));
+    c.task(QStringLiteral("C/_001"), QStringLiteral("Danach"));
+    QCOMPARE(c.make(), 3);
+    QCOMPARE(readAll(c.page("A_00002.html")), ("UebAufgH " + c.fx.root() + "A/_001").toUtf8());
+    QCOMPARE(readAll(c.page("A_00003.html")), ("UebAufgH " + c.fx.root() + "C/_001").toUtf8());
+}
+
+void TestEbook::stalePageNeverCollected()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2"));
+    c.task(QStringLiteral("A/_003"), QStringLiteral("3"));
+    // The chain of _002 runs but writes nothing, as latex does for a broken source.
+    c.chain.silent << QStringLiteral("_002");
+    // A page from an earlier run lies in .ebook under the number.
+    c.fx.file(QStringLiteral(".ebook/A_00002.html"), "alt");
+    c.fx.file(QStringLiteral(".ebook/A_00002.css"), "alt");
+    c.fx.file(QStringLiteral("UebAufgH.dvi"), "alt");
+    QCOMPARE(c.make(), 3);
+    QVERIFY(c.dialogs.messages().isEmpty());
+    // Nothing of _001 under _002's number; the number is used up all the same.
+    // No page for the number at all, not even one from an earlier run.
+    QVERIFY(!QFileInfo::exists(c.page("A_00002.html")));
+    QVERIFY(!QFileInfo::exists(c.page("L_00002.html")));
+    QVERIFY(!QFileInfo::exists(c.page("A_00002.css")));
+    QCOMPARE(readAll(c.page("A_00003.html")), ("UebAufgH " + c.fx.root() + "A/_003").toUtf8());
+}
+
+void TestEbook::stepThatCannotStart()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2"));
+    c.chain.missing << QStringLiteral("tex4ht");
+    QCOMPARE(c.make(), 2);
+    const QString report = QStringLiteral("2 No such file or directory");
+    QCOMPARE(c.dialogs.messages(), (QStringList{report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed(),
+                                                report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed()}));
+    // t4ht is skipped after tex4ht failed; nothing is collected.
+    QCOMPARE(c.chain.calls.size(), 2 * 4);
+    QVERIFY(c.pages().isEmpty());
+    QCOMPARE(Texts::SolutionHtmlFailed(),
+             QStringLiteral("Erzeugen der HTMLs fehlgeschlagen\r\n\r\nMöglicherweise müssen Sie den \"Include\"-Eintrag\r\n"
+                            "in der Datei Zettora.ini anpassen."));
+}
+
+void TestEbook::progressAndCancel()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("A erste"));
+    c.task(QStringLiteral("A/_002"), QStringLiteral("B zweite"));
+    c.task(QStringLiteral("A/_003"), QStringLiteral("C dritte"));
+    c.chain.waits = 2;
+    // Task 1: one update and 2 x 6 waits; the cancel comes while task 2's latex runs.
+    c.dialogs.cancelAfterCalls = 1 + 12 + 1 + 1;
+    QCOMPARE(c.make(), 1);
+    QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Progress), QStringList{Texts::EbookTitle});
+    QCOMPARE(c.dialogs.progressUpdates,
+             (QStringList{"0/3 Aufgabe 1 von 3: A erste", "1/3 Aufgabe 2 von 3: B zweite"}));
+    // The running program ends; nothing after it runs and nothing more is collected.
+    QCOMPARE(c.chain.calls.size(), 6 + 1);
+    QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
+    QCOMPARE(c.dialogs.openProgress, 0);
+}
+
+void TestEbook::emptyCollectionWritesNothing()
+{
+    Collection c;
+    QCOMPARE(c.make(), 0);
+    QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".ebook")));
+    QVERIFY(c.dialogs.shown.isEmpty());
+}
+
+void TestEbook::samplePagesWithTexLive()
+{
+    for (const char *tool : {"latex", "tex4ht", "t4ht"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live with tex4ht missing");
+    }
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Beispiel Sammlung/");
+    QVERIFY(copyTree(QStringLiteral(ZETTORA_EXAMPLES), root));
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    ProgramValues values;
+    values.RootDir = root;
+    values.MikTexDir = toolDir("latex");
+    FakeDialogs dialogs;
+
+    QList<const TreeNode *> tasks;
+    tree.forEach([&tasks](TreeNode *node) {
+        if (node->label == QLatin1String("Aufgabe.tex"))
+            tasks << node->parent();
+    });
+    QVERIFY(tasks.size() >= 10);
+
+    EbookMaker maker(values, dialogs);
+    QCOMPARE(maker.run(tree.first()), tasks.size());
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+
+    // Words of a source's text lines, outside formulas and commands.
+    const auto words = [](const QString &file) {
+        TextLines src;
+        readTextLines(file, src);
+        QStringList out;
+        static const QRegularExpression formula(QStringLiteral("\\$[^$]*\\$|\\\\(begin|end)\\{[^}]*\\}|\\\\[a-zA-Z]+"));
+        static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{7,}\\b"));
+        for (QString line : src.lines) {
+            if (line.startsWith(u'%'))
+                continue;
+            line.remove(formula);
+            for (auto it = word.globalMatch(line); it.hasNext();)
+                out << it.next().captured();
+        }
+        return out;
+    };
+    for (int i = 0; i < tasks.size(); ++i) {
+        const QString number = EbookMaker::pageNumber(i + 1);
+        const QString dir = IncludeBackslash(tasks.at(i)->path);
+        for (const auto &[prefix, source] : {std::pair{QStringLiteral("A_"), QStringLiteral("Aufgabe.tex")},
+                                             std::pair{QStringLiteral("L_"), QStringLiteral("Loesung.tex")}}) {
+            const QString page = root + QStringLiteral(".ebook/") + prefix + number + QStringLiteral(".html");
+            const QString html = QString::fromLatin1(readAll(page));
+            QVERIFY2(html.contains(QStringLiteral("<html")), qPrintable(page));
+            QVERIFY(QFileInfo::exists(root + QStringLiteral(".ebook/") + prefix + number + QStringLiteral(".css")));
+            const QStringList expected = words(dir + source);
+            QVERIFY2(!expected.isEmpty(), qPrintable(dir + source));
+            for (const QString &w : expected)
+                QVERIFY2(html.contains(w), qPrintable(page + QStringLiteral(" lacks ") + w));
+        }
+    }
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral(".ebook/A_") + EbookMaker::pageNumber(tasks.size() + 1)
+                               + QStringLiteral(".html")));
+}
+
+void TestEbook::wrongTexDirectory()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Beispiel Sammlung/");
+    QVERIFY(copyTree(QStringLiteral(ZETTORA_EXAMPLES), root));
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    ProgramValues values;
+    values.RootDir = root;
+    values.MikTexDir = ToolNotFound;
+    FakeDialogs dialogs;
+    int tasks = 0;
+    tree.forEach([&tasks](TreeNode *node) { tasks += node->label == QLatin1String("Aufgabe.tex") ? 1 : 0; });
+
+    EbookMaker maker(values, dialogs);
+    QCOMPARE(maker.run(tree.first()), tasks);
+    const QStringList messages = dialogs.messages();
+    QCOMPARE(messages.size(), 4 * tasks);
+    for (int i = 0; i < tasks; ++i) {
+        QVERIFY(messages.at(4 * i).startsWith(QStringLiteral("2 ")));
+        QCOMPARE(messages.at(4 * i + 1), Texts::ProblemHtmlFailed);
+        QVERIFY(messages.at(4 * i + 2).startsWith(QStringLiteral("2 ")));
+        QCOMPARE(messages.at(4 * i + 3), Texts::SolutionHtmlFailed());
+    }
+    QVERIFY(QDir(root + QStringLiteral(".ebook")).entryList(QDir::Files).isEmpty());
+    QCOMPARE(dialogs.openProgress, 0);
+}
+
+QTEST_GUILESS_MAIN(TestEbook)
+#include "tst_ebook.moc"
