@@ -1,4 +1,7 @@
 #include "app/commandlinemode.h"
+#include "collection/collectiontree.h"
+#include "collection/treeloader.h"
+#include "collection/treenode.h"
 #include "distribute/archiveexport.h"
 #include "distribute/collectioncopier.h"
 #include "distribute/progresspacer.h"
@@ -81,6 +84,41 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Writes every entry of an archive below dir.
+bool unpack(const QString &archive, const QString &dir)
+{
+    const Tree entries = zipContents(archive);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QString path = dir + u'/' + it.key();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+            return false;
+    }
+    return !entries.isEmpty();
+}
+
+// The collection tree as the program shows it: one line per node, indented by depth,
+// with its icon and, for tasks, where a link leads below the root.
+QStringList shownTree(const QString &root, bool withSources)
+{
+    CollectionTree tree;
+    tree.setRootDir(IncludeBackslash(root));
+    LoadCollection(tree);
+    QStringList lines;
+    std::function<void(const TreeNode *, int)> walk = [&](const TreeNode *node, int depth) {
+        if (!withSources && (node->imageIndex == IconProblem || node->imageIndex == IconSolution))
+            return;
+        lines << QString(depth, u' ') + node->label + u' ' + QString::number(node->imageIndex) + u' '
+                + QDir(root).relativeFilePath(node->path);
+        for (const auto &child : node->children())
+            walk(child.get(), depth + 1);
+    };
+    for (const auto &node : tree.topLevel())
+        walk(node.get(), 0);
+    return lines;
+}
+
 QString reason(int code)
 {
     return LastErrorText(code);
@@ -143,6 +181,8 @@ private slots:
     void copyReusesZetAndOverwrites();
     void copyReadOnlyDestinationFile();
     void copyFailureInSubdirectoryEndsCopy();
+    void copyDirectoryNotCreated_data();
+    void copyDirectoryNotCreated();
     void copyCancelled();
     void copyRootMissing();
     // Archive
@@ -161,6 +201,8 @@ private slots:
     void unreadableNames();
     void commandLine_data();
     void commandLine();
+    void resultOpensAsCollection_data();
+    void resultOpensAsCollection();
 };
 
 void TestDistribute::copyEverything()
@@ -276,6 +318,28 @@ void TestDistribute::copyFailureInSubdirectoryEndsCopy()
     QVERIFY(dialogs.messages().first().startsWith("Kopieren von " + c.root() + "Analysis/_001/Aufgabe.tex nach "));
     QVERIFY(dialogs.messages().first().endsWith("Fehlermeldung: " + reason(EISDIR)));
     QVERIFY(treeOf(c.out.root() + "Zet").size() < treeOf(c.root()).size() - 2);
+}
+
+void TestDistribute::copyDirectoryNotCreated_data()
+{
+    QTest::addColumn<QString>("blocked"); // a file where the copy needs a directory
+    QTest::addColumn<bool>("copied");     // whether the rest is copied
+    QTest::newRow("Zet") << "Zet" << false;
+    QTest::newRow("subdirectory") << "Zet/Stochastik" << true;
+}
+
+void TestDistribute::copyDirectoryNotCreated()
+{
+    QFETCH(QString, blocked);
+    QFETCH(bool, copied);
+    Collection c;
+    c.out.file(blocked, "in the way");
+    FakeDialogs dialogs;
+    CopyCommand(c.job(), dialogs);
+    // Reported, left out, and the copy is not announced as complete.
+    QCOMPARE(dialogs.messages(), QStringList{Texts::DirectoryNotCreated(c.out.root() + blocked)});
+    QCOMPARE(QFileInfo::exists(c.out.root() + "Zet/Analysis/_001/Aufgabe.tex"), copied);
+    QVERIFY(!QFileInfo::exists(c.out.root() + "Zet/Stochastik/_001"));
 }
 
 void TestDistribute::copyCancelled()
@@ -611,5 +675,46 @@ void TestDistribute::commandLine()
         QCOMPARE(readAll(c.out.root() + "Neu/Zet/Zettora.ini"), CopySettingsBytes());
 }
 
+void TestDistribute::resultOpensAsCollection_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<bool>("noSolutions");
+    QTest::addColumn<bool>("onlyPdf");
+    QTest::newRow("/c") << false << false << false;
+    QTest::newRow("/s") << false << true << false;
+    QTest::newRow("/c /p") << false << false << true;
+    QTest::newRow("/z") << true << false << false;
+    QTest::newRow("/u") << true << true << false;
+    QTest::newRow("/z /p") << true << false << true;
+}
+
+void TestDistribute::resultOpensAsCollection()
+{
+    QFETCH(bool, archive);
+    QFETCH(bool, noSolutions);
+    QFETCH(bool, onlyPdf);
+    Collection c;
+    FakeDialogs dialogs;
+    QString result = c.out.root() + "Zet";
+    if (archive) {
+        ArchiveCommand(c.job(noSolutions, onlyPdf), dialogs);
+        result = c.out.root() + "entpackt";
+        QVERIFY(unpack(c.out.root() + "Zettora.zip", result));
+    } else {
+        CopyCommand(c.job(noSolutions, onlyPdf), dialogs);
+    }
+    // Archives without solutions have no solution sources, PDF-only results no sources:
+    // the tree shows the same topics and tasks.
+    const bool sources = !onlyPdf && !(archive && noSolutions);
+    const QStringList shown = shownTree(result, sources);
+    QVERIFY(shown.size() > 5);
+    QStringList expected = shownTree(c.root(), sources);
+    // PDF-only results carry no link files: a link task keeps only its description.
+    if (onlyPdf)
+        expected.replaceInStrings(" Verweis 2 Analysis/_001", " Verweis 2 Stochastik/_001");
+    QCOMPARE(shown, expected);
+}
+
 QTEST_GUILESS_MAIN(TestDistribute)
 #include "tst_distribute.moc"
+
