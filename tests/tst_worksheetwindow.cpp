@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -238,7 +239,16 @@ void TestWorksheetWindow::makeSheetShowsItAndTooltipsNameIt()
     QCOMPARE(w->addTaskPaths({s.coll + QStringLiteral("Stochastik/_001/"),
                               s.coll + QStringLiteral("Analysis/Integralrechnung/_001/")}),
              2);
+    // A second click while the programs run starts nothing more.
+    bool clickedWhileRunning = false;
+    QTimer::singleShot(0, w, [&] {
+        clickedWhileRunning = !w->isEnabled();
+        w->onMakeSheetClicked();
+    });
     w->makeSheetButton->click();
+    QVERIFY(clickedWhileRunning);
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Progress).size(), 1);
+    QVERIFY(w->isEnabled());
     const QString sheetDir = s.coll + QStringLiteral(".blatt/Übungsblatt 3/");
     QCOMPARE(form.documentView->currentFile(), sheetDir + QStringLiteral("Blatt.pdf"));
     QCOMPARE(form.contentArea->currentWidget(), form.documentView);

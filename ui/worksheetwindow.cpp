@@ -196,8 +196,16 @@ void WorksheetWindow::onMakeSheetClicked()
         m_dialogs.message(Texts::WorksheetEmpty);
         return;
     }
-    if (m_maker)
-        m_maker(m_sheet);
+    if (!m_maker || m_making)
+        return;
+    // The programs run while events are handled: a second click must not start a
+    // second run, and changes made meanwhile must not reach the run under way.
+    m_making = true;
+    setEnabled(false);
+    const Worksheet sheet = m_sheet;
+    m_maker(sheet);
+    setEnabled(true);
+    m_making = false;
 }
 
 namespace {

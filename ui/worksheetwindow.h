@@ -69,4 +69,5 @@ private:
     Worksheet m_sheet;
     Maker m_maker;
     bool m_saveFailureShown = false;
+    bool m_making = false;
 };
