@@ -4,6 +4,7 @@
 #include "collection/layout.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
+#include "util/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,7 +117,7 @@ bool Worksheet::load(const QString &rootDir, QString *error)
     const QFileInfo info(path);
     if (!info.exists())
         return true;
-    if (!info.isFile() || info.size() > MaxFileBytes) {
+    if (!info.isFile() || info.size() > MaxFileBytes || !insideCanonicalRoot(rootDir, path)) {
         if (error)
             *error = path;
         return false;
@@ -140,6 +141,12 @@ bool Worksheet::save(const QString &rootDir, QString *error) const
     if (!QDir().mkpath(dir)) {
         if (error)
             *error = LastErrorText();
+        return false;
+    }
+    // A ".blatt" that is a link out of the collection is not written through.
+    if (!insideCanonicalRoot(rootDir, dir)) {
+        if (error)
+            *error = Texts::OutsideCollection;
         return false;
     }
     TextLines text;

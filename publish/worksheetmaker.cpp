@@ -54,8 +54,11 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     result.sheetDir = sheetDir;
     // A ".blatt" or sheet folder that is a link out of the collection is not written to.
     CollectionFiles files(rootDir);
-    if (!QDir().mkpath(sheetDir) || !files.insideRoot(ExcludeBackslash(sheetDir))) {
-        const QString reason = QFileInfo(sheetDir).isDir() ? Texts::OutsideCollection : LastErrorText();
+    const QString worksheetDir = rootDir + Worksheet::Dir;
+    const bool outside = (QFileInfo::exists(worksheetDir) && !files.insideRoot(worksheetDir))
+        || (QFileInfo::exists(sheetDir) && !files.insideRoot(ExcludeBackslash(sheetDir)));
+    if (outside || !QDir().mkpath(sheetDir)) {
+        const QString reason = outside ? Texts::OutsideCollection : LastErrorText();
         m_dialogs.message(Texts::WorksheetFolderFailed(ExcludeBackslash(sheetDir), reason));
         return result;
     }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -18,11 +19,17 @@ void WorksheetUsage::load(const QString &rootDir)
     const QString dir = rootDir + Worksheet::Dir;
     // Only the sheet folders directly inside; their names come from titles.
     QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString canonicalRoot = QFileInfo(ExcludeBackslash(rootDir)).canonicalFilePath();
     QHash<QString, QString> known; // listed path -> its checked form, empty when gone
     while (it.hasNext()) {
         it.next();
+        // Lists reached through a link out of the collection are not ours to read.
+        const QString file = it.filePath() + PathDelim + UsageList::FileName;
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (canonicalRoot.isEmpty() || !canonical.startsWith(canonicalRoot + u'/'))
+            continue;
         UsageList list;
-        if (!list.read(it.filePath() + PathDelim + UsageList::FileName))
+        if (!list.read(file))
             continue;
         QSet<QString> seen;
         for (const QString &rel : std::as_const(list.relPaths)) {

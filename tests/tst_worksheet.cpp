@@ -53,6 +53,11 @@ struct Collection {
     QString root() const { return fx.root(); }
 };
 
+QString ExcludeTrailing(const QString &dir)
+{
+    return dir.endsWith(u'/') ? dir.chopped(1) : dir;
+}
+
 } // namespace
 
 class TestWorksheet : public QObject
@@ -71,6 +76,7 @@ private slots:
     void usageListReadsBack();
     void usageNewestFirstAndVanishedSkipped();
     void usageOfLinkIsItsTargets();
+    void nothingThroughALinkOutOfTheCollection();
 };
 
 void TestWorksheet::addsTasksOnceAndLinksAsTheirTarget()
@@ -267,6 +273,30 @@ void TestWorksheet::usageOfLinkIsItsTargets()
     QCOMPARE(usage.text(c.tree, findNode(c.tree, QStringLiteral("Kettenregel"))), expected);
     QCOMPARE(usage.text(c.tree, findNode(c.tree, QStringLiteral("Verweis auf Kettenregel"))), expected);
     QVERIFY(usage.text(c.tree, findNode(c.tree, QStringLiteral("Analysis"))).isEmpty());
+}
+
+void TestWorksheet::nothingThroughALinkOutOfTheCollection()
+{
+    Collection c;
+    Fixture outside;
+    QDir().mkpath(outside.root() + QStringLiteral("B"));
+    UsageList list{QDateTime(QDate(2026, 12, 15), QTime(9, 0)), QStringLiteral("fremd"), {QStringLiteral("Analysis/_001")}};
+    QVERIFY(list.write(outside.root() + QStringLiteral("B/Aufgaben.lst")));
+    outside.file(QStringLiteral("Arbeitsblatt.txt"), "fremd\r\nAnalysis\\_001\r\n");
+    // The collection's ".blatt" is a link to a directory elsewhere.
+    QVERIFY(QFile::link(ExcludeTrailing(outside.root()), c.root() + QStringLiteral(".blatt")));
+
+    WorksheetUsage usage;
+    usage.load(c.root());
+    QVERIFY(usage.text(QStringLiteral("Analysis/_001")).isEmpty());
+    Worksheet sheet;
+    QVERIFY(!sheet.load(c.root()));
+    QVERIFY(sheet.isEmpty());
+    QVERIFY(sheet.add(c.root(), QStringLiteral("Analysis/_002")));
+    QString error;
+    QVERIFY(!sheet.save(c.root(), &error));
+    QCOMPARE(error, QStringLiteral("Die Datei liegt außerhalb der Sammlung."));
+    QCOMPARE(readAll(outside.root() + QStringLiteral("Arbeitsblatt.txt")), QByteArray("fremd\r\nAnalysis\\_001\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestWorksheet)

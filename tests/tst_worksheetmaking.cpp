@@ -132,6 +132,7 @@ private slots:
     void latexErrorNamesTheTaskAndKeepsThePdfs();
     void missingLatexReportedOnce();
     void cancelLeavesTheOldSheet();
+    void sheetFolderOutsideRefused();
     void copiesAndArchivesHoldNoWorksheets();
 };
 
@@ -395,6 +396,18 @@ void TestWorksheetMaking::cancelLeavesTheOldSheet()
     QVERIFY(!result.built);
     QCOMPARE(readAll(s.sheetDir() + QStringLiteral("Blatt.pdf")), old);
     QVERIFY(pendingFiles(s.sheetDir()).isEmpty());
+}
+
+void TestWorksheetMaking::sheetFolderOutsideRefused()
+{
+    Sample s;
+    Fixture outside;
+    QVERIFY(QFile::link(outside.root().chopped(1), s.fx.root() + QStringLiteral(".blatt")));
+    FakeDialogs dialogs;
+    const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet);
+    QVERIFY(!result.written);
+    QCOMPARE(dialogs.messages(), QStringList{Texts::WorksheetFolderFailed(s.sheetDir().chopped(1), Texts::OutsideCollection)});
+    QVERIFY(!QFileInfo::exists(outside.root() + QStringLiteral("Übungsblatt 3")));
 }
 
 void TestWorksheetMaking::copiesAndArchivesHoldNoWorksheets()
