@@ -149,6 +149,7 @@ bool CollectionScan::scan(bool hiddenFiles, const KeepGoing &keepGoing)
     m_hiddenFiles = hiddenFiles;
     m_keepGoing = keepGoing;
     m_stopped = false;
+    m_files = 0;
     m_walk.push_back(m_realRoot);
     listDirectory(m_root, Name(), NoParent, 0);
     m_walk.clear();
@@ -222,10 +223,11 @@ bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, st
                 e.source = target.native();
             e.parent = parent;
             m_entries.push_back(std::move(e));
+            ++m_files;
         } else {
             continue; // FIFOs, sockets, devices
         }
-        if (m_keepGoing && m_entries.size() % 256 == 0 && !m_keepGoing(m_entries.size())) {
+        if (m_keepGoing && m_entries.size() % 256 == 0 && !m_keepGoing(m_files)) {
             m_stopped = true;
             return false;
         }

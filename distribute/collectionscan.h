@@ -34,7 +34,7 @@ public:
         bool isDirectory = false;
     };
 
-    // Called now and then with the number of entries found; false stops the walk.
+    // Called now and then with the number of files found; false stops the walk.
     using KeepGoing = std::function<bool(std::size_t found)>;
 
     // False when the root is no directory (or does not exist).
@@ -78,4 +78,5 @@ private:
     bool m_hiddenFiles = true;
     KeepGoing m_keepGoing;
     bool m_stopped = false;
+    std::size_t m_files = 0;
 };
