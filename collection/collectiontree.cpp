@@ -9,6 +9,7 @@
 TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
                                  int image)
 {
+    ++m_revision;
     auto &list = parent ? parent->m_children : m_top;
     const int row = int(list.size());
     if (m_observer)
@@ -25,6 +26,7 @@ TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const Q
 
 void CollectionTree::clear()
 {
+    ++m_revision;
     if (m_observer)
         m_observer->treeAboutToReset();
     m_top.clear();
@@ -72,6 +74,7 @@ void CollectionTree::relink(std::vector<std::unique_ptr<TreeNode>> &list)
 
 void CollectionTree::sortAll()
 {
+    ++m_revision;
     if (m_observer)
         m_observer->treeAboutToBeSorted();
     const LabelCollator collator;

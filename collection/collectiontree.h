@@ -25,6 +25,10 @@ public:
 
     void setObserver(TreeObserver *observer) { m_observer = observer; }
 
+    // Counts structural changes (appends, clearing, sorting): a copy taken at one
+    // revision still matches the tree node for node while the revision is the same.
+    quint64 revision() const { return m_revision; }
+
     const std::vector<std::unique_ptr<TreeNode>> &topLevel() const { return m_top; }
     TreeNode *first() const { return m_top.empty() ? nullptr : m_top.front().get(); }
     bool isEmpty() const { return m_top.empty(); }
@@ -59,6 +63,7 @@ private:
     QString m_rootDir;
     std::vector<std::unique_ptr<TreeNode>> m_top;
     TreeObserver *m_observer = nullptr;
+    quint64 m_revision = 0;
 };
 
 // The node's path with a trailing delimiter; empty for nullptr.

@@ -12,6 +12,7 @@ PACKAGES=(
   ghostscript
   xvfb xauth xdotool imagemagick poppler-utils
   xdg-utils fonts-dejavu-core
+  desktop-file-utils
 )
 
 missing=()

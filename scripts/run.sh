@@ -12,12 +12,9 @@ if [ ! -d "$sample" ]; then
   cp -a "$here/examples" "$sample"
 fi
 
-# This PC's section of the settings file next to the program, as the program names it.
-pc=${USERDOMAIN:-${userdomain:-$(hostname)}}
-tex_dir=$(dirname "$(command -v latex)")
-gs_dir=$(dirname "$(command -v gs)")
-printf '[%s]\r\nRoot=%s\r\nMikTex=%s/\r\nGhostScript=%s/\r\nInclude=\r\nnurPDF=0\r\n' \
-  "$pc" "$sample" "$tex_dir" "$gs_dir" > "$build/Zettora.ini"
+# This PC's section of the settings file next to the program, written only when the
+# file has none: what the user changed there (root, include directory) stays.
+bash "$here/scripts/pc-settings.sh" "$build/Zettora.ini" "$sample"
 
 bash "$here/scripts/make-pdfs.sh" "$sample"
 

@@ -27,26 +27,38 @@ QString toolDir(const QString &value, const QString &programDir)
 
 } // namespace
 
+QString SectionNameFor(const QString &pcName)
+{
+    QString name;
+    for (const QChar c : pcName) {
+        // ']' would end the name early; a control character or line break would cut the
+        // header line. Blanks around the name are not read back.
+        name += c == u']' || c.unicode() < 0x20 || c.unicode() == 0x7f ? QChar(u'_') : c;
+    }
+    return name.trimmed();
+}
+
 bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString &programDir,
                    ProgramValues &values, Dialogs &dialogs)
 {
     const ProfileFile profile = ProfileFile::load(iniPath);
-    if (!profile.hasSection(pcName)) {
+    const QString section = SectionNameFor(pcName);
+    if (!profile.hasSection(section)) {
         dialogs.message(Texts::NoSectionForPc(pcName));
         values.RootDir = IncludeBackslash(programDir);
         return true;
     }
 
-    QString root = profile.readString(pcName, QStringLiteral("root"), programDir);
+    QString root = profile.readString(section, QStringLiteral("root"), programDir);
     root = IncludeBackslash(root.isEmpty() ? programDir : root);
     if (root.isEmpty() || !QFileInfo(root).isDir())
         root = IncludeBackslash(programDir);
     values.RootDir = root;
-    values.MikTexDir = toolDir(profile.readString(pcName, QStringLiteral("MikTex"), {}), programDir);
+    values.MikTexDir = toolDir(profile.readString(section, QStringLiteral("MikTex"), {}), programDir);
     values.GhostScriptDir
-        = toolDir(profile.readString(pcName, QStringLiteral("GhostScript"), {}), programDir);
-    values.IncludeDir = ExcludeBackslash(profile.readString(pcName, QStringLiteral("Include"), {}));
-    values.nurPDF = profile.readInteger(pcName, QStringLiteral("nurPDF"), 0) == 1;
+        = toolDir(profile.readString(section, QStringLiteral("GhostScript"), {}), programDir);
+    values.IncludeDir = ExcludeBackslash(profile.readString(section, QStringLiteral("Include"), {}));
+    values.nurPDF = profile.readInteger(section, QStringLiteral("nurPDF"), 0) == 1;
     return false;
 }
 
@@ -77,10 +89,32 @@ std::pair<qsizetype, qsizetype> findSection(const QStringList &lines, const QStr
     return {-1, -1};
 }
 
+// Line edits that keep the file's raw bytes beside its lines, so that every line the
+// offer does not touch goes back as it was.
+void replaceLine(TextLines &file, qsizetype i, const QString &line)
+{
+    file.lines[i] = line;
+    if (i < file.raw.size())
+        file.raw[i] = QByteArray();
+}
+
+void insertLine(TextLines &file, qsizetype i, const QString &line)
+{
+    file.lines.insert(i, line);
+    if (i <= file.raw.size())
+        file.raw.insert(i, QByteArray());
+}
+
+void appendLine(TextLines &file, const QString &line)
+{
+    insertLine(file, file.lines.size(), line);
+}
+
 // Replaces the key's line inside the section, or adds one after its last entry.
-void setKey(QStringList &lines, std::pair<qsizetype, qsizetype> &section, const QString &key,
+void setKey(TextLines &file, std::pair<qsizetype, qsizetype> &section, const QString &key,
             const QString &value)
 {
+    const QStringList &lines = file.lines;
     const QString line = key + u'=' + value;
     qsizetype lastEntry = section.first;
     for (qsizetype i = section.first + 1; i < section.second; ++i) {
@@ -89,11 +123,11 @@ void setKey(QStringList &lines, std::pair<qsizetype, qsizetype> &section, const 
             continue;
         lastEntry = i;
         if (lines.at(i).left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            lines[i] = line;
+            replaceLine(file, i, line);
             return;
         }
     }
-    lines.insert(lastEntry + 1, line);
+    insertLine(file, lastEntry + 1, line);
     ++section.second;
 }
 
@@ -115,7 +149,13 @@ void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues 
         }
     }
 
-    const QString chosen = dialogs.chooseFolder(Texts::ChooseDataFolder);
+    QString chosen = dialogs.chooseFolder(Texts::ChooseDataFolder);
+    // A line break would end the Root line and start keys of its own at the next start.
+    while (chosen.contains(u'\n') || chosen.contains(u'\r')) {
+        dialogs.message(Texts::DataFolderWithLineBreak);
+        chosen = dialogs.chooseFolder(Texts::ChooseDataFolder);
+    }
+    const QString pcSection = SectionNameFor(pcName);
     QString rootLine;
     if (!chosen.isEmpty()) {
         const QString native = QDir::toNativeSeparators(chosen);
@@ -124,28 +164,35 @@ void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues 
         rootLine = native.size() > 1 ? ExcludeBackslash(native) : native;
     }
 
-    auto section = findSection(file.lines, pcName);
+    auto section = findSection(file.lines, pcSection);
     if (section.first >= 0) {
         // The section exists and only a tool search made the offer: a second section of
         // the same name would never be read, so the found tools go into the first one.
         if (!chosen.isEmpty())
-            setKey(file.lines, section, QStringLiteral("Root"), rootLine);
-        setKey(file.lines, section, QStringLiteral("MikTex"), values.MikTexDir);
-        setKey(file.lines, section, QStringLiteral("GhostScript"), values.GhostScriptDir);
+            setKey(file, section, QStringLiteral("Root"), rootLine);
+        setKey(file, section, QStringLiteral("MikTex"), values.MikTexDir);
+        setKey(file, section, QStringLiteral("GhostScript"), values.GhostScriptDir);
     } else {
         if (QFileInfo::exists(iniPath))
-            file.lines.append(QString());
-        file.lines.append(u'[' + pcName + u']');
+            appendLine(file, QString());
+        appendLine(file, u'[' + pcSection + u']');
         if (!chosen.isEmpty())
-            file.lines.append(QStringLiteral("Root=") + rootLine);
-        file.lines.append(QStringLiteral("MikTex=") + values.MikTexDir);
-        file.lines.append(QStringLiteral("GhostScript=") + values.GhostScriptDir);
-        file.lines.append(QStringLiteral("Include="));
-        file.lines.append(QStringLiteral("nurPDF=0"));
+            appendLine(file, QStringLiteral("Root=") + rootLine);
+        appendLine(file, QStringLiteral("MikTex=") + values.MikTexDir);
+        appendLine(file, QStringLiteral("GhostScript=") + values.GhostScriptDir);
+        appendLine(file, QStringLiteral("Include="));
+        appendLine(file, QStringLiteral("nurPDF=0"));
     }
 
+    // Read back as the next start will read it: a section that would not be found there
+    // would be offered and appended again at every start.
+    const QByteArray bytes = textLinesBytes(file);
+    if (!ProfileFile::fromBytes(bytes).hasSection(pcSection)) {
+        dialogs.message(Texts::SettingsNotWritten(Texts::SectionNotReadable(pcSection)));
+        return;
+    }
     QString reason;
-    if (!writeTextLines(iniPath, file, &reason)) {
+    if (!writeFileSafely(iniPath, bytes, &reason)) {
         dialogs.message(Texts::SettingsNotWritten(reason));
         return;
     }

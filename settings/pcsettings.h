@@ -9,13 +9,20 @@ class Dialogs;
 
 inline const QString SettingsFileName = QStringLiteral("Zettora.ini");
 
+// The section name that stands for a PC name in the file: one that reads back as
+// itself (no ']', no control characters, no blanks around it). The messages still
+// name the PC as it is.
+QString SectionNameFor(const QString &pcName);
+
 // Reads this PC's section into values. A missing section is reported; the result is
 // then true (the first-run offer is due) and the root is the program's directory.
 bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString &programDir,
                    ProgramValues &values, Dialogs &dialogs);
 
 // Asks whether to write a section for this PC and, on Yes, appends it to the file
-// (after its existing lines and one empty line), asking for the data folder. A file
+// (after its existing lines and one empty line), asking for the data folder. Lines it
+// does not change keep their bytes. A folder whose name holds a line break is refused
+// and asked for again. A file
 // that cannot be written is reported with the system's reason; the values held stay.
 void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues &values,
                    Dialogs &dialogs);

@@ -165,6 +165,7 @@ private slots:
     void parallelChainsKeepTheirOwnText();
     void failedChainKeepsOldPdfsAndIsReported();
     void cancelKeepsFinishedPdfsAndLeavesNoScratch();
+    void tasksThatCannotBeHandedOverAreRefused();
     void missingProgramReportedOnce_data();
     void missingProgramReportedOnce();
     void blockingRunOfOneDocument();
@@ -501,6 +502,37 @@ void TestBatchTypeset::cancelKeepsFinishedPdfsAndLeavesNoScratch()
     QCOMPARE(filesBelow(c.root), before);
     QCOMPARE(filesBelow(c.scratch), QStringList());
     QCOMPARE(QDir(c.scratch).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestBatchTypeset::tasksThatCannotBeHandedOverAreRefused()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    TexCollection c;
+    // latex would wait for ever on a pipe in place of a source.
+    BatchTask pipe = c.task(QStringLiteral("T/_001"), "x", "y");
+    QFile::remove(pipe.dir + QStringLiteral("Aufgabe.tex"));
+    QVERIFY(QProcess::execute(QStringLiteral("mkfifo"), {pipe.dir + QStringLiteral("Aufgabe.tex")}) == 0);
+    // A task directory that is a link out of the collection gets nothing written.
+    const QString outside = c.fx.dir(QStringLiteral("anderswo/_009/"));
+    c.fx.file(QStringLiteral("anderswo/_009/Aufgabe.tex"), "Fremd.\n");
+    c.fx.dir(Root + QStringLiteral("T"));
+    QVERIFY(QFile::link(ExcludeBackslash(outside), c.root + QStringLiteral("T/_002")));
+    const BatchTask away{QStringLiteral("Fremd"), QStringLiteral("T/_002/"), c.root + QStringLiteral("T/_002/")};
+    FakeDialogs dialogs;
+
+    const BatchResult result = c.typesetter(dialogs).run({pipe, away});
+
+    QCOMPARE(result.built, 0);
+    QStringList reasons;
+    for (const BatchFailure &f : result.failures)
+        reasons << f.relPath + u' ' + f.pdf + u' ' + f.error;
+    QCOMPARE(reasons, (QStringList{"T/_001/ Aufgabe.pdf " + Texts::NotAPlainFile(QStringLiteral("Aufgabe.tex")),
+                                   "T/_001/ Loesung.pdf " + Texts::NotAPlainFile(QStringLiteral("Aufgabe.tex")),
+                                   "T/_002/ Aufgabe.pdf " + Texts::TaskOutsideRoot,
+                                   "T/_002/ Loesung.pdf " + Texts::TaskOutsideRoot}));
+    QVERIFY(!QFileInfo::exists(outside + QStringLiteral("Aufgabe.pdf")));
+    QCOMPARE(filesBelow(c.scratch), QStringList());
 }
 
 void TestBatchTypeset::missingProgramReportedOnce_data()

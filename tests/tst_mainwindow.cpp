@@ -9,6 +9,8 @@
 #include "ui/selectionstate.h"
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
+#include "util/helppage.h"
+#include "util/safewrite.h"
 #include "util/texts.h"
 
 #include <QAbstractItemModelTester>
@@ -33,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 using Kind = FakeDialogs::Kind;
 
 class TestMainWindow : public QObject
@@ -52,8 +56,14 @@ private slots:
     void selectionStates();
     void unreadableSource_data();
     void unreadableSource();
+    void hostileSourceIsRefused_data();
+    void hostileSourceIsRefused();
+    void lossySourceIsShownOnly_data();
+    void lossySourceIsShownOnly();
     void reloadFileDropsEditsWithoutQuestion();
     void helpShowsHelpPageOnly();
+    void helpPageInViewWithNoSelection_data();
+    void helpPageInViewWithNoSelection();
     void scrollBarRule_data();
     void scrollBarRule();
     void scrollBarFollowsShownLines();
@@ -63,6 +73,8 @@ private slots:
     void discardCheck();
     void refusedChangeHoldsForEveryWayOfSelecting_data();
     void refusedChangeHoldsForEveryWayOfSelecting();
+    void rightClickAsksOnce_data();
+    void rightClickAsksOnce();
 
     // Editing and saving
     void editingModes();
@@ -220,7 +232,7 @@ void TestMainWindow::layoutAndCaptions()
     QVERIFY(form.newEntryButton->isEnabled());
     QVERIFY(!form.editModeGroup->isEnabled());
     QCOMPARE(form.editModeButtons->checkedId(), -1);
-    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
     QCOMPARE(form.openFolderAction->text(), QStringLiteral("1"));
     QVERIFY(s.dialogs.shown.isEmpty());
     QCOMPARE(form.values().RootDir, s.coll);
@@ -309,7 +321,7 @@ void TestMainWindow::selectionStates_data()
     QTest::addColumn<int>("radioItem");
 
     // No node: the help page goes to the document view, everything else as at start.
-    QTest::newRow("no node") << "" << false << "editor" << "hilfe.pdf" << "" << false
+    QTest::newRow("no node") << "" << false << "document" << "hilfe.pdf" << "" << false
                              << "PDFs neu erzeugen" << false << "Neuer Eintrag" << true << false << -1;
     for (const bool noTeX : {false, true}) {
         const QByteArray tag = noTeX ? " (noTeX)" : "";
@@ -403,6 +415,85 @@ void TestMainWindow::unreadableSource()
     QVERIFY(!form.editModeGroup->isEnabled());
 }
 
+void TestMainWindow::hostileSourceIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << Texts::NotARegularFile;
+    QTest::newRow("symlink to /dev/zero") << "zero" << Texts::NotARegularFile;
+    QTest::newRow("above 16 MB") << "huge" << Texts::FileTooLarge(MaxSourceSize + 4096, MaxSourceSize);
+}
+
+void TestMainWindow::hostileSourceIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    // Replaced after the load, so the node is there whatever the loader lists.
+    const QString path = s.coll + QStringLiteral("Analysis/_002/Aufgabe.tex");
+    QVERIFY(QFile::remove(path));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(MaxSourceSize + 4096));
+    }
+
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex"))));
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotReadFile(path, reason)});
+    QVERIFY(form.sourceEditor->toPlainText().isEmpty());
+}
+
+void TestMainWindow::lossySourceIsShownOnly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8 mark with a stray byte") << QByteArray("\xEF\xBB\xBF" "a\xFC" "b\r\n");
+    QTest::newRow("line separator") << QByteArray("\xEF\xBB\xBF" "a\xE2\x80\xA8" "b");
+    QTest::newRow("paragraph separator") << QByteArray("\xEF\xBB\xBF" "a\xE2\x80\xA9" "b");
+    QTest::newRow("UTF-16 with an odd trailing byte") << QByteArray("\xFF\xFE" "a\x00" "b", 5);
+}
+
+void TestMainWindow::lossySourceIsShownOnly()
+{
+    QFETCH(QByteArray, bytes);
+    Setup s;
+    const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), bytes);
+    const QString other = s.coll + QStringLiteral("Analysis/_003/Aufgabe.tex");
+    MainWindow form(s.env(), s.dialogs);
+    // "intern" on a sound file first: that file stays the save target afterwards.
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
+    form.editModeButtons->button(1)->click();
+
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::SourceReadOnly(path)});
+    QVERIFY(form.sourceEditor->isReadOnly());
+    QVERIFY(!form.editModeButtons->button(1)->isEnabled());
+    QVERIFY(form.editModeButtons->button(2)->isEnabled());
+    form.editModeButtons->button(1)->click();
+    QVERIFY(form.sourceEditor->isReadOnly());
+
+    // Even text that reaches the editor some other way is not saved over the file.
+    form.sourceEditor->setReadOnly(false);
+    form.sourceEditor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.sourceEditor, QStringLiteral("x"));
+    form.remakeOrSaveButton->click();
+    QCOMPARE(s.dialogs.texts(Kind::Warning).size(), 2);
+    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readBytes(other), QByteArray("Grenzwert\r\n"));
+
+    // A sound file is editable again.
+    form.sourceEditor->document()->setModified(false);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
+    QVERIFY(form.editModeButtons->button(1)->isEnabled());
+    editSource(form, QStringLiteral("Analysis/_003/Aufgabe.tex"), QStringLiteral("neu "));
+    form.remakeOrSaveButton->click();
+    QCOMPARE(readBytes(s.coll + QStringLiteral("Analysis/_003/Aufgabe.tex")), QByteArray("neu Grenzwert\r\n"));
+}
+
 void TestMainWindow::reloadFileDropsEditsWithoutQuestion()
 {
     Setup s;
@@ -427,6 +518,46 @@ void TestMainWindow::helpShowsHelpPageOnly()
     QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Aufgabe\n"));
     QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
     QVERIFY(form.editModeGroup->isEnabled());
+}
+
+void TestMainWindow::helpPageInViewWithNoSelection_data()
+{
+    QTest::addColumn<bool>("collectionHasHelp");
+    QTest::newRow("the collection's own page") << true;
+    // A teacher's new collection has none; the page installed with the program shows.
+    QTest::newRow("installed page") << false;
+}
+
+void TestMainWindow::helpPageInViewWithNoSelection()
+{
+    QFETCH(bool, collectionHasHelp);
+    Setup s;
+    if (!collectionHasHelp)
+        QVERIFY(QFile::remove(s.coll + QStringLiteral("hilfe.pdf")));
+    const QString installed = InstalledDataDir(s.program) + QStringLiteral("hilfe.pdf");
+    QDir().mkpath(QFileInfo(installed).path());
+    QFile page(installed);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("%PDF-1.4\n");
+    page.close();
+    const QString help = collectionHasHelp ? s.coll + QStringLiteral("hilfe.pdf") : installed;
+
+    // At start nothing is selected and the help page is in view, not an empty editor.
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    QCOMPARE(form.selectedNode(), nullptr);
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), help);
+
+    // A topic brings the editor to the front; re-reading the tree empties the
+    // selection and brings the help page back.
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis"))));
+    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    form.reloadTreeButton->click();
+    QCOMPARE(form.selectedNode(), nullptr);
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), help);
+    QVERIFY(s.dialogs.shown.isEmpty());
 }
 
 void TestMainWindow::scrollBarRule_data()
@@ -585,6 +716,42 @@ void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting()
     s.dialogs.confirmAnswers = {true};
     QVERIFY(form.selectNode(nodeAt(form, other)));
     QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Lösung\n"));
+}
+
+void TestMainWindow::rightClickAsksOnce_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Nein") << false;
+    QTest::newRow("Ja") << true;
+}
+
+void TestMainWindow::rightClickAsksOnce()
+{
+    // The real right mouse press moves the selection before the context menu comes;
+    // one right-click on another node asks about unsaved edits once, not twice.
+    QFETCH(bool, answer);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    const QString other = QStringLiteral("Analysis/_002");
+    editSource(form, source, QStringLiteral("neu "));
+    const QPoint otherCenter = rowCenter(form, other);
+    s.dialogs.confirmAnswers = {answer, answer};
+
+    // Through the window, as the window system delivers it: the press reaches the
+    // tree, and the context menu event follows from it.
+    const QPoint inWindow = form.treeView->viewport()->mapTo(&form, otherCenter);
+    QTest::mousePress(form.windowHandle(), Qt::RightButton, {}, inWindow);
+    QTRY_VERIFY(form.treeContextMenu->isVisible());
+    QCOMPARE(s.dialogs.texts(Kind::Confirm), QStringList{Texts::DiscardChanges()});
+    QCOMPARE(form.openFolderAction->text(), s.coll + other + u'/');
+    form.treeContextMenu->hide();
+    QTest::mouseRelease(form.windowHandle(), Qt::RightButton, {}, inWindow);
+
+    QCOMPARE(form.selectedNode(), nodeAt(form, answer ? other : source));
+    QCOMPARE(form.sourceEditor->document()->isModified(), !answer);
+    QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
 }
 
 void TestMainWindow::editingModes()

@@ -55,6 +55,12 @@ private slots:
     void offerKeepsUtf16File();
     void offerUnwritableFile();
     void offerUpdatesExistingSection();
+    void offerKeepsUntouchedLinesByteForByte_data();
+    void offerKeepsUntouchedLinesByteForByte();
+    void dataFolderWithLineBreakIsRefused_data();
+    void dataFolderWithLineBreakIsRefused();
+    void pcNameThatCannotBeASectionName_data();
+    void pcNameThatCannotBeASectionName();
     void noTeX_data();
     void noTeX();
     void startSequenceOrder();
@@ -324,6 +330,124 @@ void TestSettings::offerUnwritableFile()
     QVERIFY(dialogs.messages().first().size() > 45); // the system's reason follows
     QVERIFY(!v.RootDir.isEmpty()); // the values held stay for the rest of the start
     Q_UNUSED(ini);
+}
+
+void TestSettings::offerKeepsUntouchedLinesByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("pc");
+    QTest::addColumn<QByteArray>("after");
+
+    // A stray Windows-1252 byte in another PC's section of a UTF-8 file.
+    const QByteArray other("\xEF\xBB\xBF[A]\r\nRoot=/daten/\xDC" "bungen\r\nInclude=/inc\xE4\r\n");
+    QTest::newRow("new section appended") << other << "B"
+                                          << other + "\r\n[B]\r\nMikTex=/tex/\r\nGhostScript=/gs/\r\nInclude=\r\nnurPDF=0\r\n";
+    QTest::newRow("own section updated")
+        << QByteArray(other + "[b]\r\nnurPDF=0\r\nMikTex=-\\\r\nx=\xFF\r\n") << "B"
+        << QByteArray(other + "[b]\r\nnurPDF=0\r\nMikTex=/tex/\r\nx=\xFF\r\nGhostScript=/gs/\r\n");
+    QTest::newRow("Windows-1252 file")
+        << QByteArray("[A]\r\nRoot=\x81\x8D\r\n") << "B"
+        << QByteArray("[A]\r\nRoot=\x81\x8D\r\n\r\n[B]\r\nMikTex=/tex/\r\nGhostScript=/gs/\r\nInclude=\r\nnurPDF=0\r\n");
+}
+
+void TestSettings::offerKeepsUntouchedLinesByteForByte()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, pc);
+    QFETCH(QByteArray, after);
+    Fixture fx;
+    const QString ini = fx.file(QStringLiteral("Zettora.ini"), before);
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    ProgramValues v;
+    v.MikTexDir = QStringLiteral("/tex/");
+    v.GhostScriptDir = QStringLiteral("/gs/");
+    FirstRunOffer(ini, pc, v, dialogs);
+    QCOMPARE(dialogs.messages(), QStringList{Texts::SettingsWritten});
+    QCOMPARE(readAll(ini), after);
+}
+
+void TestSettings::dataFolderWithLineBreakIsRefused_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("thenChosen"); // a good folder follows, or the chooser is cancelled
+    QTest::newRow("line feed, then a good folder") << "/srv/neu\nnurPDF=1" << true;
+    QTest::newRow("carriage return, then cancel") << "/srv/neu\rnurPDF=1" << false;
+}
+
+void TestSettings::dataFolderWithLineBreakIsRefused()
+{
+    QFETCH(QString, refused);
+    QFETCH(bool, thenChosen);
+    Fixture fx;
+    const QString ini = fx.root() + QStringLiteral("Zettora.ini");
+    const QString data = fx.dir(QStringLiteral("Sammlung"));
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
+    dialogs.folderAnswers = {refused};
+    if (thenChosen)
+        dialogs.folderAnswers << data;
+    ProgramValues v;
+    v.RootDir = QStringLiteral("/prog/");
+    FirstRunOffer(ini, QStringLiteral("PC"), v, dialogs);
+
+    QCOMPARE(dialogs.messages(), (QStringList{Texts::DataFolderWithLineBreak, Texts::SettingsWritten}));
+    QCOMPARE(dialogs.texts(Kind::ChooseFolder).size(), 2);
+    const QByteArray root = thenChosen ? "Root=" + data.toUtf8() + "\r\n" : QByteArray();
+    QCOMPARE(readAll(ini), "[PC]\r\n" + root + "MikTex=\r\nGhostScript=\r\nInclude=\r\nnurPDF=0\r\n");
+    QCOMPARE(v.RootDir, thenChosen ? data + u'/' : QStringLiteral("/prog/"));
+    const ProfileFile read = ProfileFile::load(ini);
+    QCOMPARE(read.readInteger(QStringLiteral("PC"), QStringLiteral("nurPDF"), 7), 0);
+}
+
+void TestSettings::pcNameThatCannotBeASectionName_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("pc");
+    QTest::addColumn<QString>("section"); // empty: no section can be written
+
+    QTest::newRow("closing bracket") << QByteArray() << "a]b" << "a_b";
+    QTest::newRow("blanks around") << QByteArray() << " pc " << "pc";
+    QTest::newRow("line break") << QByteArray() << "zwei\nZeilen" << "zwei_Zeilen";
+    QTest::newRow("only a bracket") << QByteArray("[x]\r\n") << "]" << "_";
+    // The profile reader takes a UTF-8 file for Windows-1252: this name never reads back.
+    QTest::newRow("umlaut in a UTF-8 file") << QByteArray("\xEF\xBB\xBF[x]\r\n") << "Müller" << "";
+}
+
+void TestSettings::pcNameThatCannotBeASectionName()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, pc);
+    QFETCH(QString, section);
+    Fixture fx;
+    const QString program = fx.dir(QStringLiteral("prog")) + u'/';
+    const QString ini = program + SettingsFileName;
+    if (!before.isEmpty())
+        fx.file(QStringLiteral("prog/Zettora.ini"), before);
+
+    // Two starts, Yes to every offer.
+    QByteArray afterFirst;
+    for (int start = 0; start < 2; ++start) {
+        FakeDialogs dialogs;
+        dialogs.confirmAnswers = {true, true, true};
+        StartSequence sequence({program, pc}, dialogs);
+        sequence.run();
+        if (start == 0) {
+            afterFirst = readAll(ini);
+            if (section.isEmpty()) {
+                QCOMPARE(dialogs.messages().last(),
+                         Texts::SettingsNotWritten(Texts::SectionNotReadable(pc)));
+                QCOMPARE(afterFirst, before);
+            } else {
+                QCOMPARE(dialogs.messages().last(), Texts::SettingsWritten);
+                QVERIFY(afterFirst.contains("[" + section.toUtf8() + "]\r\n"));
+            }
+        } else {
+            // Found at the second start, or refused again: the file never grows.
+            QCOMPARE(readAll(ini), afterFirst);
+            QCOMPARE(dialogs.messages().contains(Texts::NoSectionForPc(pc)), section.isEmpty());
+        }
+    }
 }
 
 void TestSettings::offerUpdatesExistingSection()

@@ -1,8 +1,20 @@
 #include "support/fixture.h"
+#include "util/stringutil.h"
 #include "util/textfile.h"
+#include "util/texts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <functional>
+
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TextEncoding)
 
@@ -19,6 +31,19 @@ private slots:
     void firstLine();
     void safeWriteKeepsOldFileOnFailure();
     void safeWriteKeepsPermissions();
+
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
+    void losslessDecoding_data();
+    void losslessDecoding();
+    void untouchedLinesKeepTheirBytes();
+    void savingKeepsWhatTheFileWas_data();
+    void savingKeepsWhatTheFileWas();
+    void savingAsAnotherGroupMember_data();
+    void savingAsAnotherGroupMember();
+    void fullDiskGivesTheSystemsReason_data();
+    void fullDiskGivesTheSystemsReason();
+    void backupOfAnInterruptedSaveStays();
 };
 
 static QByteArray readAll(const QString &path)
@@ -139,6 +164,319 @@ void TestTextFile::safeWriteKeepsPermissions()
     QCOMPARE(readAll(path), QByteArray("neu"));
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              perms);
+}
+
+namespace {
+
+struct Status {
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    ino_t inode = 0;
+    nlink_t links = 0;
+};
+
+Status statusOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {mode_t(st.st_mode & 07777), st.st_uid, st.st_gid, st.st_ino, st.st_nlink};
+}
+
+bool setOwner(const QString &path, uid_t uid, gid_t gid, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::chown(native.constData(), uid, gid) == 0 && ::chmod(native.constData(), mode) == 0;
+}
+
+// What the file's directory holds besides the file: no temporary or backup file may stay.
+QStringList neighbours(const QString &path)
+{
+    return QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Runs fn in a child process that has become uid with gid as its only group. 0: fn
+// succeeded, 1: fn failed, 3: the child could not switch.
+int runAs(uid_t uid, gid_t gid, const std::function<bool()> &fn)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        ::_exit(fn() ? 0 : 1);
+    }
+    if (pid < 0)
+        return 3;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+// Two users that share one group with no one else here: the file's owner and a
+// colleague who saves it.
+constexpr uid_t Owner = 1;     // daemon
+constexpr uid_t Colleague = 2; // bin
+constexpr gid_t Staff = 100;   // users
+
+} // namespace
+
+void TestTextFile::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("reason"); // empty: read
+
+    const qint64 limit = 1024;
+    QTest::newRow("regular file") << "file" << limit << "";
+    QTest::newRow("file of exactly the limit") << "limit" << limit << "";
+    QTest::newRow("FIFO without a writer") << "fifo" << limit << Texts::NotARegularFile;
+    QTest::newRow("symlink to /dev/zero") << "zero" << limit << Texts::NotARegularFile;
+    QTest::newRow("directory") << "dir" << limit << LastErrorText(EISDIR);
+    QTest::newRow("one byte above the limit") << "big" << limit << Texts::FileTooLarge(limit + 1, limit);
+    QTest::newRow("sparse file above 16 MB") << "huge" << MaxSourceSize
+                                             << Texts::FileTooLarge(MaxSourceSize + 1, MaxSourceSize);
+}
+
+void TestTextFile::readsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, limit);
+    QFETCH(QString, reason);
+    Fixture fx;
+    const QString path = fx.root() + QStringLiteral("Aufgabe.tex");
+    if (kind == QLatin1String("file"))
+        fx.file(QStringLiteral("Aufgabe.tex"), "Text\r\n");
+    else if (kind == QLatin1String("limit"))
+        fx.file(QStringLiteral("Aufgabe.tex"), QByteArray(limit, 'x'));
+    else if (kind == QLatin1String("big"))
+        fx.file(QStringLiteral("Aufgabe.tex"), QByteArray(limit + 1, 'x'));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QLatin1String("dir"))
+        fx.dir(QStringLiteral("Aufgabe.tex"));
+    else if (kind == QLatin1String("huge")) {
+        QFile f(fx.file(QStringLiteral("Aufgabe.tex")));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(MaxSourceSize + 1));
+    }
+
+    QByteArray bytes("vorher");
+    QString error;
+    bool tooLarge = false;
+    const bool ok = readRegularFile(path, limit, bytes, &error, &tooLarge);
+    QCOMPARE(ok, reason.isEmpty());
+    QCOMPARE(error, reason);
+    QCOMPARE(tooLarge, kind == QLatin1String("big") || kind == QLatin1String("huge"));
+    if (ok)
+        QCOMPARE(bytes, readAll(path));
+    else
+        QCOMPARE(bytes, QByteArray("vorher"));
+}
+
+void TestTextFile::losslessDecoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("lossless");
+
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QTest::newRow("Windows-1252, every byte") << everyByte << true;
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF\xC3\x84rger") << true;
+    QTest::newRow("UTF-8 with mark and a stray byte") << QByteArray("\xEF\xBB\xBF" "a\xFC" "b") << false;
+    QTest::newRow("UTF-8 with mark, cut sequence at the end") << QByteArray("\xEF\xBB\xBF" "a\xC3") << false;
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE\xC4\x00\r\x00", 6) << true;
+    QTest::newRow("UTF-16 LE with an odd trailing byte") << QByteArray("\xFF\xFE\xC4\x00\x41", 5) << false;
+    QTest::newRow("UTF-16 BE, odd byte after a whole unit") << QByteArray("\xFE\xFF\x00\x41\x42", 5) << false;
+}
+
+void TestTextFile::losslessDecoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, lossless);
+    QCOMPARE(decodesLosslessly(bytes), lossless);
+}
+
+void TestTextFile::untouchedLinesKeepTheirBytes()
+{
+    // Stray bytes that the encoding cannot decode, in lines the caller does not change.
+    const QByteArray before("\xEF\xBB\xBF[A]\r\nRoot=/daten/\xFC" "bung\r\n[B]\nx=\xC3\r\n");
+    Fixture fx;
+    const QString path = fx.file(QStringLiteral("Zettora.ini"), before);
+    TextLines text;
+    QVERIFY(readTextLines(path, text));
+    QCOMPARE(text.lines.size(), 4);
+    QCOMPARE(text.raw.size(), 4);
+    text.lines[3] = QStringLiteral("x=ä");
+    text.raw[3] = QByteArray();
+    text.lines.append(QStringLiteral("neu"));
+    text.raw.append(QByteArray());
+
+    QVERIFY(writeTextLines(path, text));
+    QCOMPARE(readAll(path),
+             QByteArray("\xEF\xBB\xBF[A]\r\nRoot=/daten/\xFC" "bung\r\n[B]\r\nx=\xC3\xA4\r\nneu\r\n"));
+
+    // A line whose text the caller replaced is written from its text even where the
+    // old bytes are still beside it.
+    QVERIFY(readTextLines(path, text));
+    text.lines[1] = QStringLiteral("Root=/anders");
+    QVERIFY(writeTextLines(path, text));
+    QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF[A]\r\nRoot=/anders\r\n[B]\r\nx=\xC3\xA4\r\nneu\r\n"));
+}
+
+void TestTextFile::savingKeepsWhatTheFileWas_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner"); // owned by another user and group (root only)
+    QTest::addColumn<bool>("hardLink");
+
+    QTest::newRow("read-only 0444") << 0444 << false << false;
+    QTest::newRow("private 0600") << 0600 << false << false;
+    QTest::newRow("set-group-id 02750") << 02750 << false << false;
+    QTest::newRow("another user's 0640 file") << 0640 << true << false;
+    QTest::newRow("another user's set-group-id file") << 02770 << true << false;
+    QTest::newRow("hard link") << 0644 << false << true;
+    QTest::newRow("another user's hard link") << 0660 << true << true;
+}
+
+void TestTextFile::savingKeepsWhatTheFileWas()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, hardLink);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("only root can hand a file to another user");
+    Fixture fx;
+    const QString path = fx.file(QStringLiteral("T/_001/Aufgabe.tex"), "alt\r\n");
+    const QString link = fx.root() + QStringLiteral("Aufgabe-Kopie.tex");
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
+    const Status me = statusOf(path);
+    QVERIFY(setOwner(path, otherOwner ? Owner : me.uid, otherOwner ? Staff : me.gid, mode_t(mode)));
+    const Status before = statusOf(path);
+    const QStringList around = neighbours(path);
+
+    QString error;
+    QVERIFY2(writeFileSafely(path, "neu\r\n", &error), qPrintable(error));
+
+    QCOMPARE(readAll(path), QByteArray("neu\r\n"));
+    const Status after = statusOf(path);
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.uid, before.uid);
+    QCOMPARE(after.gid, before.gid);
+    QCOMPARE(neighbours(path), around);
+    if (hardLink) {
+        QCOMPARE(after.inode, before.inode);
+        QCOMPARE(after.links, nlink_t(2));
+        QCOMPARE(readAll(link), QByteArray("neu\r\n"));
+    }
+}
+
+void TestTextFile::savingAsAnotherGroupMember_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("colleague's 0660 file") << false;
+    QTest::newRow("colleague's hard-linked file") << true;
+}
+
+void TestTextFile::savingAsAnotherGroupMember()
+{
+    QFETCH(bool, hardLink);
+    if (::geteuid() != 0)
+        QSKIP("switching users needs root");
+    // A group-shared folder: the group may write the folder and the file, and new files
+    // in it get the folder's group.
+    Fixture fx;
+    QVERIFY(::chmod(QFile::encodeName(fx.root()).constData(), 0711) == 0);
+    const QString dir = fx.dir(QStringLiteral("Fachschaft"));
+    QVERIFY(setOwner(dir, 0, Staff, 02770));
+    const QString path = fx.file(QStringLiteral("Fachschaft/Aufgabe.tex"), "alt\r\n");
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(dir + QStringLiteral("/Kopie.tex")).constData()) == 0);
+    QVERIFY(setOwner(path, Owner, Staff, 0660));
+    const Status before = statusOf(path);
+    const QStringList around = neighbours(path);
+
+    const int result = runAs(Colleague, Staff, [&path] { return writeFileSafely(path, "neu\r\n"); });
+    if (result == 3)
+        QSKIP("the system cannot switch to another user here");
+    QCOMPARE(result, 0);
+
+    QCOMPARE(readAll(path), QByteArray("neu\r\n"));
+    const Status after = statusOf(path);
+    QCOMPARE(after.uid, Owner);
+    QCOMPARE(after.gid, Staff);
+    QCOMPARE(after.mode, mode_t(0660));
+    QCOMPARE(after.inode, before.inode);
+    if (hardLink)
+        QCOMPARE(readAll(dir + QStringLiteral("/Kopie.tex")), QByteArray("neu\r\n"));
+    // The backup copy went once the file was written.
+    QCOMPARE(neighbours(path), around);
+}
+
+void TestTextFile::fullDiskGivesTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("hardLink"); // written in place after a backup copy
+    QTest::addColumn<int>("size");
+    QTest::newRow("replace, small save") << false << 5;
+    QTest::newRow("replace, large save") << false << 200000;
+    QTest::newRow("in place, small save") << true << 5;
+    QTest::newRow("in place, large save") << true << 200000;
+}
+
+void TestTextFile::fullDiskGivesTheSystemsReason()
+{
+    QFETCH(bool, hardLink);
+    QFETCH(int, size);
+    Fixture fx;
+    const QString disk = fx.dir(QStringLiteral("voll"));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("no small file system can be mounted here");
+    const auto unmount = qScopeGuard([&disk] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    const QString path = disk + QStringLiteral("/Aufgabe.tex");
+    const QByteArray before(1000, 'a');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(disk + QStringLiteral("/Kopie.tex")).constData()) == 0);
+    {
+        // Fill what is left.
+        QFile filler(disk + QStringLiteral("/fuellung"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList around = neighbours(path);
+
+    QString error;
+    QVERIFY(!writeFileSafely(path, QByteArray(size, 'n'), &error));
+    QCOMPARE(error, LastErrorText(ENOSPC));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(neighbours(path), around);
+}
+
+void TestTextFile::backupOfAnInterruptedSaveStays()
+{
+    Fixture fx;
+    const QString path = fx.file(QStringLiteral("Aufgabe.tex"), "halb geschrieben");
+    QVERIFY(::link(QFile::encodeName(path).constData(),
+                   QFile::encodeName(fx.root() + QStringLiteral("Kopie.tex")).constData()) == 0);
+    const QString stale = fx.file(BackupCopyName(QStringLiteral("Aufgabe.tex")), "alter Text");
+    const QStringList around = neighbours(path);
+
+    QVERIFY(writeFileSafely(path, "neu"));
+    QCOMPARE(readAll(path), QByteArray("neu"));
+    QCOMPARE(readAll(stale), QByteArray("alter Text"));
+    QCOMPARE(neighbours(path), around);
 }
 
 QTEST_APPLESS_MAIN(TestTextFile)

@@ -1,6 +1,14 @@
+#include "support/fixture.h"
+#include "util/helppage.h"
 #include "util/stringutil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 class TestUtil : public QObject
 {
@@ -18,6 +26,8 @@ private slots:
     void beforeLast();
     void lastErrorText();
     void upperAscii();
+    void helpPage_data();
+    void helpPage();
 };
 
 static const QString D = QString(PathDelim);
@@ -143,6 +153,60 @@ void TestUtil::lastErrorText()
 void TestUtil::upperAscii()
 {
     QCOMPARE(UpperAscii(QStringLiteral("übung Tex ß")), QStringLiteral("üBUNG TEX ß"));
+}
+
+void TestUtil::helpPage_data()
+{
+    // Which of the three places hold a help page; "fifo" and "dir" are a FIFO or a
+    // directory named hilfe.pdf in the root, which must never be handed to the view.
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("expected"); // "root", "program", "installed"
+    QTest::newRow("collection's own first") << "file" << true << true << "root";
+    QTest::newRow("beside the program") << "" << true << true << "program";
+    QTest::newRow("installed") << "" << false << true << "installed";
+    QTest::newRow("none: the root's, named as missing") << "" << false << false << "root";
+    QTest::newRow("directory in the root") << "dir" << false << true << "installed";
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO in the root") << "fifo" << false << true << "installed";
+#endif
+}
+
+void TestUtil::helpPage()
+{
+    QFETCH(QString, root);
+    QFETCH(bool, besideProgram);
+    QFETCH(bool, installed);
+    QFETCH(QString, expected);
+
+    Fixture fx;
+    const QString rootDir = fx.dir(QStringLiteral("coll")) + PathDelim;
+    const QString programDir = fx.dir(QStringLiteral("prefix/bin")) + PathDelim;
+    const QString installedDir = InstalledDataDir(programDir);
+    // An installed page lies outside the program's own directory, below the prefix.
+    QVERIFY(installedDir.startsWith(fx.root() + QStringLiteral("prefix")));
+    QVERIFY(!installedDir.startsWith(programDir));
+    if (root == QLatin1String("file"))
+        fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
+    else if (root == QLatin1String("dir"))
+        fx.dir(QStringLiteral("coll/hilfe.pdf"));
+#ifdef Q_OS_UNIX
+    else if (root == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(rootDir + QStringLiteral("hilfe.pdf")).constData(), 0600), 0);
+#endif
+    if (besideProgram)
+        fx.file(QStringLiteral("prefix/bin/hilfe.pdf"), "%PDF-1.4\n");
+    if (installed) {
+        QDir().mkpath(installedDir);
+        QFile f(installedDir + QStringLiteral("hilfe.pdf"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    const QString dir = expected == QLatin1String("root") ? rootDir
+        : expected == QLatin1String("program")            ? programDir
+                                                           : installedDir;
+    QCOMPARE(HelpPagePath(rootDir, programDir), dir + QStringLiteral("hilfe.pdf"));
 }
 
 QTEST_APPLESS_MAIN(TestUtil)

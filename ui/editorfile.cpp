@@ -2,23 +2,24 @@
 
 #include "util/stringutil.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
+bool EditorFile::editorKeeps(const QString &text)
+{
+    for (const QChar c : text) {
+        // The document turns these into line breaks or takes them for frame marks.
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0xfdd0
+            || c.unicode() == 0xfdd1 || c.isNull())
+            return false;
+    }
+    return true;
+}
 
 bool EditorFile::read(const QString &path, EditorFile &out, QString *error)
 {
-    // Qt refuses a directory with a text of its own; the system's reason reads better.
-    if (QFileInfo(path).isDir()) {
-        if (error)
-            *error = LastErrorText(EISDIR);
-        return false;
-    }
     QByteArray bytes;
-    if (!readFileBytes(path, bytes, error))
+    if (!readRegularFile(path, MaxSourceSize, bytes, error))
         return false;
     QString text = decodeText(bytes, &out.encoding);
+    out.writable = encodeText(text, out.encoding) == bytes && editorKeeps(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     out.text = text;

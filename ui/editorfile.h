@@ -9,9 +9,16 @@
 struct EditorFile {
     QString text;
     TextEncoding encoding = TextEncoding::Ansi;
+    // Whether saving the unchanged text gives the file's bytes back (line ends aside).
+    // Not so for bytes the encoding cannot decode, or for characters the editor turns
+    // into line breaks; such a file is only shown.
+    bool writable = true;
 
-    // False with the system's reason when the file cannot be read.
+    // False with the reason when the file cannot be read: a FIFO, a device or a file
+    // above MaxSourceSize is refused without reading it.
     static bool read(const QString &path, EditorFile &out, QString *error);
+    // Whether the text survives a trip through the editor unchanged.
+    static bool editorKeeps(const QString &text);
 
     // The editor's text in the file's form: lines separated by CR LF, nothing added
     // at the end.

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "collection/entrycreator.h"
 #include "collection/layout.h"
 #include "collection/treeloader.h"
 #include "typeset/programrunner.h"
@@ -8,6 +9,8 @@
 #include "ui/editorfile.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
+#include "ui/linktargetchooser.h"
+#include "ui/newentrydialog.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
@@ -21,6 +24,7 @@
 #include "ui/worksheetwindow.h"
 #include "publish/worksheetmaker.h"
 #include "util/dialogs.h"
+#include "util/helppage.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -35,6 +39,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,9 +84,18 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     buildLayout();
     m_atFirstActivation = std::move(hooks.atFirstActivation);
     startUp(std::move(env), hooks);
+    newEntryDialog = new NewEntryDialog(this);
+    linkChooser = new LinkTargetChooser(m_tree, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The model and the views read m_tree, which dies with the members, before the
+    // widget base class deletes its children: let go of the model first.
+    treeView->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
 
 void MainWindow::buildLayout()
 {
@@ -221,6 +235,7 @@ void MainWindow::buildLayout()
 
 void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
 {
+    m_programDir = env.programDir;
     StartSequence start(std::move(env), m_dialogs);
     start.setToolSearch(hooks.toolSearch);
     start.setScriptWriter(hooks.scriptWriter);
@@ -254,6 +269,7 @@ void MainWindow::connectEvents()
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &MainWindow::currentNodeChanged);
     connect(treeView, &QWidget::customContextMenuRequested, this,
             &MainWindow::onTreeContextMenu);
+    treeView->viewport()->installEventFilter(this);
     connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
     connect(addToWorksheetAction, &QAction::triggered, this, &MainWindow::onAddToWorksheetTriggered);
     connect(showWorksheetAction, &QAction::triggered, this, &MainWindow::onShowWorksheetTriggered);
@@ -289,13 +305,12 @@ bool MainWindow::selectNode(TreeNode *node)
 
 QString MainWindow::helpPage() const
 {
-    return m_values.RootDir + Layout::HelpPdf;
+    return HelpPagePath(m_values.RootDir, m_programDir);
 }
 
 void MainWindow::ReloadTree()
 {
     sourceEditor->clear();
-    contentArea->setCurrentWidget(sourceEditor);
     editModeGroup->setEnabled(false);
     reloadFileButton->setEnabled(false);
     remakeOrSaveButton->setEnabled(false);
@@ -312,6 +327,8 @@ void MainWindow::ReloadTree()
     LastSelected = nullptr;
     FullCollapsed = true;
     openCloseAllButton->setText(Texts::TreeOpen);
+    // Nothing is selected now: the help page in view rather than an empty editor.
+    onHelpClicked();
 }
 
 void MainWindow::currentNodeChanged(const QModelIndex &current)
@@ -405,9 +422,14 @@ bool MainWindow::loadSource(const TreeNode *node)
         return false;
     }
     m_editorEncoding = file.encoding;
+    m_editorShowOnly = !file.writable;
     if (editorText() != file.text)
         sourceEditor->setPlainText(file.text);
     sourceEditor->document()->setModified(false);
+    // Editing it here would write it back altered; "extern" stays open to the user.
+    editModeButtons->button(1)->setEnabled(file.writable);
+    if (!file.writable)
+        m_dialogs.warning(Texts::SourceReadOnly(path));
     return true;
 }
 
@@ -432,6 +454,10 @@ void MainWindow::onEditModeClicked()
         sourceEditor->setReadOnly(true);
         break;
     case 1:
+        if (m_editorShowOnly) {
+            setRadioToNo();
+            break;
+        }
         sourceEditor->setReadOnly(false);
         LastSelected = selectedNode();
         sourceEditor->setFocus();
@@ -487,6 +513,10 @@ void MainWindow::saveEditor()
     if (!LastSelected)
         return;
     const QString path = ExcludeBackslash(NodePath(LastSelected));
+    if (m_editorShowOnly) {
+        m_dialogs.warning(Texts::SourceReadOnly(path));
+        return;
+    }
     QString error;
     if (!EditorFile::write(path, EditorFile::fileText(editorText()),
                            m_editorEncoding, &error)) {
@@ -512,7 +542,54 @@ void MainWindow::onNewEntryOrCopyClicked()
 
 void MainWindow::NewEntry()
 {
-    // The creation dialog is opened from here.
+    TreeNode *selected = selectedNode();
+    const int result = newEntryDialog->ask();
+    const QString text = newEntryDialog->text();
+    EntryCreator creator(m_tree, m_dialogs);
+    EntryCreator::Outcome outcome;
+    switch (result) {
+    case EntryCreator::TopicBeside:
+        outcome = creator.topicBeside(selected, text);
+        break;
+    case EntryCreator::TopicInside:
+        outcome = creator.topicInside(selected, text);
+        break;
+    case EntryCreator::Task:
+        outcome = creator.task(selected, text);
+        break;
+    case EntryCreator::Link:
+        outcome = creator.link(selected, text, linkChooser->chooseTarget());
+        break;
+    default:
+        return; // "gar nichts"
+    }
+    if (outcome.openSelected)
+        expandWithAllBelow(selected);
+    if (outcome.created) {
+        selectNode(outcome.created);
+        if (outcome.openCreated)
+            expandWithAllBelow(outcome.created);
+    }
+    if (outcome.sort)
+        m_tree.sortAll();
+    if (outcome.created)
+        treeView->scrollTo(m_model->indexOf(outcome.created));
+}
+
+void MainWindow::expandWithAllBelow(const TreeNode *node)
+{
+    if (!node)
+        return;
+    withColumnWidthOnHold([&] {
+        std::function<void(const TreeNode *)> open = [&](const TreeNode *n) {
+            if (!n->hasChildren())
+                return;
+            treeView->expand(m_model->indexOf(n));
+            for (const auto &child : n->children())
+                open(child.get());
+        };
+        open(node);
+    });
 }
 
 QString MainWindow::editorText() const
@@ -613,8 +690,13 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     const TreeNode *node = m_model->nodeOf(index);
     if (!node)
         return false;
-    // Runs the discard check; the entry names the node under the mouse either way.
-    treeView->setCurrentIndex(index);
+    // Runs the discard check; the entry names the node under the mouse either way. A
+    // right mouse press has already tried to select this row (and asked, when there
+    // were unsaved edits): one answer per click is enough.
+    const bool pressedHere = m_rightPressed.isValid() && m_rightPressed == index;
+    m_rightPressed = QPersistentModelIndex();
+    if (!pressedHere)
+        treeView->setCurrentIndex(index);
     m_popupPath = NodePath(node);
     QString caption = m_popupPath;
     openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
@@ -627,6 +709,17 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     }
     treeContextMenu->popup(treeView->viewport()->mapToGlobal(pos));
     return true;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == treeView->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(e);
+        m_rightPressed = press->button() == Qt::RightButton
+            ? QPersistentModelIndex(treeView->indexAt(press->position().toPoint()))
+            : QPersistentModelIndex();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void MainWindow::onOpenFolderTriggered()

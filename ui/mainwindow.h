@@ -7,6 +7,7 @@
 #include "util/textfile.h"
 
 #include <QPointer>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,8 @@ class Dialogs;
 class ErrorReportWindow;
 class PdfViewer;
 class GuardedSelectionModel;
+class LinkTargetChooser;
+class NewEntryDialog;
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
@@ -136,9 +139,13 @@ public:
     QAction *buildStalePdfsAction = nullptr;
     QAction *buildAllPdfsAction = nullptr;
     QPointer<ErrorReportWindow> errorReport;
+    // Made once after the tree is loaded and shown again for every new entry.
+    NewEntryDialog *newEntryDialog = nullptr;
+    LinkTargetChooser *linkChooser = nullptr;
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -157,6 +164,7 @@ private:
     void collapseWholeTree();
     void withColumnWidthOnHold(const std::function<void()> &change);
     QString helpPage() const;
+    void expandWithAllBelow(const TreeNode *node);
 
     void runFirstActivationHook();
 
@@ -168,7 +176,11 @@ private:
     TreeModel *m_model = nullptr;
     GuardedSelectionModel *m_selection = nullptr;
     TextEncoding m_editorEncoding = TextEncoding::Ansi; // of the file last loaded
+    // The file last loaded would not come back unchanged from the editor: shown only.
+    bool m_editorShowOnly = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");
+    QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for
     WorksheetUsage m_usage; // read with the tree
+    QPersistentModelIndex m_rightPressed; // row under the last right mouse press
 };

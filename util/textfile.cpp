@@ -10,7 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -18,9 +18,58 @@ const QByteArray kBomUtf8("\xEF\xBB\xBF", 3);
 const QByteArray kBomUtf16LE("\xFF\xFE", 2);
 const QByteArray kBomUtf16BE("\xFE\xFF", 2);
 
-QString systemReason(const QFileDevice &file)
+QByteArray markOf(TextEncoding encoding)
 {
-    return file.errorString();
+    switch (encoding) {
+    case TextEncoding::Ansi:
+        return {};
+    case TextEncoding::Utf8:
+        return kBomUtf8;
+    case TextEncoding::Utf16LE:
+        return kBomUtf16LE;
+    case TextEncoding::Utf16BE:
+        return kBomUtf16BE;
+    }
+    return {};
+}
+
+QByteArray encodeBody(const QString &text, TextEncoding encoding)
+{
+    return encodeText(text, encoding).mid(markOf(encoding).size());
+}
+
+// The body cut into lines at CR LF, CR and LF, each line's bytes without its end. In
+// UTF-16 a line end is a whole code unit; an odd trailing byte stays with the last line.
+QList<QByteArray> splitRawLines(const QByteArray &body, TextEncoding encoding)
+{
+    QList<QByteArray> lines;
+    const bool wide = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+    const qsizetype unit = wide ? 2 : 1;
+    const auto codeAt = [&](qsizetype i) -> int {
+        if (!wide)
+            return static_cast<unsigned char>(body.at(i));
+        const int a = static_cast<unsigned char>(body.at(i));
+        const int b = static_cast<unsigned char>(body.at(i + 1));
+        return encoding == TextEncoding::Utf16LE ? a | (b << 8) : (a << 8) | b;
+    };
+    qsizetype start = 0;
+    qsizetype i = 0;
+    const qsizetype n = body.size();
+    while (i + unit <= n) {
+        const int c = codeAt(i);
+        if (c != '\r' && c != '\n') {
+            i += unit;
+            continue;
+        }
+        lines.append(body.mid(start, i - start));
+        i += unit;
+        if (c == '\r' && i + unit <= n && codeAt(i) == '\n')
+            i += unit;
+        start = i;
+    }
+    if (start < n)
+        lines.append(body.mid(start));
+    return lines;
 }
 
 } // namespace
@@ -41,6 +90,11 @@ QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
     }
     if (encoding)
         *encoding = enc;
+    return decodeBody(body, enc);
+}
+
+QString decodeBody(const QByteArray &body, TextEncoding enc)
+{
     switch (enc) {
     case TextEncoding::Ansi:
         return decodeAnsi(body);
@@ -77,6 +131,13 @@ QByteArray encodeText(const QString &text, TextEncoding encoding)
     return {};
 }
 
+bool decodesLosslessly(const QByteArray &bytes)
+{
+    TextEncoding encoding;
+    const QString text = decodeText(bytes, &encoding);
+    return encodeText(text, encoding) == bytes;
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
@@ -98,19 +159,7 @@ QStringList splitLines(const QString &text)
 
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = systemReason(file);
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = systemReason(file);
-        return false;
-    }
-    return true;
+    return readRegularFile(path, std::numeric_limits<qint64>::max(), bytes, error);
 }
 
 bool readTextLines(const QString &path, TextLines &out, QString *error)
@@ -118,7 +167,12 @@ bool readTextLines(const QString &path, TextLines &out, QString *error)
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error))
         return false;
-    out.lines = splitLines(decodeText(bytes, &out.encoding));
+    decodeText(bytes, &out.encoding);
+    const QByteArray body = bytes.mid(markOf(out.encoding).size());
+    out.raw = splitRawLines(body, out.encoding);
+    out.lines.clear();
+    for (const QByteArray &line : std::as_const(out.raw))
+        out.lines.append(decodeBody(line, out.encoding));
     return true;
 }
 
@@ -141,45 +195,28 @@ QString readFirstLine(const QString &path, bool *ok)
     return text.left(end);
 }
 
-bool writeTextLines(const QString &path, const TextLines &text, QString *error)
+QByteArray textLinesBytes(const TextLines &text)
 {
-    QString joined;
-    for (const QString &line : text.lines) {
-        joined += line;
-        joined += QStringLiteral("\r\n");
+    const bool parallel = text.raw.size() == text.lines.size();
+    const QByteArray lineEnd = encodeBody(QStringLiteral("\r\n"), text.encoding);
+    QByteArray data = markOf(text.encoding);
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QString &line = text.lines.at(i);
+        const QByteArray &raw = parallel ? text.raw.at(i) : QByteArray();
+        // The old bytes only where they still stand for this very line, and never a
+        // UTF-16 line cut inside a code unit: the line end after it would be misread.
+        const bool wholeUnits = raw.size() % 2 == 0 || text.encoding == TextEncoding::Ansi
+            || text.encoding == TextEncoding::Utf8;
+        if (!raw.isNull() && wholeUnits && decodeBody(raw, text.encoding) == line)
+            data += raw;
+        else
+            data += encodeBody(line, text.encoding);
+        data += lineEnd;
     }
-    return writeFileSafely(path, encodeText(joined, text.encoding), error);
+    return data;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &data, QString *error)
+bool writeTextLines(const QString &path, const TextLines &text, QString *error)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = systemReason(file);
-        return false;
-    }
-    // QSaveFile creates the temporary file with default permissions; carry the old ones over.
-    const QFileInfo old(path);
-    if (old.exists())
-        file.setPermissions(old.permissions());
-    if (file.write(data) != data.size() || !file.flush()) {
-        if (error)
-            *error = systemReason(file);
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        // Some failed renames leave QSaveFile with nothing but "Unknown error"; the
-        // system's reason is still in errno then.
-        const int code = errno;
-        const bool vague = file.errorString()
-            == QCoreApplication::translate("QIODevice", "Unknown error");
-        if (error)
-            *error = vague && code != 0 ? LastErrorText(code) : systemReason(file);
-        return false;
-    }
-    return true;
+    return writeFileSafely(path, textLinesBytes(text), error);
 }

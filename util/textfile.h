@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/safewrite.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,24 +16,34 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 struct TextLines {
     QStringList lines;
     TextEncoding encoding = TextEncoding::Ansi; // new lists are written as ANSI, no mark
+    // For a list read from a file: each line's bytes as they stood in the file, without
+    // the line end. A line that still reads as it did is written back with exactly
+    // these bytes, so a line that could not be decoded without loss (a stray byte in
+    // a UTF-8 file) is never rewritten with replacement characters. Keep it parallel
+    // to lines when inserting; a null entry stands for a new line.
+    QList<QByteArray> raw;
 };
 
 // Splits raw bytes: finds the mark, decodes the rest.
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding);
 // The mark (when the encoding has one) followed by the encoded text.
 QByteArray encodeText(const QString &text, TextEncoding encoding);
+// Bytes without a mark, decoded in the given encoding.
+QString decodeBody(const QByteArray &body, TextEncoding encoding);
+// Whether encoding the decoded text gives back exactly these bytes: false for invalid
+// UTF-8 behind a UTF-8 mark, an odd trailing byte of a UTF-16 file.
+bool decodesLosslessly(const QByteArray &bytes);
 // Lines ended by CR LF, CR or LF; a final line end opens no further line.
 QStringList splitLines(const QString &text);
 
-// All bytes of a file; false with the system's reason in *error when it cannot.
+// All bytes of a regular file; false with the system's reason in *error when it
+// cannot. A FIFO or device is refused, never read from.
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
 // Reads the whole file; false with the system's reason in *error when it cannot.
 bool readTextLines(const QString &path, TextLines &out, QString *error = nullptr);
 // Only the first line, or an empty string for an empty or unreadable file.
 QString readFirstLine(const QString &path, bool *ok = nullptr);
-// Writes every line followed by CR LF, safely (see writeFileSafely).
+// The file's bytes: the mark, then every line followed by CR LF.
+QByteArray textLinesBytes(const TextLines &text);
+// Writes textLinesBytes safely (see writeFileSafely).
 bool writeTextLines(const QString &path, const TextLines &text, QString *error = nullptr);
-
-// Writes to a temporary file beside the target and renames it over the target, so a
-// failure never leaves a half-written file; an existing target keeps its permissions.
-bool writeFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);

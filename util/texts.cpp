@@ -55,6 +55,32 @@ QString CannotWriteFile(const QString &path, const QString &reason)
         + CrLf + reason;
 }
 
+QString FileTooLarge(qint64 size, qint64 limit)
+{
+    const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+    return QStringLiteral("Die Datei ist ") + mb(size) + QStringLiteral(" MB groß; der Editor öffnet nur Dateien bis ")
+        + mb(limit) + QStringLiteral(" MB.");
+}
+
+QString SourceReadOnly(const QString &path)
+{
+    return QStringLiteral("Die Datei ") + path
+        + QStringLiteral(" enthält Zeichen, die der Editor nicht unverändert zurückschreiben kann")
+        + QStringLiteral(" (ungültige Bytes oder besondere Zeilentrenner).") + CrLf
+        + QStringLiteral("Sie wird nur zum Lesen angezeigt und nicht gespeichert.");
+}
+
+QString BackupKept(const QString &backupPath)
+{
+    return QStringLiteral("Der alte Inhalt liegt in ") + backupPath + u'.';
+}
+
+QString SectionNotReadable(const QString &section)
+{
+    return QStringLiteral("Der Abschnitt [") + section
+        + QStringLiteral("] wäre beim nächsten Start nicht lesbar.");
+}
+
 QString PdfMissing(const QString &path)
 {
     return QStringLiteral("Die Datei ") + path + QStringLiteral(" ist nicht vorhanden.");

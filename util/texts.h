@@ -45,6 +45,19 @@ QString DiscardChanges();
 QString CannotReadFile(const QString &path, const QString &reason);
 QString CannotWriteFile(const QString &path, const QString &reason);
 
+// Damaged and hostile files
+inline const QString NotARegularFile
+    = QStringLiteral("Das ist keine gewöhnliche Datei (sondern z. B. eine Pipe oder ein Gerät).");
+// Sizes in MB, rounded up.
+QString FileTooLarge(qint64 size, qint64 limit);
+// A source whose bytes the editor could not give back unchanged.
+QString SourceReadOnly(const QString &path);
+QString BackupKept(const QString &backupPath);
+inline const QString DataFolderWithLineBreak = QStringLiteral(
+    "Der Name des gewählten Ordners enthält einen Zeilenumbruch und kann nicht in Zettora.ini "
+    "eingetragen werden.\r\nBitte wählen Sie einen anderen Ordner oder benennen Sie ihn um.");
+QString SectionNotReadable(const QString &section);
+
 // Document view
 QString PdfMissing(const QString &path);
 QString PdfUnreadable(const QString &path);
@@ -132,6 +145,20 @@ inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
 QString EbookProgress(int k, int n, const QString &label);
 inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
 QString SolutionHtmlFailed();
+// New entries: the creation dialog and the link chooser
+inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
+// The doubled blank and the spelling are the dialog's own.
+inline const QString NewEntryPrompt =
+    QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein.");
+inline const QString NewTopicBeside = QStringLiteral("Ein neues Verzweichnis auf gleicher Ebene");
+inline const QString NewTopicInside = QStringLiteral("Ein neues Unterverzeichnis");
+inline const QString NewTask = QStringLiteral("Eine neue Aufgabe");
+inline const QString NewLink = QStringLiteral("Einen Link auf eine vorhandene Aufgabe");
+inline const QString NewNothing = QStringLiteral("gar nichts");
+inline const QString CannotCreateEntryDirectory = QStringLiteral("Verzeichnis kann nicht angelegt werden!");
+inline const QString NoTaskChosen = QStringLiteral("Sie haben keine Aufgabe ausgewählt!");
+inline const QString LinkChooserCaption =
+    QStringLiteral("Wählen Sie die zu verküpfende Aufgabe durch Doppelklick.");
 
 // Typesetting many tasks at once, and LaTeX errors
 inline const QString BuildStalePdfs = QStringLiteral("Alle PDFs hier erzeugen");

@@ -290,7 +290,7 @@ class Canvas:
 
 
 def draw_document_pdf(size):
-    """Page with folded corner and a red band reading PDF, for 32 or 64 px."""
+    """Page with folded corner and a red band reading PDF, for multiples of 32 px."""
     p = PALETTE
     c = Canvas(size, size)
     u = size // 32          # 1 at 32 px, 2 at 64 px
@@ -348,6 +348,37 @@ def draw_document_pdf(size):
     return c.px
 
 
+def padded(pixels, size):
+    """The pixel map centred on a transparent square of the given size."""
+    h, w = len(pixels), len(pixels[0])
+    top, left = (size - h) // 2, (size - w) // 2
+    out = [[CLEAR] * size for _ in range(size)]
+    for y, row in enumerate(pixels):
+        for x, colour in enumerate(row):
+            out[top + y][left + x] = colour
+    return out
+
+
+def halved(pixels, times=1):
+    """Averages 2x2 blocks (alpha-weighted), once per step: 96 -> 48 -> 24 px."""
+    for _ in range(times):
+        n = len(pixels) // 2
+        out = []
+        for y in range(n):
+            row = []
+            for x in range(n):
+                block = [pixels[2 * y + dy][2 * x + dx] for dy in (0, 1) for dx in (0, 1)]
+                alpha = sum(c[3] for c in block)
+                if alpha == 0:
+                    row.append(CLEAR)
+                    continue
+                row.append(tuple(round(sum(c[i] * c[3] for c in block) / alpha)
+                                 for i in range(3)) + (round(alpha / 4),))
+            out.append(row)
+        pixels = out
+    return pixels
+
+
 # --------------------------------------------------------------------------
 
 ICONS = {
@@ -359,6 +390,12 @@ ICONS = {
     "search.png": lambda: from_map(SEARCH),
     "acrobat-32.png": lambda: draw_document_pdf(32),
     "acrobat-64.png": lambda: draw_document_pdf(64),
+    # The program icon in the desktop's (hicolor) sizes, from the same drawing.
+    "acrobat-16.png": lambda: padded(from_map(DOCUMENT_PDF), 16),
+    "acrobat-24.png": lambda: halved(draw_document_pdf(96), 2),
+    "acrobat-48.png": lambda: halved(draw_document_pdf(96)),
+    "acrobat-128.png": lambda: draw_document_pdf(128),
+    "acrobat-256.png": lambda: draw_document_pdf(256),
 }
 
 

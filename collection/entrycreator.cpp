@@ -1,0 +1,131 @@
+#include "collection/entrycreator.h"
+
+#include "collection/collectiontree.h"
+#include "collection/entryrules.h"
+#include "collection/layout.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QDir>
+
+EntryCreator::EntryCreator(CollectionTree &tree, Dialogs &dialogs)
+    : m_tree(tree)
+    , m_dialogs(dialogs)
+{
+}
+
+QString EntryCreator::dirBelow(const TreeNode *node) const
+{
+    return node ? NodePath(node) : IncludeBackslash(m_tree.rootDir());
+}
+
+bool EntryCreator::makeDirectory(const QString &parentDir, const QString &path)
+{
+    if (!DirInsideRoot(parentDir, m_tree.rootDir()) || !QDir().mkdir(path)) {
+        m_dialogs.warning(Texts::CannotCreateEntryDirectory);
+        return false;
+    }
+    return true;
+}
+
+bool EntryCreator::writeLine(const QString &path, const QString &line, bool link)
+{
+    QString error;
+    if (link ? WriteLinkFile(path, line, &error) : WriteOneLineFile(path, line, &error))
+        return true;
+    m_dialogs.warning(Texts::CannotWriteFile(path, error));
+    return false;
+}
+
+void EntryCreator::addSources(TreeNode *task, const QString &dir)
+{
+    m_tree.append(task, Layout::ProblemSource, dir + Layout::ProblemSource, IconProblem);
+    m_tree.append(task, Layout::SolutionSource, dir + Layout::SolutionSource, IconSolution);
+}
+
+EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
+{
+    Outcome out;
+    out.sort = true; // also after a failure
+    const QString parentDir = dirBelow(parent);
+    if (!IsValidEntryName(text)) {
+        m_dialogs.warning(Texts::CannotCreateEntryDirectory);
+        return out;
+    }
+    const QString path = parentDir + text;
+    if (!makeDirectory(parentDir, path))
+        return out;
+    out.created = m_tree.append(parent, text, path, IconTopicClosed);
+    return out;
+}
+
+EntryCreator::Outcome EntryCreator::topicBeside(TreeNode *selected, const QString &text)
+{
+    return topic(selected ? selected->parent() : nullptr, text);
+}
+
+EntryCreator::Outcome EntryCreator::topicInside(TreeNode *selected, const QString &text)
+{
+    Outcome out = topic(selected, text);
+    out.openSelected = out.created && selected;
+    return out;
+}
+
+EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text)
+{
+    Outcome out;
+    out.sort = true;
+    const QString parentDir = dirBelow(selected);
+    const QString dir = NextTaskDir(parentDir);
+    if (!makeDirectory(parentDir, dir))
+        return out;
+    const QString line = DescriptionLine(text);
+    TreeNode *node = m_tree.append(selected, StoredLine(line), dir, IconTask);
+    // The node stays when its description cannot be written; nothing else happens.
+    if (!writeLine(dir + PathDelim + Layout::DescriptionFile, line))
+        return Outcome();
+
+    const QString root = IncludeBackslash(m_tree.rootDir());
+    const QString taskDir = dir + PathDelim;
+    for (const QString &name : {Layout::ProblemSource, Layout::ProblemPdf, Layout::SolutionSource,
+                                Layout::SolutionPdf}) {
+        CopyTemplate(root + name, taskDir + name, root); // a missing template is skipped
+    }
+    addSources(node, taskDir);
+    out.created = node;
+    out.openCreated = true;
+    return out;
+}
+
+EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text,
+                                         const TreeNode *target)
+{
+    const QString root = IncludeBackslash(m_tree.rootDir());
+    const QString targetDir = target ? NodePath(target) : QString();
+    if (!target || !IsTaskNode(target) || !targetDir.startsWith(root)) {
+        m_dialogs.message(Texts::NoTaskChosen);
+        return Outcome();
+    }
+    // A link to a link: the chosen node's path already is the final target's.
+    const QString line = DescriptionLine(text.isEmpty() ? target->label : text);
+
+    Outcome out;
+    out.sort = true;
+    const QString parentDir = dirBelow(selected);
+    const QString dir = NextTaskDir(parentDir);
+    if (!makeDirectory(parentDir, dir))
+        return out;
+    const QString taskDir = dir + PathDelim;
+    if (!writeLine(taskDir + Layout::DescriptionFile, line))
+        return Outcome();
+    const QString relPath = ExcludeBackslash(NodeRelPath(m_tree, target));
+    if (!writeLine(taskDir + Layout::LinkFile, RelPathToLinkLine(relPath), true))
+        return Outcome();
+
+    TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), IconTask);
+    addSources(node, targetDir);
+    out.created = node;
+    out.openCreated = true;
+    return out;
+}

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Renews the README's screenshots: installs the program into a scratch prefix, runs it
+# on a copy of the sample collection on a virtual display and drives it as a user
+# would (search field, keyboard in the tree, mouse on the tool row).
+#
+#   scripts/screenshots.sh [OUT_DIR]        (default: docs/bilder)
+#
+# Writes OUT_DIR/fenster.png (a task's PDF in view), OUT_DIR/editor.png (a source in
+# the editor, mode "intern") and OUT_DIR/dialog.png (the dialog of "Neuer Eintrag",
+# or, in a build without it, the question before discarding an edit).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$here/docs/bilder}")
+build=${ZETTORA_BUILD_DIR:-$here/build}
+# Virtual screen; the window makes itself as tall as the screen and square.
+screen_w=1280
+screen_h=1024
+
+if [ -z "${ZETTORA_SHOTS_INNER:-}" ]; then
+  bash "$here/scripts/build.sh" --target zettora
+  export ZETTORA_SHOTS_INNER=1
+  exec xvfb-run -a -s "-screen 0 ${screen_w}x${screen_h}x24" bash "$0" "$out"
+fi
+
+scratch=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+die() {
+  echo "$0: $*" >&2
+  exit 1
+}
+
+# The installed program, its settings beside it, a copy of the sample with its PDFs.
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+sample="$scratch/Beispielsammlung"
+cp -a "$here/examples" "$sample"
+bash "$here/scripts/make-pdfs.sh" "$sample" >/dev/null
+export USERDOMAIN=ZETTORA-BILDER
+bash "$here/scripts/pc-settings.sh" "$prefix/bin/Zettora.ini" "$sample" >/dev/null
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export LC_ALL=C.UTF-8 LANG=de_DE.UTF-8
+
+"$prefix/bin/zettora" >"$scratch/zettora.log" 2>&1 &
+pid=$!
+
+# wait_for DESCRIPTION COMMAND...: polls COMMAND for up to 20 seconds.
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 1 100); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || die "the program ended while waiting for $what: $(cat "$scratch/zettora.log")"
+    sleep 0.2
+  done
+  die "timed out waiting for $what"
+}
+main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Zettora$' 2>/dev/null | head -n 1; }
+has_main_window() { [ -n "$(main_window)" ]; }
+wait_for "the main window" has_main_window
+win=$(main_window)
+eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y, WIDTH, HEIGHT
+
+# The window's area of the screen, dialogs on top included.
+grab() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"; }
+# Waits until two grabs in a row are equal: pages render and widgets repaint late.
+settle() {
+  local last="" now
+  for _ in $(seq 1 50); do
+    sleep 0.3
+    grab "$scratch/settle.png"
+    now=$(convert "$scratch/settle.png" rgba:- | md5sum)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+  die "the window did not come to rest"
+}
+# Points in window coordinates. The tool row's controls sit at fixed places right
+# of the tree column (306 pixels and the splitter's handle).
+tool_row_x=310
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+click_tool() { click $((tool_row_x + $1)) "$2"; }
+# An empty spot of the tree: focus without touching a node.
+click_tree() { click 150 $((HEIGHT - 80)); }
+keys() { xdotool type --delay 40 "$1"; }
+# Typed letters in the tree jump to the first shown node whose label begins with them.
+pick() {
+  click_tree
+  sleep 0.5 # letters typed within the toolkit's input interval would add up to one search
+  keys "$1"
+  settle
+}
+
+mkdir -p "$out"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2))
+settle
+
+# 1. A task with its PDF: the search opens the paths to every "Parabel" task.
+keys "Parabel"
+xdotool key Return
+settle
+pick "Fl" # Fläche unter einer Parabel: its solution, with the picture
+grab "$out/fenster.png"
+
+# 2. Its problem source in the editor, editing mode "intern".
+xdotool key Right Down # open the task, its first source
+settle
+click_tool 93 21 # "intern"
+settle
+grab "$out/editor.png"
+
+# 3. A dialog: "Neuer Eintrag" on a topic. A dialog is a window of the program that
+# was not there before the click (a worksheet window may already be open).
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
+pick "Int" # Integralrechnung
+before=$(windows)
+has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
+click_tool 458 23 # "Neuer Eintrag"
+for _ in $(seq 1 25); do
+  has_new_window && break
+  sleep 0.2
+done
+if ! has_new_window; then
+  # A build without that dialog: an edited source and "Struktur neu einlesen" ask
+  # before the edit is dropped.
+  pick "Aufg"
+  click_tool 93 21
+  settle
+  keys "%"
+  before=$(windows)
+  click_tool 579 23 # "Struktur neu einlesen"
+  wait_for "a dialog" has_new_window
+fi
+settle
+grab "$out/dialog.png"
+
+echo "written: $out/fenster.png $out/editor.png $out/dialog.png"

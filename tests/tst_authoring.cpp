@@ -1,0 +1,620 @@
+#include "collection/entrycreator.h"
+#include "collection/treenode.h"
+#include "support/fakedialogs.h"
+#include "support/fixture.h"
+#include "ui/linktargetchooser.h"
+#include "ui/mainwindow.h"
+#include "ui/newentrydialog.h"
+#include "ui/pdfviewer.h"
+#include "ui/treemodel.h"
+#include "util/texts.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+using Kind = FakeDialogs::Kind;
+
+namespace {
+
+// A program directory whose settings point at a small collection with the root's
+// templates:
+//   Algebra/_001 "Gruppen"
+//   Analysis/_001 "Folgen"   both PDFs and both sources
+//   Analysis/_002 "Reihen"   both sources
+//   Analysis/Übungen/Tiefer  topics
+//   Stochastik               empty topic
+struct Setup {
+    Fixture fx;
+    FakeDialogs dialogs;
+    QString program;
+    QString coll;
+    Setup()
+    {
+        coll = fx.dir(QStringLiteral("coll")) + u'/';
+        fx.file(QStringLiteral("coll/Aufgabe.tex"), "\\item Vorlage Aufgabe\r\n");
+        fx.file(QStringLiteral("coll/Aufgabe.pdf"), "%PDF-1.4 Vorlage A\n");
+        fx.file(QStringLiteral("coll/Loesung.tex"), "\\item Vorlage L\xf6sung\r\n");
+        fx.file(QStringLiteral("coll/Loesung.pdf"), "%PDF-1.4 Vorlage L\n");
+        fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
+        fx.task(QStringLiteral("coll/Algebra/_001"), QStringLiteral("Gruppen"));
+        fx.task(QStringLiteral("coll/Analysis/_001"), QStringLiteral("Folgen"));
+        fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.pdf"), "%PDF-1.4 F\n");
+        fx.file(QStringLiteral("coll/Analysis/_001/Loesung.pdf"), "%PDF-1.4 F\n");
+        fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "Folge\r\n");
+        fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "L\r\n");
+        fx.task(QStringLiteral("coll/Analysis/_002"), QStringLiteral("Reihen"));
+        fx.file(QStringLiteral("coll/Analysis/_002/Aufgabe.tex"), "Reihe\r\n");
+        fx.file(QStringLiteral("coll/Analysis/_002/Loesung.tex"), "L\r\n");
+        fx.dir(QStringLiteral("coll/Analysis/Übungen/Tiefer"));
+        fx.dir(QStringLiteral("coll/Stochastik"));
+        program = fx.dir(QStringLiteral("prog")) + u'/';
+        fx.file(QStringLiteral("prog/Zettora.ini"),
+                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=\r\nGhostScript=\r\n").toUtf8());
+    }
+    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
+};
+
+TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
+{
+    TreeNode *found = nullptr;
+    tree.forEach([&](TreeNode *n) {
+        if (!found && n->path == path)
+            found = n;
+    });
+    return found;
+}
+
+TreeNode *nodeAt(MainWindow &form, const QString &rel)
+{
+    return nodeIn(form.tree(), form.values().RootDir + rel);
+}
+
+QStringList listing(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(dir).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Runs act once a modal dialog is up (its exec() is running). Should act fail half
+// way, the dialog is closed all the same, so a failing test never hangs.
+void whenShown(QDialog *dialog, std::function<void()> act)
+{
+    auto *timer = new QTimer(dialog);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, act] {
+        if (!dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+        if (dialog->isVisible())
+            dialog->done(-1);
+    });
+    timer->start();
+}
+
+// In the creation dialog: types text and presses a button.
+void answerNewEntry(MainWindow &form, const QString &text, QPushButton *NewEntryDialog::*button)
+{
+    NewEntryDialog *dialog = form.newEntryDialog;
+    whenShown(dialog, [dialog, text, button] {
+        QTest::keyClicks(dialog->textEdit, text);
+        (dialog->*button)->click();
+    });
+}
+
+// In the link chooser: double-clicks the node with the given path.
+void doubleClickInChooser(LinkTargetChooser *chooser, const QString &path)
+{
+    whenShown(chooser, [chooser, path] {
+        TreeNode *node = nodeIn(chooser->copy().tree(), path);
+        QVERIFY(node);
+        const QModelIndex index = chooser->model()->indexOf(node);
+        chooser->treeView->scrollTo(index);
+        const QPoint at = chooser->treeView->visualRect(index).center();
+        QTest::mouseClick(chooser->treeView->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(chooser->treeView->viewport(), Qt::LeftButton, {}, at);
+    });
+}
+
+// Creates a link below the selected node to the task at target (relative path).
+void makeLink(MainWindow &form, const QString &text, const QString &target)
+{
+    answerNewEntry(form, text, &NewEntryDialog::linkButton);
+    doubleClickInChooser(form.linkChooser, form.values().RootDir + target);
+    form.newEntryButton->click();
+}
+
+QStringList childLabels(const TreeNode *node)
+{
+    QStringList labels;
+    for (const auto &c : node->children())
+        labels.append(c->label);
+    return labels;
+}
+
+} // namespace
+
+class TestAuthoring : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The creation dialog
+    void dialogLayout();
+    void dialogButtonStates_data();
+    void dialogButtonStates();
+    void dialogResults_data();
+    void dialogResults();
+    void enterAndEscDoNotClose();
+    void reopeningEmptiesText();
+
+    // The link chooser
+    void chooserFirstShowing();
+    void chooserDoubleClick();
+    void chooserClosedGivesNothing();
+    void chooserKeepsStateBetweenShowings();
+
+    // New entries from the main window
+    void newTaskShownOpened();
+    void topics_data();
+    void topics();
+    void nothingCreatesNothing();
+    void invalidNameCreatesNothing();
+    void linkShowsAndEditsTarget();
+    void linkAfterCreationAndReload();
+    void noTaskChosen_data();
+    void noTaskChosen();
+};
+
+void TestAuthoring::dialogLayout()
+{
+    NewEntryDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Was möchten Sie anlegen?"));
+    QCOMPARE(dialog.size(), QSize(291, 367));
+    QCOMPARE(dialog.pos(), QPoint(559, 372));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(dialog.promptLabel->text(),
+             QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein."));
+    QVERIFY(dialog.promptLabel->wordWrap());
+    QCOMPARE(dialog.promptLabel->geometry(), QRect(15, 20, 250, 45));
+    QCOMPARE(dialog.textEdit->geometry(), QRect(18, 85, 247, 21));
+
+    const QList<QPushButton *> buttons = {dialog.topicBesideButton, dialog.topicInsideButton,
+                                          dialog.taskButton, dialog.linkButton, dialog.nothingButton};
+    const QStringList captions = {"Ein neues Verzweichnis auf gleicher Ebene", "Ein neues Unterverzeichnis",
+                                  "Eine neue Aufgabe", "Einen Link auf eine vorhandene Aufgabe",
+                                  "gar nichts"};
+    QWidget *previous = dialog.textEdit;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->text(), captions[i]);
+        QCOMPARE(buttons[i]->geometry(), QRect(24, 152 + 40 * i, 241, 25));
+        QVERIFY(!buttons[i]->isDefault());
+        QVERIFY(!buttons[i]->autoDefault());
+        // Tab order: the text, then the buttons from top to bottom.
+        QWidget *next = previous->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, buttons[i]);
+        previous = buttons[i];
+    }
+}
+
+void TestAuthoring::dialogButtonStates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a blank") << " " << true;
+    QTest::newRow("a word") << "Grenzwerte" << true;
+}
+
+void TestAuthoring::dialogButtonStates()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    NewEntryDialog dialog;
+    dialog.show();
+    QTest::keyClicks(dialog.textEdit, text);
+    QCOMPARE(dialog.topicBesideButton->isEnabled(), enabled);
+    QCOMPARE(dialog.topicInsideButton->isEnabled(), enabled);
+    QCOMPARE(dialog.taskButton->isEnabled(), enabled);
+    QVERIFY(dialog.linkButton->isEnabled());
+    QVERIFY(dialog.nothingButton->isEnabled());
+    // Emptied again: off again.
+    dialog.textEdit->clear();
+    QVERIFY(!dialog.taskButton->isEnabled());
+    QVERIFY(dialog.linkButton->isEnabled());
+}
+
+void TestAuthoring::dialogResults_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("beside") << "topicBesideButton" << 11;
+    QTest::newRow("inside") << "topicInsideButton" << 12;
+    QTest::newRow("task") << "taskButton" << 13;
+    QTest::newRow("link") << "linkButton" << 14;
+    QTest::newRow("nothing") << "nothingButton" << 2;
+}
+
+void TestAuthoring::dialogResults()
+{
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    NewEntryDialog dialog;
+    whenShown(&dialog, [&] {
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("x"));
+        dialog.findChild<QPushButton *>(button)->click();
+    });
+    QCOMPARE(dialog.ask(), result);
+    QCOMPARE(dialog.text(), QStringLiteral("x"));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestAuthoring::enterAndEscDoNotClose()
+{
+    NewEntryDialog dialog;
+    bool stayedOpen = false;
+    whenShown(&dialog, [&] {
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("Grenzwerte"));
+        QTest::keyClick(dialog.textEdit, Qt::Key_Return);
+        QTest::keyClick(dialog.textEdit, Qt::Key_Enter);
+        QTest::keyClick(dialog.textEdit, Qt::Key_Escape);
+        dialog.close(); // the window system's close request
+        stayedOpen = dialog.isVisible();
+        // Enter on a button that has the focus presses it, as the space bar does.
+        dialog.taskButton->setFocus();
+        QTest::keyClick(dialog.taskButton, Qt::Key_Return);
+    });
+    QCOMPARE(dialog.ask(), int(EntryCreator::Task));
+    QVERIFY(stayedOpen);
+}
+
+void TestAuthoring::reopeningEmptiesText()
+{
+    NewEntryDialog dialog;
+    whenShown(&dialog, [&] {
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("erste"));
+        dialog.taskButton->click();
+    });
+    QCOMPARE(dialog.ask(), 13);
+    bool empty = false, off = false, focused = false;
+    whenShown(&dialog, [&] {
+        empty = dialog.textEdit->text().isEmpty();
+        off = !dialog.topicBesideButton->isEnabled() && !dialog.topicInsideButton->isEnabled()
+            && !dialog.taskButton->isEnabled();
+        focused = dialog.focusWidget() == dialog.textEdit;
+        dialog.nothingButton->click();
+    });
+    QCOMPARE(dialog.ask(), 2);
+    QVERIFY(empty);
+    QVERIFY(off);
+    QVERIFY(focused);
+}
+
+void TestAuthoring::chooserFirstShowing()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    LinkTargetChooser *chooser = form.linkChooser;
+    QVERIFY(chooser);
+    QCOMPARE(chooser->windowTitle(), QStringLiteral("Wählen Sie die zu verküpfende Aufgabe durch Doppelklick."));
+    QCOMPARE(chooser->treeView->indentation(), 19);
+    bool topicsOpen = false, tasksClosed = false, atTop = false;
+    whenShown(chooser, [&] {
+        QTreeView *view = chooser->treeView;
+        TreeModel *m = chooser->model();
+        topicsOpen = view->isExpanded(m->indexOf(nodeIn(chooser->copy().tree(), s.coll + "Analysis")))
+            && view->isExpanded(m->indexOf(nodeIn(chooser->copy().tree(), s.coll + "Analysis/Übungen")));
+        tasksClosed = !view->isExpanded(m->indexOf(nodeIn(chooser->copy().tree(), s.coll + "Analysis/_001")));
+        atTop = view->indexAt(QPoint(1, 1)) == m->index(0, 0) && view->verticalScrollBar()->value() == 0;
+        chooser->close();
+    });
+    QCOMPARE(chooser->chooseTarget(), nullptr);
+    QVERIFY(topicsOpen);
+    QVERIFY(tasksClosed);
+    QVERIFY(atTop);
+    // The main tree stays closed.
+    QVERIFY(!form.treeView->isExpanded(form.model()->indexOf(nodeAt(form, "Analysis"))));
+}
+
+void TestAuthoring::chooserDoubleClick()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    LinkTargetChooser *chooser = form.linkChooser;
+    // A task: its node of the main tree, its position plus 12 as the result.
+    doubleClickInChooser(chooser, s.coll + "Analysis/_002");
+    QCOMPARE(chooser->chooseTarget(), nodeAt(form, "Analysis/_002"));
+    QCOMPARE(chooser->result(), form.tree().absoluteIndex(nodeAt(form, "Analysis/_002")) + 12);
+    // The very first node, a topic: 12, and the topic itself.
+    doubleClickInChooser(chooser, s.coll + "Algebra");
+    QCOMPARE(chooser->chooseTarget(), form.tree().first());
+    QCOMPARE(chooser->result(), 12);
+    // Anywhere in the tree counts for the selected node.
+    whenShown(chooser, [chooser] {
+        QWidget *viewport = chooser->treeView->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+    });
+    QCOMPARE(chooser->chooseTarget(), form.tree().first());
+}
+
+void TestAuthoring::chooserClosedGivesNothing()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    LinkTargetChooser *chooser = form.linkChooser;
+    bool stayedOpen = false;
+    whenShown(chooser, [&] {
+        // Nothing selected yet: a double-click has nothing to give.
+        QWidget *viewport = chooser->treeView->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+        stayedOpen = chooser->isVisible();
+        chooser->close();
+    });
+    QCOMPARE(chooser->chooseTarget(), nullptr);
+    QVERIFY(stayedOpen);
+    QCOMPARE(chooser->result(), 2);
+}
+
+void TestAuthoring::chooserKeepsStateBetweenShowings()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    LinkTargetChooser *chooser = form.linkChooser;
+    const CollectionTree &copy = chooser->copy().tree();
+    whenShown(chooser, [&] {
+        chooser->treeView->collapse(chooser->model()->indexOf(nodeIn(copy, s.coll + "Analysis/Übungen")));
+        chooser->treeView->expand(chooser->model()->indexOf(nodeIn(copy, s.coll + "Algebra/_001")));
+        chooser->close();
+    });
+    QCOMPARE(chooser->chooseTarget(), nullptr);
+    doubleClickInChooser(chooser, s.coll + "Analysis/_001");
+    QCOMPARE(chooser->chooseTarget(), nodeAt(form, "Analysis/_001"));
+
+    bool kept = false;
+    whenShown(chooser, [&] {
+        TreeModel *m = chooser->model();
+        QTreeView *view = chooser->treeView;
+        kept = !view->isExpanded(m->indexOf(nodeIn(copy, s.coll + "Analysis/Übungen")))
+            && view->isExpanded(m->indexOf(nodeIn(copy, s.coll + "Algebra/_001")))
+            && view->selectionModel()->selectedIndexes()
+                == QModelIndexList{m->indexOf(nodeIn(copy, s.coll + "Analysis/_001"))};
+        chooser->close();
+    });
+    chooser->chooseTarget();
+    QVERIFY(kept);
+}
+
+void TestAuthoring::newTaskShownOpened()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
+    QVERIFY(form.newEntryButton->isEnabled());
+    answerNewEntry(form, QStringLiteral("Grenzwerte"), &NewEntryDialog::taskButton);
+    form.newEntryButton->click();
+
+    QVERIFY(s.dialogs.shown.isEmpty());
+    const QString dir = s.coll + QStringLiteral("Analysis/_003");
+    TreeNode *task = nodeAt(form, "Analysis/_003");
+    QVERIFY(task);
+    QCOMPARE(readBytes(dir + QStringLiteral("/Aufgabe.diz")), QByteArray("Grenzwerte\r\n"));
+    QCOMPARE(readBytes(dir + QStringLiteral("/Loesung.pdf")), readBytes(s.coll + QStringLiteral("Loesung.pdf")));
+    QCOMPARE(readBytes(dir + QStringLiteral("/Aufgabe.tex")), readBytes(s.coll + QStringLiteral("Aufgabe.tex")));
+    // Selected, opened with its two sources, at its place in label order.
+    QCOMPARE(form.selectedNode(), task);
+    const QModelIndex index = form.model()->indexOf(task);
+    QVERIFY(form.treeView->isExpanded(index));
+    QVERIFY(form.treeView->isExpanded(index.parent()));
+    QCOMPARE(childLabels(task), (QStringList{"Aufgabe.tex", "Loesung.tex"}));
+    QCOMPARE(childLabels(task->parent()), (QStringList{"Folgen", "Grenzwerte", "Reihen", "Übungen"}));
+    // The copied solution template is in view.
+    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
+    QCOMPARE(form.documentView->currentFile(), dir + QStringLiteral("/Loesung.pdf"));
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
+    QVERIFY(!form.newEntryButton->isEnabled());
+}
+
+void TestAuthoring::topics_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("beside a top-level topic: in the root") << "Stochastik" << false << "Geometrie";
+    QTest::newRow("beside, nothing selected: in the root") << "" << false << "Geometrie";
+    QTest::newRow("beside a sub-topic") << "Analysis/Übungen" << false << "Analysis/Geometrie";
+    QTest::newRow("inside opens it and all below") << "Analysis" << true << "Analysis/Geometrie";
+}
+
+void TestAuthoring::topics()
+{
+    QFETCH(QString, selected);
+    QFETCH(bool, inside);
+    QFETCH(QString, created);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    if (!selected.isEmpty())
+        QVERIFY(form.selectNode(nodeAt(form, selected)));
+    answerNewEntry(form, QStringLiteral("Geometrie"),
+                   inside ? &NewEntryDialog::topicInsideButton : &NewEntryDialog::topicBesideButton);
+    form.newEntryButton->click();
+
+    QVERIFY(s.dialogs.shown.isEmpty());
+    QVERIFY(QFileInfo(s.coll + created).isDir());
+    TreeNode *node = nodeAt(form, created);
+    QVERIFY(node);
+    QCOMPARE(node->label, QStringLiteral("Geometrie"));
+    QCOMPARE(form.selectedNode(), node);
+    if (inside) {
+        TreeNode *analysis = nodeAt(form, "Analysis");
+        for (const TreeNode *n : {analysis, nodeAt(form, "Analysis/Übungen"), nodeAt(form, "Analysis/_001")})
+            QVERIFY2(form.treeView->isExpanded(form.model()->indexOf(n)), qPrintable(n->label));
+        QCOMPARE(analysis->imageIndex, int(IconTopicOpen));
+        QCOMPARE(childLabels(analysis), (QStringList{"Folgen", "Geometrie", "Reihen", "Übungen"}));
+    } else if (!node->parent()) {
+        QStringList top;
+        for (const auto &n : form.tree().topLevel())
+            top.append(n->label);
+        QCOMPARE(top, (QStringList{"Algebra", "Analysis", "Geometrie", "Stochastik"}));
+    }
+
+    // The same name again: the warning, no second node.
+    const int count = form.tree().count();
+    if (!selected.isEmpty())
+        QVERIFY(form.selectNode(nodeAt(form, selected)));
+    answerNewEntry(form, QStringLiteral("Geometrie"),
+                   inside ? &NewEntryDialog::topicInsideButton : &NewEntryDialog::topicBesideButton);
+    form.newEntryButton->click();
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{"Verzeichnis kann nicht angelegt werden!"});
+    QCOMPARE(form.tree().count(), count);
+}
+
+void TestAuthoring::nothingCreatesNothing()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
+    const QStringList before = listing(s.coll);
+    const int count = form.tree().count();
+    answerNewEntry(form, QStringLiteral("Grenzwerte"), &NewEntryDialog::nothingButton);
+    form.newEntryButton->click();
+    QCOMPARE(listing(s.coll), before);
+    QCOMPARE(form.tree().count(), count);
+    QCOMPARE(form.selectedNode(), nodeAt(form, "Analysis"));
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestAuthoring::invalidNameCreatesNothing()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
+    const QStringList before = listing(s.fx.root());
+    answerNewEntry(form, QStringLiteral("../../Ausbruch"), &NewEntryDialog::topicInsideButton);
+    form.newEntryButton->click();
+    answerNewEntry(form, QStringLiteral(".."), &NewEntryDialog::topicBesideButton);
+    form.newEntryButton->click();
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList(2, "Verzeichnis kann nicht angelegt werden!"));
+    QCOMPARE(listing(s.fx.root()), before);
+    QCOMPARE(form.selectedNode(), nodeAt(form, "Analysis"));
+}
+
+void TestAuthoring::linkShowsAndEditsTarget()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.selectNode(nodeAt(form, "Stochastik")));
+    makeLink(form, QString(), "Analysis/_001");
+
+    QVERIFY(s.dialogs.shown.isEmpty());
+    const QString dir = s.coll + QStringLiteral("Stochastik/_001");
+    QCOMPARE(readBytes(dir + QStringLiteral("/Aufgabe.diz")), QByteArray("Folgen\r\n"));
+    QCOMPARE(readBytes(dir + QStringLiteral("/Aufgabe.dir")), QByteArray("Analysis\\_001\r\n"));
+    QCOMPARE(listing(dir), (QStringList{"Aufgabe.dir", "Aufgabe.diz"}));
+
+    TreeNode *link = form.selectedNode();
+    QVERIFY(link);
+    QCOMPARE(link->parent(), nodeAt(form, "Stochastik"));
+    QCOMPARE(link->label, QStringLiteral("Folgen"));
+    QCOMPARE(link->path, s.coll + QStringLiteral("Analysis/_001"));
+    QVERIFY(form.treeView->isExpanded(form.model()->indexOf(link)));
+    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("Analysis/_001/Loesung.pdf"));
+
+    // Its problem source is the target's file: editing it edits the target.
+    TreeNode *source = link->firstChild();
+    QCOMPARE(source->label, QStringLiteral("Aufgabe.tex"));
+    QVERIFY(form.selectNode(source));
+    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Folge\n"));
+    form.editModeButtons->button(1)->click();
+    form.sourceEditor->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(form.sourceEditor, QStringLiteral("neu "));
+    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("Datei speichern"));
+    form.remakeOrSaveButton->click();
+    QCOMPARE(readBytes(s.coll + QStringLiteral("Analysis/_001/Aufgabe.tex")), QByteArray("neu Folge\r\n"));
+}
+
+void TestAuthoring::linkAfterCreationAndReload()
+{
+    // The chooser's copy is older than the main tree: a new task sorts in before the
+    // chosen one, and a reload frees every node. The link still names the task that
+    // was double-clicked.
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
+    answerNewEntry(form, QStringLiteral("Ableitungen"), &NewEntryDialog::taskButton);
+    form.newEntryButton->click();
+    QVERIFY(nodeAt(form, "Analysis/_003"));
+
+    QVERIFY(form.selectNode(nodeAt(form, "Stochastik")));
+    makeLink(form, QStringLiteral("erster"), "Analysis/_002");
+    QCOMPARE(readBytes(s.coll + QStringLiteral("Stochastik/_001/Aufgabe.dir")), QByteArray("Analysis\\_002\r\n"));
+    QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_002"));
+
+    form.reloadTreeButton->click();
+    QCOMPARE(form.selectedNode(), nullptr);
+    QVERIFY(form.selectNode(nodeAt(form, "Algebra")));
+    makeLink(form, QStringLiteral("zweiter"), "Analysis/_003");
+    QCOMPARE(readBytes(s.coll + QStringLiteral("Algebra/_002/Aufgabe.dir")), QByteArray("Analysis\\_003\r\n"));
+    QCOMPARE(form.selectedNode()->label, QStringLiteral("zweiter"));
+    QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_003"));
+    QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestAuthoring::noTaskChosen_data()
+{
+    QTest::addColumn<QString>("target"); // empty: the chooser is closed
+    QTest::newRow("closed") << "";
+    QTest::newRow("a topic") << "Analysis";
+}
+
+void TestAuthoring::noTaskChosen()
+{
+    QFETCH(QString, target);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, "Stochastik")));
+    const QStringList before = listing(s.fx.root());
+    answerNewEntry(form, QStringLiteral("x"), &NewEntryDialog::linkButton);
+    if (target.isEmpty())
+        whenShown(form.linkChooser, [&] { form.linkChooser->close(); });
+    else
+        doubleClickInChooser(form.linkChooser, s.coll + target);
+    form.newEntryButton->click();
+    QCOMPARE(s.dialogs.messages(), QStringList{"Sie haben keine Aufgabe ausgewählt!"});
+    QCOMPARE(listing(s.fx.root()), before);
+    QCOMPARE(form.selectedNode(), nodeAt(form, "Stochastik"));
+}
+
+QTEST_MAIN(TestAuthoring)
+#include "tst_authoring.moc"

@@ -1,0 +1,153 @@
+#include "ui/linktargetchooser.h"
+
+#include "collection/entrycreator.h"
+#include "ui/icons.h"
+#include "ui/treemodel.h"
+#include "util/texts.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A choice comes back as the node's position in the copy plus this.
+constexpr int ChoiceOffset = 12;
+
+// The design's place on a large screen, moved and shrunk into a smaller work area.
+QRect fittedInto(QRect want, const QRect &area)
+{
+    if (area.isEmpty())
+        return want;
+    want.setWidth(qMin(want.width(), area.width()));
+    want.setHeight(qMin(want.height(), area.height()));
+    want.moveLeft(qBound(area.left(), want.left(), area.right() + 1 - want.width()));
+    want.moveTop(qBound(area.top(), want.top(), area.bottom() + 1 - want.height()));
+    return want;
+}
+
+} // namespace
+
+LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *parent)
+    : QDialog(parent)
+    , m_copy(mainTree)
+{
+    setObjectName(QStringLiteral("LinkTargetChooser"));
+    setWindowTitle(Texts::LinkChooserCaption);
+    setModal(true);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    setGeometry(fittedInto(QRect(961, 137, 493, 1001), screen ? screen->availableGeometry() : QRect()));
+
+    treeView = new QTreeView(this);
+    treeView->setObjectName(QStringLiteral("chooserTreeView"));
+    treeView->setAccessibleName(Texts::LinkChooserCaption);
+    treeView->setHeaderHidden(true);
+    treeView->setIndentation(19);
+    treeView->setIconSize(QSize(14, 14));
+    treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    treeView->setUniformRowHeights(true);
+    treeView->setExpandsOnDoubleClick(false); // a double-click chooses, it does not fold
+    treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeView->header()->setStretchLastSection(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(treeView);
+
+    m_model = new TreeModel(m_copy.tree(), TreeIcons(), this);
+    treeView->setModel(m_model);
+    // Opening and closing here changes no icon: the copy keeps the main tree's.
+    connect(treeView, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (!m_showingState)
+            m_model->nodeOf(i)->expanded = true;
+    });
+    connect(treeView, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
+        if (!m_showingState)
+            m_model->nodeOf(i)->expanded = false;
+    });
+    treeView->viewport()->installEventFilter(this);
+
+    showOpenState();
+    treeView->scrollToTop();
+}
+
+LinkTargetChooser::~LinkTargetChooser()
+{
+    // The model watches the copy; it goes before the copy does. The view goes first,
+    // and without this filter, which would be asked about it half torn down.
+    treeView->viewport()->removeEventFilter(this);
+    delete treeView;
+    delete m_model;
+}
+
+void LinkTargetChooser::showOpenState()
+{
+    // Called on a freshly reset view, whose layout is still pending: each expand only
+    // records the node, so a large tree opens in one pass, not one relayout per task.
+    // The view reports these as openings of its own; the copy's state is the one shown.
+    m_showingState = true;
+    for (TreeNode *n = m_copy.tree().first(); n; n = n->next()) {
+        if (n->expanded && n->hasChildren())
+            treeView->expand(m_model->indexOf(n));
+    }
+    m_showingState = false;
+}
+
+void LinkTargetChooser::renewCopy()
+{
+    const QModelIndexList selected = treeView->selectionModel()->selectedIndexes();
+    const TreeNode *before = selected.isEmpty() ? nullptr : m_model->nodeOf(selected.constFirst());
+    // The old nodes go while the view is reset, not while it still shows them.
+    m_model->beginBulkChange();
+    TreeNode *kept = m_copy.take(before);
+    m_model->endBulkChange();
+    showOpenState();
+    if (kept) {
+        const QModelIndex index = m_model->indexOf(kept);
+        treeView->setCurrentIndex(index);
+        treeView->scrollTo(index);
+    } else {
+        treeView->scrollToTop();
+    }
+}
+
+TreeNode *LinkTargetChooser::chooseTarget()
+{
+    if (!m_copy.isCurrent())
+        renewCopy();
+    m_chosen = nullptr;
+    if (exec() < ChoiceOffset)
+        return nullptr;
+    return m_copy.resolve(m_chosen);
+}
+
+void LinkTargetChooser::reject()
+{
+    done(EntryCreator::Nothing);
+}
+
+void LinkTargetChooser::choose()
+{
+    const QModelIndexList selected = treeView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return; // nothing to choose yet
+    m_chosen = m_model->nodeOf(selected.constFirst());
+    done(m_copy.tree().absoluteIndex(m_chosen) + ChoiceOffset);
+}
+
+bool LinkTargetChooser::eventFilter(QObject *watched, QEvent *e)
+{
+    // Anywhere in the tree, a double-click counts for the node selected by then.
+    if (watched == treeView->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        choose();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "collection/linktargetcopy.h"
+
+#include <QDialog>
+
+class QTreeView;
+class TreeModel;
+
+// Shows a copy of the collection tree, topics open and tasks closed, and hands back
+// the task the user double-clicks. Made once at start and shown again for every link;
+// between showings it keeps what the user opened, closed and selected. When the main
+// tree has changed since the copy was taken (a new entry, a reload), the copy is
+// taken afresh before the next showing, so the choice always names a node of the
+// main tree as it is now.
+class LinkTargetChooser : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit LinkTargetChooser(const CollectionTree &mainTree, QWidget *parent = nullptr);
+    ~LinkTargetChooser() override;
+
+    // Shows the chooser modally; the main tree's node that was double-clicked, or
+    // nullptr when the chooser was closed without a choice.
+    TreeNode *chooseTarget();
+
+    // The close box: no choice (result 2).
+    void reject() override;
+
+    LinkTargetCopy &copy() { return m_copy; }
+    TreeModel *model() const { return m_model; }
+    QTreeView *treeView = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void renewCopy();
+    void showOpenState();
+    void choose();
+
+    LinkTargetCopy m_copy;
+    TreeModel *m_model = nullptr;
+    const TreeNode *m_chosen = nullptr;
+    bool m_showingState = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for the text and the kind of a new entry. Made once and shown again for every
+// creation; each showing starts with an empty text. Only its five buttons close it:
+// there is no close box, and Enter in the text or Esc does nothing.
+class NewEntryDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit NewEntryDialog(QWidget *parent = nullptr);
+
+    // Shows the dialog modally; one of EntryCreator's results (11 to 14, or 2).
+    int ask();
+    QString text() const;
+
+    // Esc and the window system's close request leave the dialog open.
+    void reject() override;
+
+    QLabel *promptLabel = nullptr;
+    QLineEdit *textEdit = nullptr;
+    QPushButton *topicBesideButton = nullptr;
+    QPushButton *topicInsideButton = nullptr;
+    QPushButton *taskButton = nullptr;
+    QPushButton *linkButton = nullptr;
+    QPushButton *nothingButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QPushButton *addButton(const QString &caption, const QString &name, int y, int result);
+    void onTextChanged(const QString &text);
+};

@@ -1,0 +1,282 @@
+#include "util/safewrite.h"
+
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Qt's text for a failed file operation, unless it is only "Unknown error": then the
+// system's reason from errno (a full disk must say so).
+QString reasonOf(const QFileDevice &file, int code)
+{
+    const QString text = file.errorString();
+    const bool vague = text.isEmpty() || text == QCoreApplication::translate("QIODevice", "Unknown error");
+    return vague && code != 0 ? LastErrorText(code) : text;
+}
+
+#ifndef Q_OS_WIN
+
+QByteArray nativeName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Puts data into the open file from its start and cuts it there, durably.
+bool overwrite(int fd, const QByteArray &data)
+{
+    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, data) && ::ftruncate(fd, data.size()) == 0
+        && ::fsync(fd) == 0;
+}
+
+// A copy of the old content beside the file, with the file's mode bits, on disk
+// before the file itself is touched.
+bool writeBackup(const QString &backup, const QByteArray &old, mode_t mode, QString *error)
+{
+    QSaveFile file(backup);
+    file.setDirectWriteFallback(false);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    ::fchmod(file.handle(), mode & 0666);
+    errno = 0;
+    if (file.write(old) != old.size() || !file.flush()) {
+        setError(error, reasonOf(file, errno));
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    return true;
+}
+
+// For a file whose identity a rename would lose: the inode stays, so its owner, group,
+// mode and other links stay with it. The backup copy covers a crash in between.
+bool writeInPlace(const QString &path, const QByteArray &data, const struct stat &st, QString *error)
+{
+    QByteArray old;
+    QString reason;
+    if (!readRegularFile(path, std::numeric_limits<qint64>::max(), old, &reason)) {
+        setError(error, reason);
+        return false;
+    }
+    const QFileInfo info(path);
+    QString backup = info.dir().filePath(BackupCopyName(info.fileName()));
+    // A backup left by an earlier interrupted save is the only copy of that old text.
+    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
+        backup = info.dir().filePath(BackupCopyName(info.fileName()) + u'-' + QString::number(n));
+    if (!writeBackup(backup, old, st.st_mode, &reason)) {
+        setError(error, reason);
+        return false;
+    }
+
+    const int fd = ::open(nativeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, LastErrorText(errno));
+        QFile::remove(backup);
+        return false;
+    }
+    if (overwrite(fd, data)) {
+        ::close(fd);
+        QFile::remove(backup);
+        return true;
+    }
+    const int code = errno;
+    // The old content fitted before, so it fits again; the backup stays if it does not.
+    const bool restored = overwrite(fd, old);
+    ::close(fd);
+    if (restored) {
+        QFile::remove(backup);
+        setError(error, LastErrorText(code));
+    } else {
+        setError(error, LastErrorText(code) + Texts::CrLf + Texts::BackupKept(backup));
+    }
+    return false;
+}
+
+#endif
+
+} // namespace
+
+QString BackupCopyName(const QString &fileName)
+{
+    return u'.' + fileName + QStringLiteral(".sicherung");
+}
+
+bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    const auto refuseSize = [&](qint64 size) {
+        if (tooLarge)
+            *tooLarge = true;
+        setError(error, Texts::FileTooLarge(size, maxSize));
+        return false;
+    };
+#ifndef Q_OS_WIN
+    // Without blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, LastErrorText(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        setError(error, LastErrorText(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, S_ISDIR(st.st_mode) ? LastErrorText(EISDIR) : Texts::NotARegularFile);
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > maxSize) {
+        ::close(fd);
+        return refuseSize(st.st_size);
+    }
+    QByteArray out;
+    // A sparse file may claim far more than it will give; grow from a modest start.
+    out.reserve(qsizetype(std::min<qint64>(st.st_size, 64 * 1024 * 1024)));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setError(error, LastErrorText(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        // A file that grows while it is read is bounded all the same.
+        if (qint64(n) > maxSize - out.size()) {
+            ::close(fd);
+            return refuseSize(out.size() + n);
+        }
+        out.append(chunk, n);
+    }
+    ::close(fd);
+    bytes = out;
+    return true;
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        setError(error, Texts::NotARegularFile);
+        return false;
+    }
+    if (info.size() > maxSize)
+        return refuseSize(info.size());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    QByteArray out = file.read(maxSize);
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (!file.atEnd())
+        return refuseSize(file.size());
+    bytes = out;
+    return true;
+#endif
+}
+
+bool writeFileSafely(const QString &path, const QByteArray &data, QString *error)
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    const bool exists = ::stat(nativeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // A rename would leave the other names with the old text.
+    if (exists && st.st_nlink > 1)
+        return writeInPlace(path, data, st, error);
+#else
+    const QFileInfo old(path);
+    const bool exists = old.exists();
+#endif
+
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    if (exists) {
+#ifndef Q_OS_WIN
+        // The exact mode bits from the file's status: QFile's permissions would mix in
+        // whether this user may write it, which makes a read-only file writable for root.
+        const int fd = file.handle();
+        struct stat temp;
+        if (::fstat(fd, &temp) == 0 && (temp.st_uid != st.st_uid || temp.st_gid != st.st_gid)
+            && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Only the owner's own process or root may give a file away: the new file
+            // would belong to this user and lock its owner out.
+            file.cancelWriting();
+            return writeInPlace(path, data, st, error);
+        }
+        // After fchown, which clears the set-id bits.
+        ::fchmod(fd, st.st_mode & 07777);
+#else
+        file.setPermissions(old.permissions());
+#endif
+    }
+    errno = 0;
+    if (file.write(data) != data.size() || !file.flush()) {
+        setError(error, reasonOf(file, errno));
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files that come from a collection are outside input and files written into it
+// belong to someone: reading takes regular files only and bounds what is read;
+// writing never leaves a torn file and keeps what the file was.
+
+// Sources larger than this are not loaded into the editor.
+inline constexpr qint64 MaxSourceSize = 16 * 1024 * 1024;
+
+// All bytes of a regular file (a symlink to one counts) of at most maxSize bytes.
+// A FIFO, a device or a directory is refused without being read from, so it cannot
+// block or fill the memory. False with the reason in *error; *tooLarge tells the size
+// refusal apart from the others.
+bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error = nullptr,
+                     bool *tooLarge = nullptr);
+
+// Writes to a temporary file beside the target and renames it over the target, so a
+// failure never leaves a half-written file. An existing target keeps its exact mode
+// bits, its owner and group. Where the rename cannot keep them (a hard-linked file, a
+// file of another owner or group that may not be given away) the file is written in
+// place after a backup copy beside it, which is removed once the write succeeded.
+// False with the system's reason in *error; the target then holds its old content.
+bool writeFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The backup copy's name beside a file written in place: a hidden file, so a
+// collection's loader passes it by. When it is taken (left by an interrupted save),
+// "-2", "-3", ... follow.
+QString BackupCopyName(const QString &fileName);
