@@ -134,7 +134,6 @@ QString WorksheetNoPreamble(const QString &wrapper);
 QString WorksheetWithoutTeX(const QString &folder);
 
 // Publishing: books, web page, e-book
-inline const QString NotARegularFile = QStringLiteral("Das ist keine gewöhnliche Datei.");
 inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");
 QString FileTooLarge(qint64 maxBytes);
 // A task file that cannot be read stops the books; nothing is written then.
