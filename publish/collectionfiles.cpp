@@ -3,16 +3,20 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <filesystem>
 
 #include <cerrno>
+#include <system_error>
 
 CollectionFiles::CollectionFiles(const QString &rootDir)
 {
     const QString root = ExcludeBackslash(rootDir);
-    m_canonicalRoot = QFileInfo(root.isEmpty() ? QStringLiteral(".") : root).canonicalFilePath();
+    m_rootPath = QDir::cleanPath(QFileInfo(root.isEmpty() ? QStringLiteral(".") : root).absoluteFilePath());
+    m_canonicalRoot = QFileInfo(m_rootPath).canonicalFilePath();
 }
 
 bool CollectionFiles::canonicalInside(const QString &canonical) const
@@ -22,17 +26,38 @@ bool CollectionFiles::canonicalInside(const QString &canonical) const
     return canonical == m_canonicalRoot || canonical.startsWith(IncludeBackslash(m_canonicalRoot));
 }
 
+bool CollectionFiles::dirInside(const QString &dir)
+{
+    if (const auto it = m_dirInside.constFind(dir); it != m_dirInside.constEnd())
+        return it.value();
+    bool inside = false;
+    if (dir == m_rootPath) {
+        inside = !m_canonicalRoot.isEmpty();
+    } else if (!dir.startsWith(m_rootPath + u'/') || QDir::cleanPath(dir) != dir) {
+        // Not plainly below the root, or with "." or ".." in it: let the system resolve it.
+        inside = canonicalInside(QFileInfo(dir).canonicalFilePath());
+    } else {
+        const QFileInfo info(dir);
+        // A directory that is no link lies where its parent lies; asking the parents
+        // (cached) costs one lookup per directory instead of one per path component.
+        inside = info.isSymLink() ? canonicalInside(info.canonicalFilePath())
+                                  : info.exists() && dirInside(info.path());
+    }
+    m_dirInside.insert(dir, inside);
+    return inside;
+}
+
 bool CollectionFiles::insideRoot(const QString &path)
 {
-    const QFileInfo info(path);
+    return inside(QFileInfo(path));
+}
+
+bool CollectionFiles::inside(const QFileInfo &info)
+{
     if (info.isSymLink())
         return canonicalInside(info.canonicalFilePath());
     // A plain entry lies where its directory lies.
-    const QString dir = info.absolutePath();
-    auto it = m_dirInside.constFind(dir);
-    if (it == m_dirInside.constEnd())
-        it = m_dirInside.insert(dir, canonicalInside(QFileInfo(dir).canonicalFilePath()));
-    return it.value();
+    return dirInside(info.absolutePath());
 }
 
 bool CollectionFiles::usable(const QString &path, qint64 maxBytes, QString *error)
@@ -43,11 +68,13 @@ bool CollectionFiles::usable(const QString &path, qint64 maxBytes, QString *erro
         return false;
     };
     const QFileInfo info(path);
+    // Asked first: the one look at the entry itself then answers the rest as well.
+    const bool outside = !inside(info);
     if (!info.exists())
         return fail(LastErrorText(ENOENT));
     if (!info.isFile())
         return fail(Texts::NotARegularFile);
-    if (!insideRoot(path))
+    if (outside)
         return fail(Texts::OutsideCollection);
     if (maxBytes >= 0 && info.size() > maxBytes)
         return fail(Texts::FileTooLarge(maxBytes));
@@ -64,22 +91,45 @@ bool CollectionFiles::copyFile(const QString &source, const QString &target)
     if (!usable(source, -1, nullptr))
         return false;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    // Pictures and PDFs of tasks are small; a large one is copied in pieces.
-    constexpr qint64 Chunk = 1024 * 1024;
-    while (!in.atEnd()) {
-        const QByteArray data = in.read(Chunk);
-        if (in.error() != QFileDevice::NoError || out.write(data) != data.size()) {
-            out.cancelWriting();
+    // Written beside the target and renamed over it, so a failed copy never leaves a
+    // half-written file. Unlike QSaveFile there is no flush to the disk per file: the
+    // copies can always be made again, and a web mirror of twenty thousand PDFs must
+    // not wait for the disk twenty thousand times. A dot name keeps a leftover out of
+    // the collection tree.
+    const QFileInfo targetInfo(target);
+    const QString temporary = targetInfo.absolutePath() + QStringLiteral("/.")
+        + targetInfo.fileName() + QStringLiteral(".zettora-part");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        // A leftover of a copy that was cut short.
+        QFile::remove(temporary);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return false;
+    }
+    bool ok = true;
+    // Pictures and PDFs of tasks are small; a large one is copied in pieces.
+    constexpr qint64 Chunk = 64 * 1024;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), Chunk);
+        if (got < 0 || out.write(buffer.constData(), got) != got) {
+            ok = false;
+            break;
         }
-        if (data.isEmpty())
+        if (got == 0)
             break;
     }
-    return out.commit();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    std::error_code error;
+    if (ok)
+        std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                                std::filesystem::path(target.toStdU16String()), error);
+    if (!ok || error) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
 }

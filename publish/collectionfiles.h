@@ -2,6 +2,7 @@
 
 #include "util/textfile.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 
@@ -23,7 +24,8 @@ public:
     // outside the collection or unreadable.
     bool readText(const QString &path, TextLines &out, QString *error = nullptr);
 
-    // Copies a file of the collection to target, replacing it, written safely. False
+    // Copies a file of the collection to target, replacing it at once by a rename (no
+    // half-written target, ever). False
     // when the source is missing, no regular file or outside the collection, or when
     // writing fails; the callers ignore a failed copy.
     bool copyFile(const QString &source, const QString &target);
@@ -35,7 +37,11 @@ private:
     // Checks everything but the reading itself; the German reason in *error.
     bool usable(const QString &path, qint64 maxBytes, QString *error);
     bool canonicalInside(const QString &canonical) const;
+    bool inside(const QFileInfo &info);
+    // Whether a directory (absolute path) lies inside the root, links resolved.
+    bool dirInside(const QString &dir);
 
+    QString m_rootPath; // absolute, clean, as given
     QString m_canonicalRoot;
     // Canonical answer per directory, so a task's files cost one lookup together.
     QHash<QString, bool> m_dirInside;

@@ -15,12 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-const QChar Q = u'"';
-
-} // namespace
-
 EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs)
     : EbookMaker(values, dialogs, &RunProgramAndWait, ProgramNames::native())
 {
@@ -53,7 +47,7 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
     const QString base = wrapperBase(document);
     const QString rootNoDelim = ExcludeBackslash(values.RootDir);
     // Quoted, unlike the old command line: a root with a blank must stay one argument.
-    const QString target = Q + values.RootDir + base + Q;
+    const QString target = QuotedParameter(values.RootDir + base);
     return {
         {values.MikTexDir + names.latex,
          PdfChain::latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex")),

@@ -22,9 +22,9 @@ QString spaces(int n)
 
 void makeDir(const QString &path)
 {
-    // No message: a copy into a directory that is missing simply fails.
-    if (!QFileInfo(path).isDir())
-        QDir().mkpath(path);
+    // No message: a copy into a directory that is missing simply fails. mkpath asks
+    // the system to create first and finds an existing directory that way.
+    QDir().mkpath(path);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "util/textfile.h"
 #include "util/texts.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -243,8 +244,18 @@ void TestWebNav::nothingFromOutsideTheCollection()
     Collection c;
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"), false);
     QVERIFY(QFile::link(secret.fileName(), c.fx.root() + QStringLiteral("A/_001/Aufgabe.pdf")));
+    // A topic directory that is a link to a place outside the collection.
+    QVERIFY(QDir().mkpath(outside.path() + QStringLiteral("/fremd/_001")));
+    QFile diz(outside.path() + QStringLiteral("/fremd/_001/Aufgabe.diz"));
+    QVERIFY(diz.open(QIODevice::WriteOnly));
+    diz.write("Fremd\r\n");
+    diz.close();
+    QVERIFY(QFile::copy(secret.fileName(), outside.path() + QStringLiteral("/fremd/_001/Aufgabe.pdf")));
+    QVERIFY(QFile::link(outside.path() + QStringLiteral("/fremd"), c.fx.root() + QStringLiteral("B")));
     QVERIFY(c.make());
+    QVERIFY(c.body().contains(task(2, "B/_001", "Fremd")));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("A/_001/Aufgabe.pdf"))));
+    QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("B/_001/Aufgabe.pdf"))));
 }
 
 void TestWebNav::pageThatCannotBeWritten()

@@ -18,9 +18,6 @@
 
 namespace {
 
-// How long a wait blocks before the caller's window gets its turn again.
-constexpr int WaitSliceMs = 50;
-
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -254,23 +251,8 @@ bool startProgram(const QString &program, const QString &parameters, const QStri
     process.start();
     if (!process.waitForStarted(-1))
         return fail(failureCode(process));
-    if (!whileWaiting) {
-        process.waitForFinished(-1);
-        return true;
-    }
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(WaitSliceMs))
-        whileWaiting();
+    process.waitForFinished(-1);
     return true;
-}
-
-} // namespace
-
-bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                int showMode, bool wait, Dialogs &dialogs,
-                const QProcessEnvironment &extraEnvironment)
-{
-    return startProgram(program, parameters, workingDir, showMode, wait, dialogs, extraEnvironment,
-                        {});
 }
 
 bool RunProgramAndWait(const QString &program, const QString &parameters,
@@ -278,6 +260,22 @@ bool RunProgramAndWait(const QString &program, const QString &parameters,
                        const std::function<void()> &whileWaiting,
                        const QProcessEnvironment &extraEnvironment)
 {
-    return startProgram(program, parameters, workingDir, showMode, true, dialogs, extraEnvironment,
-                        whileWaiting);
+    QProcess process;
+    if (const int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment)) {
+        dialogs.message(StartFailureText(code));
+        return false;
+    }
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        dialogs.message(StartFailureText(failureCode(process)));
+        return false;
+    }
+    // How long a wait blocks before the caller's window gets its turn again.
+    constexpr int WaitSliceMs = 50;
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(WaitSliceMs)) {
+        if (whileWaiting)
+            whileWaiting();
+    }
+    return true;
 }

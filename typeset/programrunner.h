@@ -34,6 +34,7 @@ bool RunProgramAndWait(const QString &program, const QString &parameters,
                        const QString &workingDir, int showMode, Dialogs &dialogs,
                        const std::function<void()> &whileWaiting,
                        const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
+
 // For callers that run programs without waiting on each (batch builds): sets process
 // up exactly as RunProgram starts a program, after the same checks. Returns 0, or the
 // error number the start would fail with; nothing is shown.

@@ -144,6 +144,7 @@ inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
 QString EbookProgress(int k, int n, const QString &label);
 inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
 QString SolutionHtmlFailed();
+
 // New entries: the creation dialog and the link chooser
 inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
 // The doubled blank and the spelling are the dialog's own.
