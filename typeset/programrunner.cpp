@@ -224,12 +224,9 @@ QString StartFailureText(int code)
     return Texts::StartFailed(code, LastErrorText(code));
 }
 
-namespace {
-
-bool startProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                  int showMode, bool wait, Dialogs &dialogs,
-                  const QProcessEnvironment &extraEnvironment,
-                  const std::function<void()> &whileWaiting)
+bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
+                int showMode, bool wait, Dialogs &dialogs,
+                const QProcessEnvironment &extraEnvironment)
 {
     const auto fail = [&dialogs](int code) {
         dialogs.message(StartFailureText(code));
