@@ -22,6 +22,8 @@
 #include "ui/errorreportwindow.h"
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
+#include "ui/worksheetwindow.h"
+#include "publish/worksheetmaker.h"
 #include "util/dialogs.h"
 #include "util/helppage.h"
 #include "util/stringutil.h"
@@ -158,6 +160,11 @@ void MainWindow::buildLayout()
     buildStalePdfsAction->setObjectName(QStringLiteral("buildStalePdfsAction"));
     buildAllPdfsAction = treeContextMenu->addAction(Texts::BuildAllPdfs);
     buildAllPdfsAction->setObjectName(QStringLiteral("buildAllPdfsAction"));
+    treeContextMenu->addSeparator();
+    addToWorksheetAction = treeContextMenu->addAction(Texts::AddToWorksheet);
+    addToWorksheetAction->setObjectName(QStringLiteral("addToWorksheetAction"));
+    showWorksheetAction = treeContextMenu->addAction(Texts::ShowWorksheet);
+    showWorksheetAction->setObjectName(QStringLiteral("showWorksheetAction"));
     treeContextMenu->setFont(pixelFont(10)); // a popup is a window of its own and inherits no font
 
     // Right column: tool row over the content area.
@@ -253,6 +260,14 @@ void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
     m_selection->setGuard([this](const QModelIndex &) { return onSelectionChanging(); });
     treeView->setSelectionModel(m_selection);
     delete plain;
+
+    // Tasks are dragged from the tree onto the worksheet, whose uses the tooltips name.
+    m_model->setDragMimeType(WorksheetWindow::TaskPathsMime);
+    m_model->setToolTipSource([this](const TreeNode *node) { return m_usage.text(m_tree, node); });
+    treeView->setDragEnabled(true);
+    treeView->setDragDropMode(QAbstractItemView::DragOnly);
+    worksheetWindow = new WorksheetWindow(m_values.RootDir, m_dialogs, this);
+    worksheetWindow->setMaker([this](const Worksheet &sheet) { MakeSheet(sheet); });
     connectEvents();
     m_backgroundLoad = hooks.loadTreeInBackground;
     ReloadTree();
@@ -267,6 +282,8 @@ void MainWindow::connectEvents()
             &MainWindow::onTreeContextMenu);
     treeView->viewport()->installEventFilter(this);
     connect(openFolderAction, &QAction::triggered, this, &MainWindow::onOpenFolderTriggered);
+    connect(addToWorksheetAction, &QAction::triggered, this, &MainWindow::onAddToWorksheetTriggered);
+    connect(showWorksheetAction, &QAction::triggered, this, &MainWindow::onShowWorksheetTriggered);
     connect(buildStalePdfsAction, &QAction::triggered, this, &MainWindow::onBuildStalePdfsTriggered);
     connect(buildAllPdfsAction, &QAction::triggered, this, &MainWindow::onBuildAllPdfsTriggered);
     connect(reloadFileButton, &QPushButton::clicked, this, &MainWindow::onReloadFileClicked);
@@ -353,6 +370,7 @@ void MainWindow::takeLoadedTree(CollectionTree &loaded, const LoadReport &report
     // One reset for the whole tree: the view is redrawn once.
     m_model->beginBulkChange();
     m_tree.takeNodes(loaded);
+    m_usage.load(m_values.RootDir);
     m_model->endBulkChange();
     treeView->collapseAll();
     treeView->scrollToTop();
@@ -760,6 +778,7 @@ bool MainWindow::onTreeContextMenu(const QPoint &pos)
     m_popupPath = NodePath(node);
     QString caption = m_popupPath;
     openFolderAction->setText(caption.replace(u'&', QStringLiteral("&&")));
+    addToWorksheetAction->setEnabled(IsTaskNode(node));
     // Topics and tasks only; a source node has no tasks below it.
     const SelectionKind kind = SelectionKindOf(node);
     for (QAction *build : {buildStalePdfsAction, buildAllPdfsAction}) {
@@ -786,6 +805,42 @@ void MainWindow::onOpenFolderTriggered()
     if (m_popupPath.isEmpty())
         return;
     OpenWithDesktop(m_desktopOpener, ExcludeBackslash(m_popupPath), Show, m_dialogs);
+}
+
+void MainWindow::onAddToWorksheetTriggered()
+{
+    if (m_popupPath.isEmpty())
+        return;
+    // The node's path: for a link that is its target, which the worksheet keeps.
+    worksheetWindow->addTaskPaths({m_popupPath});
+    onShowWorksheetTriggered();
+}
+
+void MainWindow::onShowWorksheetTriggered()
+{
+    worksheetWindow->show();
+    worksheetWindow->raise();
+}
+
+void MainWindow::MakeSheet(const Worksheet &sheet)
+{
+    if (errorReport)
+        errorReport->close();
+    // Lets go of the old sheet before it is replaced (Windows keeps open files).
+    if (documentView->currentFile().startsWith(WorksheetMaker::SheetDir(m_values.RootDir, sheet.title)))
+        onHelpClicked();
+    const WorksheetMaker::Result result = WorksheetMaker(m_values, m_dialogs).run(sheet);
+    if (result.built) {
+        // The tooltips name the new sheet at once.
+        m_usage.load(m_values.RootDir);
+        contentArea->setCurrentWidget(documentView);
+        documentView->showFile(result.sheetDir + WorksheetMaker::ProblemPdf);
+    }
+    if (!result.failures.isEmpty()) {
+        errorReport = new ErrorReportWindow(result.failures, sheet.count(), this);
+        connect(errorReport, &ErrorReportWindow::taskChosen, this, &MainWindow::selectTaskByDir);
+        errorReport->show();
+    }
 }
 
 void MainWindow::onBuildStalePdfsTriggered()

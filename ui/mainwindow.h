@@ -2,6 +2,7 @@
 
 #include "collection/collectiontree.h"
 #include "collection/treeloader.h"
+#include "publish/worksheetusage.h"
 #include "settings/programvalues.h"
 #include "settings/startsequence.h"
 #include "util/textfile.h"
@@ -35,6 +36,8 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class TreeModel;
+class Worksheet;
+class WorksheetWindow;
 class MainWindow;
 
 // What the start sequence of the main window calls out to.
@@ -102,6 +105,8 @@ public:
     // false when there is no node there.
     bool onTreeContextMenu(const QPoint &pos);
     void onOpenFolderTriggered();
+    void onAddToWorksheetTriggered();
+    void onShowWorksheetTriggered();
     void onBuildStalePdfsTriggered();
     void onBuildAllPdfsTriggered();
     void SearchTree(const QString &text);
@@ -110,6 +115,9 @@ public:
     void RegeneratePdfs();
     // Opens the dialog for a new topic, task or link.
     void NewEntry();
+    // Produces the worksheet's sources and PDFs and shows its problem sheet.
+    void MakeSheet(const Worksheet &sheet);
+    const WorksheetUsage &worksheetUsage() const { return m_usage; }
     // Builds the PDFs of every task below the node the context menu was opened for:
     // the out-of-date ones, or all. Ends with the error report or a short message.
     void BuildPdfsHere(bool all);
@@ -138,6 +146,9 @@ public:
     QStackedWidget *contentArea = nullptr;
     QMenu *treeContextMenu = nullptr;
     QAction *openFolderAction = nullptr;
+    QAction *addToWorksheetAction = nullptr;
+    QAction *showWorksheetAction = nullptr;
+    WorksheetWindow *worksheetWindow = nullptr;
     QAction *buildStalePdfsAction = nullptr;
     QAction *buildAllPdfsAction = nullptr;
     QPointer<ErrorReportWindow> errorReport;
@@ -198,5 +209,6 @@ private:
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QString m_programDir; // with trailing delimiter; an installed help page lies below it
     QString m_popupPath; // NodePath of the node the context menu was opened for
+    WorksheetUsage m_usage; // read with the tree
     QPersistentModelIndex m_rightPressed; // row under the last right mouse press
 };

@@ -2,6 +2,8 @@
 
 #include "collection/collectiontree.h"
 
+#include <QMimeData>
+
 TreeModel::TreeModel(CollectionTree &tree, QList<QIcon> icons, QObject *parent)
     : QAbstractItemModel(parent)
     , m_tree(tree)
@@ -63,6 +65,11 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
             return m_icons.at(node->imageIndex);
         return {};
     case Qt::ToolTipRole:
+        if (m_toolTipSource) {
+            const QString extra = m_toolTipSource(node);
+            if (!extra.isEmpty())
+                return node->path + u'\n' + extra;
+        }
         return node->path;
     default:
         return {};
@@ -73,7 +80,31 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable; // labels are not edited in place
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable; // labels are not edited in place
+    if (!m_dragMimeType.isEmpty() && IsTaskNode(nodeOf(index)))
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList TreeModel::mimeTypes() const
+{
+    return m_dragMimeType.isEmpty() ? QStringList() : QStringList{m_dragMimeType};
+}
+
+QMimeData *TreeModel::mimeData(const QModelIndexList &indexes) const
+{
+    QStringList paths;
+    for (const QModelIndex &index : indexes) {
+        const TreeNode *node = nodeOf(index);
+        if (node && IsTaskNode(node))
+            paths.append(NodePath(node));
+    }
+    if (paths.isEmpty() || m_dragMimeType.isEmpty())
+        return nullptr;
+    auto *mime = new QMimeData;
+    // NUL between paths: a folder name may hold a line break, never a NUL.
+    mime->setData(m_dragMimeType, paths.join(QChar(0)).toUtf8());
+    return mime;
 }
 
 TreeNode *TreeModel::nodeOf(const QModelIndex &index) const

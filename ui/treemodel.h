@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QList>
 
+#include <functional>
+
 class CollectionTree;
 class TreeNode;
 
@@ -23,6 +25,15 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Task nodes can be dragged (onto the worksheet): their paths as mimeType.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    void setDragMimeType(const QString &type) { m_dragMimeType = type; }
+
+    // Extra tooltip lines for a node (where a task was used); shown below its path.
+    using ToolTipSource = std::function<QString(const TreeNode *)>;
+    void setToolTipSource(ToolTipSource source) { m_toolTipSource = std::move(source); }
 
     TreeNode *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOf(const TreeNode *node) const;
@@ -42,6 +53,8 @@ public:
 private:
     CollectionTree &m_tree;
     QList<QIcon> m_icons;
+    QString m_dragMimeType;
+    ToolTipSource m_toolTipSource;
     int m_bulk = 0;
     QModelIndexList m_persistentFrom;
     QList<TreeNode *> m_persistentNodes;

@@ -215,6 +215,60 @@ QString ProgressCount(int done, int total)
     return QStringLiteral("%1 von %2").arg(done).arg(total);
 }
 
+// Worksheets
+
+QString WorksheetUse(const QString &title, const QDate &date)
+{
+    return title + QStringLiteral(" (") + date.toString(QStringLiteral("dd.MM.yyyy")) + u')';
+}
+
+QString UsedIn(const QStringList &uses)
+{
+    return QStringLiteral("Verwendet in: ") + uses.join(QStringLiteral(", "));
+}
+
+QString WorksheetNotSaved(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:") + CrLf + path + CrLf
+        + reason;
+}
+
+QString WorksheetNotWritten(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Fehler beim Schreiben von ") + path + u':' + CrLf + reason;
+}
+
+QString WorksheetTaskUnreadable(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + path
+        + QStringLiteral(" kann nicht gelesen werden.") + CrLf + reason;
+}
+
+QString WorksheetSolutionEmpty(const QString &path)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + path
+        + QStringLiteral(" enthält keine Zeile, die nicht mit % beginnt.");
+}
+
+QString WorksheetNoPreamble(const QString &wrapper)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + wrapper
+        + QStringLiteral(" enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt.");
+}
+
+QString WorksheetWithoutTeX(const QString &folder)
+{
+    return QStringLiteral("Blatt.tex und BlattLoes.tex wurden in ") + folder
+        + QStringLiteral(" geschrieben.") + CrLf
+        + QStringLiteral("Ohne TeX-System werden keine PDFs erzeugt.");
+}
+
+QString WorksheetFolderFailed(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Das Verzeichnis ") + path
+        + QStringLiteral(" kann nicht angelegt werden:") + CrLf + reason;
+}
+
 QString PublishSourceTooLarge(qint64 size, qint64 limit)
 {
     const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +110,32 @@ QString SkippedNonUtf8Names(const QStringList &names);
 inline const QString Cancel = QStringLiteral("Abbrechen");
 // "k von n"
 QString ProgressCount(int done, int total);
+
+// Worksheets
+inline const QString AddToWorksheet = QStringLiteral("Zum Arbeitsblatt hinzufügen");
+inline const QString ShowWorksheet = QStringLiteral("Arbeitsblatt anzeigen");
+inline const QString WorksheetCaption = QStringLiteral("Arbeitsblatt");
+inline const QString WorksheetTitle = QStringLiteral("Titel:");
+inline const QString WorksheetTaskColumn = QStringLiteral("Aufgabe");
+inline const QString WorksheetPathColumn = QStringLiteral("Pfad");
+inline const QString MoveUp = QStringLiteral("Nach oben");
+inline const QString MoveDown = QStringLiteral("Nach unten");
+inline const QString Remove = QStringLiteral("Entfernen");
+inline const QString ClearList = QStringLiteral("Leeren");
+inline const QString MakeSheet = QStringLiteral("Blatt erzeugen");
+inline const QString WorksheetEmpty = QStringLiteral("Das Arbeitsblatt enthält noch keine Aufgabe.");
+inline const QString WorksheetProgress = QStringLiteral("Arbeitsblatt wird erzeugt");
+// "Übungsblatt 3 (15.12.2026)"
+QString WorksheetUse(const QString &title, const QDate &date);
+// "Verwendet in: " and the uses, newest first, joined by ", "
+QString UsedIn(const QStringList &uses);
+QString WorksheetNotSaved(const QString &path, const QString &reason);
+QString WorksheetNotWritten(const QString &path, const QString &reason);
+QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
+QString WorksheetSolutionEmpty(const QString &path);
+QString WorksheetFolderFailed(const QString &path, const QString &reason);
+QString WorksheetNoPreamble(const QString &wrapper);
+QString WorksheetWithoutTeX(const QString &folder);
 
 // Publishing: books, web page, e-book
 inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");

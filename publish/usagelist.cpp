@@ -1,0 +1,52 @@
+#include "publish/usagelist.h"
+
+#include "collection/layout.h"
+#include "util/textfile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const QString UsageList::FileName = QStringLiteral("Aufgaben.lst");
+
+namespace {
+
+constexpr qint64 MaxFileBytes = 1024 * 1024;
+
+QString oneLine(QString s)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+    return s.replace(breaks, QStringLiteral(" "));
+}
+
+} // namespace
+
+bool UsageList::write(const QString &path, QString *error) const
+{
+    TextLines text;
+    text.encoding = TextEncoding::Utf8;
+    text.lines.append(made.toString(Qt::ISODate));
+    text.lines.append(oneLine(title));
+    for (const QString &rel : relPaths)
+        text.lines.append(RelPathToLinkLine(rel));
+    return writeTextLines(path, text, error);
+}
+
+bool UsageList::read(const QString &path)
+{
+    const QFileInfo info(path);
+    // Only a regular file of sane size: lists come with collections from elsewhere.
+    if (!info.isFile() || info.size() > MaxFileBytes)
+        return false;
+    TextLines text;
+    if (!readTextLines(path, text) || text.lines.size() < 2)
+        return false;
+    made = QDateTime::fromString(text.lines[0], Qt::ISODate);
+    if (!made.isValid())
+        return false;
+    title = text.lines[1];
+    relPaths.clear();
+    for (qsizetype i = 2; i < text.lines.size(); ++i)
+        if (!text.lines[i].isEmpty())
+            relPaths.append(LinkLineToRelPath(text.lines[i]));
+    return true;
+}

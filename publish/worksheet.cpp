@@ -1,0 +1,188 @@
+#include "publish/worksheet.h"
+
+#include "collection/collectiontree.h"
+#include "collection/layout.h"
+#include "util/stringutil.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const QString Worksheet::Dir = QStringLiteral(".blatt");
+const QString Worksheet::CurrentFile = QStringLiteral("Arbeitsblatt.txt");
+const QString Worksheet::DefaultTitle = QStringLiteral("Arbeitsblatt");
+
+namespace {
+
+// A worksheet file holds a title and a few hundred paths at most; anything far
+// larger is not ours.
+constexpr qint64 MaxFileBytes = 1024 * 1024;
+constexpr int MaxFolderNameLength = 80;
+
+bool insideCanonicalRoot(const QString &rootDir, const QString &path)
+{
+    const QString root = QFileInfo(ExcludeBackslash(rootDir)).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !canonical.isEmpty() && canonical.startsWith(root + u'/');
+}
+
+} // namespace
+
+int Worksheet::indexOf(const QString &relPath) const
+{
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].relPath == relPath)
+            return i;
+    return -1;
+}
+
+QString Worksheet::checkedTaskPath(const QString &rootDir, const QString &relPathIn)
+{
+    QString rel = QDir::fromNativeSeparators(relPathIn);
+    if (rel.isEmpty() || rel.startsWith(u'/') || QDir::isAbsolutePath(rel))
+        return {};
+    rel = QDir::cleanPath(rel);
+    if (rel == QStringLiteral(".") || rel == QStringLiteral("..") || rel.startsWith(QStringLiteral("../")))
+        return {};
+    // Tasks are directories whose name begins with "_".
+    if (!rel.section(u'/', -1).startsWith(u'_'))
+        return {};
+    const QString dir = rootDir + rel;
+    const QFileInfo diz(dir + u'/' + Layout::DescriptionFile);
+    if (!diz.isFile() || !insideCanonicalRoot(rootDir, dir))
+        return {};
+    rel.replace(u'/', PathDelim);
+    return rel;
+}
+
+bool Worksheet::add(const QString &rootDir, const QString &relPath)
+{
+    const QString rel = checkedTaskPath(rootDir, relPath);
+    if (rel.isEmpty() || indexOf(rel) >= 0)
+        return false;
+    QString label = readFirstLine(rootDir + rel + PathDelim + Layout::DescriptionFile);
+    if (label.isEmpty())
+        label = rel.section(PathDelim, -1);
+    m_entries.append({rel, label});
+    return true;
+}
+
+bool Worksheet::add(const CollectionTree &tree, const TreeNode *node)
+{
+    if (!node || !IsTaskNode(node))
+        return false;
+    // A link node carries its target's path, so a link and its target are one task.
+    const QString path = NodePath(node);
+    if (!path.startsWith(tree.rootDir()))
+        return false;
+    return add(tree.rootDir(), ExcludeBackslash(NodeRelPath(tree, node)));
+}
+
+bool Worksheet::moveUp(int index)
+{
+    if (index <= 0 || index >= m_entries.size())
+        return false;
+    m_entries.swapItemsAt(index, index - 1);
+    return true;
+}
+
+bool Worksheet::moveDown(int index)
+{
+    if (index < 0 || index + 1 >= m_entries.size())
+        return false;
+    m_entries.swapItemsAt(index, index + 1);
+    return true;
+}
+
+bool Worksheet::remove(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return false;
+    m_entries.removeAt(index);
+    return true;
+}
+
+void Worksheet::clear()
+{
+    m_entries.clear();
+}
+
+bool Worksheet::load(const QString &rootDir, QString *error)
+{
+    title.clear();
+    m_entries.clear();
+    const QString path = rootDir + Dir + PathDelim + CurrentFile;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!info.isFile() || info.size() > MaxFileBytes || !insideCanonicalRoot(rootDir, path)) {
+        if (error)
+            *error = path;
+        return false;
+    }
+    TextLines text;
+    if (!readTextLines(path, text, error))
+        return false;
+    if (text.lines.isEmpty())
+        return true;
+    title = text.lines.first();
+    for (qsizetype i = 1; i < text.lines.size(); ++i) {
+        if (!text.lines[i].isEmpty())
+            add(rootDir, LinkLineToRelPath(text.lines[i]));
+    }
+    return true;
+}
+
+bool Worksheet::save(const QString &rootDir, QString *error) const
+{
+    const QString dir = rootDir + Dir;
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = LastErrorText();
+        return false;
+    }
+    // A ".blatt" that is a link out of the collection is not written through.
+    if (!insideCanonicalRoot(rootDir, dir)) {
+        if (error)
+            *error = Texts::OutsideCollection;
+        return false;
+    }
+    TextLines text;
+    text.encoding = TextEncoding::Utf8;
+    // One line each: a title typed with a line break must not become a task line.
+    QString oneLine = title;
+    oneLine.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+    text.lines.append(oneLine);
+    for (const Entry &e : m_entries)
+        text.lines.append(RelPathToLinkLine(e.relPath));
+    return writeTextLines(dir + PathDelim + CurrentFile, text, error);
+}
+
+QString Worksheet::SafeFolderName(const QString &title)
+{
+    QString name;
+    for (const QChar c : title) {
+        if (c.unicode() < 0x20 || c == QChar(0x7f) || QStringLiteral("<>:\"/\\|?*").contains(c))
+            name += u'_';
+        else
+            name += c;
+    }
+    name = name.trimmed();
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    if (name.size() > MaxFolderNameLength)
+        name.truncate(MaxFolderNameLength);
+    // Windows drops trailing dots and blanks, so two titles would share a folder.
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    if (name.isEmpty())
+        return DefaultTitle;
+    static const QRegularExpression device(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name).hasMatch())
+        name.prepend(u'_');
+    return name;
+}

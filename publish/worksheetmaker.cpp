@@ -1,0 +1,205 @@
+#include "publish/worksheetmaker.h"
+
+#include "collection/layout.h"
+#include "publish/collectionfiles.h"
+#include "publish/usagelist.h"
+#include "publish/worksheet.h"
+#include "publish/worksheetsources.h"
+#include "settings/programvalues.h"
+#include "typeset/builtpdf.h"
+#include "typeset/isolatedchain.h"
+#include "typeset/programrunner.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// How often the progress window repaints and looks for a cancel while the chains run.
+constexpr int KeepAliveMs = 100;
+
+} // namespace
+
+const QString WorksheetMaker::ProblemPdf = QStringLiteral("Blatt.pdf");
+const QString WorksheetMaker::CombinedPdf = QStringLiteral("BlattLoes.pdf");
+
+WorksheetMaker::WorksheetMaker(const ProgramValues &values, Dialogs &dialogs)
+    : m_values(values)
+    , m_dialogs(dialogs)
+{
+}
+
+QString WorksheetMaker::SheetDir(const QString &rootDir, const QString &title)
+{
+    return IncludeBackslash(rootDir) + Worksheet::Dir + PathDelim + Worksheet::SafeFolderName(title)
+        + PathDelim;
+}
+
+WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTime &made)
+{
+    Result result;
+    const QString rootDir = IncludeBackslash(m_values.RootDir);
+    if (sheet.isEmpty()) {
+        m_dialogs.message(Texts::WorksheetEmpty);
+        return result;
+    }
+    const QString sheetDir = SheetDir(rootDir, sheet.title);
+    result.sheetDir = sheetDir;
+    // A ".blatt" or sheet folder that is a link out of the collection is not written to.
+    CollectionFiles files(rootDir);
+    const QString worksheetDir = rootDir + Worksheet::Dir;
+    const bool outside = (QFileInfo::exists(worksheetDir) && !files.insideRoot(worksheetDir))
+        || (QFileInfo::exists(sheetDir) && !files.insideRoot(ExcludeBackslash(sheetDir)));
+    if (outside || !QDir().mkpath(sheetDir)) {
+        const QString reason = outside ? Texts::OutsideCollection : LastErrorText();
+        m_dialogs.message(Texts::WorksheetFolderFailed(ExcludeBackslash(sheetDir), reason));
+        return result;
+    }
+
+    WorksheetSources sources;
+    QString error;
+    if (!sources.build(rootDir, sheet, sheetDir, &error)) {
+        m_dialogs.message(error);
+        return result;
+    }
+    const struct {
+        const QString &tex;
+        const WorksheetSources::Document &doc;
+        const QString &pdf;
+    } sheets[] = {{WorksheetSources::ProblemFile, sources.problems, ProblemPdf},
+                  {WorksheetSources::CombinedFile, sources.combined, CombinedPdf}};
+    for (const auto &s : sheets) {
+        if (!writeTextLines(sheetDir + s.tex, s.doc.text, &error)) {
+            m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + s.tex, error));
+            return result;
+        }
+    }
+    result.written = true;
+
+    if (m_values.noTeX || m_values.nurPDF) {
+        m_dialogs.message(Texts::WorksheetWithoutTeX(ExcludeBackslash(sheetDir)));
+        return result;
+    }
+
+    // Both sheets are made beside their PDFs first and put in place together, so a
+    // failure leaves the old pair as it was, never a new sheet with an old solution.
+    const auto pending = [&](const QString &pdf) { return sheetDir + u'.' + pdf + QStringLiteral(".neu"); };
+    struct Pending {
+        QStringList paths;
+        ~Pending()
+        {
+            for (const QString &p : paths)
+                QFile::remove(p);
+        }
+    } cleanup;
+    // The two sheets are independent: both chains run at once, each in its own
+    // temporary directory.
+    const std::unique_ptr<Dialogs::Progress> progress = m_dialogs.progress(Texts::WorksheetProgress);
+    IsolatedChain::Result chains[2];
+    {
+        std::unique_ptr<IsolatedChain> running[2];
+        int open = 0;
+        QEventLoop loop;
+        for (int i = 0; i < 2; ++i) {
+            const IsolatedChain::Job job{sheetDir + sheets[i].tex, ExcludeBackslash(sheetDir),
+                                         pending(sheets[i].pdf)};
+            cleanup.paths.append(job.pdf);
+            running[i] = std::make_unique<IsolatedChain>(m_values);
+            QObject::connect(running[i].get(), &IsolatedChain::finished, &loop,
+                             [&, i](const IsolatedChain::Result &r) {
+                                 chains[i] = r;
+                                 progress->update(2 - open + 1, 2, sheets[i].pdf);
+                                 if (--open == 0)
+                                     loop.quit();
+                             });
+            ++open;
+            running[i]->start(job);
+        }
+        QTimer keepAlive;
+        QObject::connect(&keepAlive, &QTimer::timeout, &loop, [&] {
+            if (!progress->keepAlive()) {
+                for (auto &chain : running)
+                    chain->cancel();
+                result.canceled = true;
+                loop.quit();
+            }
+        });
+        keepAlive.start(KeepAliveMs);
+        progress->update(0, 2, sheets[0].pdf);
+        loop.exec();
+    }
+    if (result.canceled)
+        return result;
+
+    for (int i = 0; i < 2; ++i) {
+        const auto &s = sheets[i];
+        const IsolatedChain::Result &chain = chains[i];
+        switch (chain.outcome) {
+        case IsolatedChain::Result::Outcome::Built:
+            continue;
+        case IsolatedChain::Result::Outcome::Canceled:
+            result.canceled = true;
+            return result;
+        case IsolatedChain::Result::Outcome::StartFailed:
+            // Both sheets need the same programs: one message.
+            m_dialogs.message(StartFailureText(chain.startError));
+            result.startFailed = true;
+            return result;
+        case IsolatedChain::Result::Outcome::Failed:
+            break;
+        }
+
+        BatchFailure failure;
+        failure.label = sheet.title.isEmpty() ? Worksheet::DefaultTitle : sheet.title;
+        failure.relPath = sheetDir.mid(rootDir.size());
+        failure.dir = sheetDir;
+        failure.pdf = s.pdf;
+        failure.error = chain.text();
+        if (chain.latexError) {
+            failure.error = chain.latexError->message;
+            failure.file = chain.latexError->file;
+            failure.line = chain.latexError->line;
+            const WorksheetSources::Origin origin =
+                QFileInfo(chain.latexError->file).fileName() == s.tex
+                ? sources.originOf(s.tex, chain.latexError->line)
+                : WorksheetSources::Origin();
+            if (origin.task >= 0) {
+                // The line lies in a task's source: the report names that task.
+                const Worksheet::Entry &entry = sheet.entries()[origin.task];
+                failure.label = entry.label;
+                failure.relPath = entry.relPath;
+                failure.dir = rootDir + entry.relPath + PathDelim;
+                failure.file = origin.solution ? Layout::SolutionSource : Layout::ProblemSource;
+                failure.line = origin.line;
+            }
+        }
+        result.failures.append(failure);
+    }
+    if (!result.failures.isEmpty())
+        return result;
+    for (const auto &s : sheets) {
+        if (!BuiltPdf::install(pending(s.pdf), sheetDir + s.pdf, &error)) {
+            m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + s.pdf, error));
+            return result;
+        }
+    }
+
+    UsageList list;
+    list.made = made;
+    list.title = sheet.title.isEmpty() ? Worksheet::DefaultTitle : sheet.title;
+    for (const Worksheet::Entry &e : sheet.entries())
+        list.relPaths.append(e.relPath);
+    if (!list.write(sheetDir + UsageList::FileName, &error)) {
+        m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + UsageList::FileName, error));
+        return result;
+    }
+    result.built = true;
+    return result;
+}
