@@ -18,6 +18,7 @@
 #include "typeset/batchtask.h"
 #include "typeset/batchtypesetter.h"
 #include "util/dialogs.h"
+#include "silentdialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,27 +35,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    class NoProgress : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-    void message(const QString &text) override { messages << text; }
-    void warning(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QString chooseDirectory() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
-    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<NoProgress>(); }
-
-    QStringList messages;
-};
 
 QString toolDir(const char *name)
 {

@@ -11,6 +11,7 @@
 #include "distribute/archiveexport.h"
 #include "distribute/collectioncopier.h"
 #include "util/dialogs.h"
+#include "silentdialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,29 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    class Counter : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-    void message(const QString &text) override { messages << text; }
-    void warning(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QString chooseDirectory() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
-    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override
-    {
-        return std::make_unique<Counter>();
-    }
-    QStringList messages;
-};
 
 double seconds(const QElapsedTimer &t)
 {

@@ -15,6 +15,7 @@
 #include "ui/mainwindow.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
+#include "silentdialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -75,17 +76,6 @@ int loadChild(const QString &root)
     return 0;
 }
 
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(const QString &) override {}
-    void warning(const QString &) override {}
-    bool confirm(const QString &) override { return false; }
-    QString chooseDirectory() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
-    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override { return nullptr; }
-};
 
 // Reports the first time the window is mapped and shown.
 class ExposeWatch : public QObject

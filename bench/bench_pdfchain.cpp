@@ -11,6 +11,7 @@
 #include "settings/programvalues.h"
 #include "typeset/pdfregeneration.h"
 #include "util/dialogs.h"
+#include "silentdialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,20 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(const QString &text) override { messages << text; }
-    void warning(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QString chooseDirectory() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
-    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override { return nullptr; }
-
-    QStringList messages;
-};
 
 bool copyTree(const QString &from, const QString &to)
 {

@@ -19,6 +19,7 @@
 #include "publish/webnavmaker.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
+#include "silentdialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,28 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    class SilentProgress : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-
-    void message(const QString &text) override { messages << text; }
-    void warning(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QString chooseDirectory() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
-    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<SilentProgress>(); }
-
-    QStringList messages;
-};
 
 double median(QList<double> v)
 {

@@ -14,6 +14,7 @@
 #include "publish/worksheetsources.h"
 #include "settings/programvalues.h"
 #include "util/dialogs.h"
+#include "silentdialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,28 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    class QuietProgress : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-
-    void message(const QString &text) override { messages << text; }
-    void warning(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QString chooseDirectory() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
-    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<QuietProgress>(); }
-
-    QStringList messages;
-};
 
 bool copyFiles(const QString &from, const QString &to, bool recursive)
 {

@@ -253,7 +253,8 @@ void TestWebNav::nothingFromOutsideTheCollection()
     QVERIFY(QFile::copy(secret.fileName(), outside.path() + QStringLiteral("/fremd/_001/Aufgabe.pdf")));
     QVERIFY(QFile::link(outside.path() + QStringLiteral("/fremd"), c.fx.root() + QStringLiteral("B")));
     QVERIFY(c.make());
-    QVERIFY(c.body().contains(task(2, "B/_001", "Fremd")));
+    // The loader shows such a topic empty: nothing of it reaches the page.
+    QVERIFY(!c.body().join(u'\n').contains(QStringLiteral("Fremd")));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("A/_001/Aufgabe.pdf"))));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("B/_001/Aufgabe.pdf"))));
 }

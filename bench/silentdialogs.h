@@ -1,0 +1,34 @@
+#pragma once
+
+#include "util/dialogs.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// The benchmarks' stand-in for the windows: keeps what would have been shown, answers
+// every question No, and its progress windows never cancel.
+class SilentDialogs : public Dialogs
+{
+public:
+    class SilentProgress : public Progress
+    {
+    public:
+        bool update(int, int, const QString &) override { return true; }
+        bool keepAlive() override { return true; }
+        bool canceled() const override { return false; }
+    };
+
+    void message(const QString &text) override { messages << text; }
+    void warning(const QString &text) override { messages << text; }
+    bool confirm(const QString &) override { return false; }
+    QString chooseDirectory() override { return {}; }
+    QString chooseFolder(const QString &) override { return {}; }
+    std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
+    std::unique_ptr<Progress> progress(const QString &) override
+    {
+        return std::make_unique<SilentProgress>();
+    }
+
+    QStringList messages;
+};
