@@ -101,7 +101,9 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2))
 settle
 
-# 1. A task with its PDF: the search opens the paths to every "Parabel" task.
+# 1. A task with its PDF: the search opens the paths to every "Parabel" task. The
+# search field is clicked first: it takes no keys while the tree is still loading.
+click 180 20
 keys "Parabel"
 xdotool key Return
 settle
