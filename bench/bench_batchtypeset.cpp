@@ -19,6 +19,7 @@
 #include "typeset/batchtypesetter.h"
 #include "util/dialogs.h"
 #include "silentdialogs.h"
+#include "testtools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,12 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
 
 double median(QList<double> v)
 {

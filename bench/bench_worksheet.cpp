@@ -15,6 +15,7 @@
 #include "settings/programvalues.h"
 #include "util/dialogs.h"
 #include "silentdialogs.h"
+#include "testtools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,12 +46,6 @@ bool copyFiles(const QString &from, const QString &to, bool recursive)
             return false;
     }
     return true;
-}
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
 }
 
 bool run(const QString &program, const QStringList &args, const QString &workDir)

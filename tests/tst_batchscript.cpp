@@ -7,6 +7,7 @@
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeExecutable(const QString &path, const QByteArray &text)
 {
@@ -34,12 +29,6 @@ void writeExecutable(const QString &path, const QByteArray &text)
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
-
 // Runs a script with one argument; false when it did not end in time.
 bool runScript(const QString &script, const QString &argument, const QProcessEnvironment &env = {})
 {
@@ -50,15 +39,6 @@ bool runScript(const QString &script, const QString &argument, const QProcessEnv
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(script, {argument});
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "typeset/programrunner.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,27 +26,6 @@
 namespace {
 
 const QString Root = QStringLiteral("Meine Sammlung/");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("<pdftotext did not end>");
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
 
 // Every file below dir, relative to it, sorted.
 QStringList filesBelow(const QString &dir)

@@ -5,6 +5,7 @@
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -18,27 +19,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A collection with small wrappers: two tasks that compile and one that does not.
 struct Setup {

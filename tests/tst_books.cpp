@@ -9,6 +9,7 @@
 #include "util/ansicodec.h"
 #include "util/textfile.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,12 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Lines of a written book; the file must end with CR LF and use it throughout.
 QStringList bookLines(const QString &path)
@@ -74,27 +69,6 @@ QStringList between(const QStringList &lines, const QString &from, const QString
     if (a < 0 || b < 0)
         return {QStringLiteral("<missing>")};
     return lines.mid(a + 1, b - a - 1);
-}
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        if (it.fileInfo().isDir() ? !QDir().mkpath(dst) : !QFile::copy(src, dst))
-            return false;
-    }
-    return true;
 }
 
 } // namespace

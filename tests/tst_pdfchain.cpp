@@ -8,6 +8,7 @@
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,28 +24,6 @@ using Document = PdfChain::Document;
 namespace {
 
 const QString Root = QStringLiteral("Meine Sammlung/");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The text of a PDF as pdftotext reads it, blanks and line breaks folded.
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("<pdftotext did not end>");
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
 
 // A collection whose root path holds a blank, with minimal wrappers.
 struct TexCollection {

@@ -5,6 +5,7 @@
 #include "publish/webnavmaker.h"
 #include "util/textfile.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,12 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Collection {
     Fixture fx;

@@ -4,18 +4,13 @@
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
 #include "publish/worksheetusage.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList relPaths(const Worksheet &sheet)
 {

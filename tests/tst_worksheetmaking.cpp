@@ -9,6 +9,7 @@
 #include "publish/worksheetusage.h"
 #include "settings/programvalues.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,12 +22,6 @@
 #include <zip.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QByteArray Wrapper = "% Rahmen\r\n\\documentclass{article}\r\n\\usepackage{graphicx}\r\n"
                            "% \\begin{document} im Kommentar z\xE4" "hlt nicht\r\n\\begin{document}\r\n"
@@ -64,22 +59,6 @@ QStringList body(const WorksheetSources::Document &doc)
         if (lines[i].startsWith(QStringLiteral("\\section*{")))
             return lines.mid(i);
     return {};
-}
-
-// The text of a PDF as pdftotext reads it, blanks and line breaks folded.
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("<pdftotext did not end>");
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
 }
 
 // A copy of the sample collection with the real TeX programs.

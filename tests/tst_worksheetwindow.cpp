@@ -8,6 +8,7 @@
 #include "ui/treemodel.h"
 #include "ui/worksheetwindow.h"
 #include "util/texts.h"
+#include "testtools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,12 +29,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString toolDir(const char *name)
-{
-    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
-}
 
 // A copy of the sample collection, and a program directory whose settings point at it
 // with the real TeX programs.
