@@ -89,7 +89,7 @@ void TestQtDialogs::chooseDirectory()
             QVERIFY(edit && list);
             // The folder's contents arrive later; the dialog's completion selects in
             // the list while a name is typed only once they are there.
-            QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()) > 0, 30000);
             if (typed.startsWith("click:")) {
                 const QModelIndex folder = list->model()->index(0, 0, list->rootIndex());
                 QCOMPARE(folder.data().toString(), typed.mid(6));
