@@ -4,7 +4,6 @@ TreeNode::TreeNode(QString label_, QString path_, int imageIndex_, TreeNode *par
     : label(std::move(label_))
     , path(std::move(path_))
     , imageIndex(imageIndex_)
-    , selectedIndex(imageIndex_)
     , m_parent(parent)
 {
 }

@@ -24,8 +24,9 @@ public:
     // Absolute path without trailing delimiter; for a link task the target's directory.
     QString path;
     int imageIndex = 0;
-    int selectedIndex = 0; // always equal to imageIndex
     bool expanded = false;
+    // The picture of a selected row: the same as the plain one.
+    int selectedIndex() const { return imageIndex; }
 
     TreeNode *parent() const { return m_parent; }
     const std::vector<std::unique_ptr<TreeNode>> &children() const { return m_children; }
@@ -41,16 +42,12 @@ public:
     TreeNode *nextSibling() const { return m_nextSibling; }
     TreeNode *next() const;
 
-    void setImage(int index)
-    {
-        imageIndex = index;
-        selectedIndex = index;
-    }
+    void setImage(int index) { imageIndex = index; }
 
 private:
     friend class CollectionTree;
+    int m_row = 0; // beside imageIndex and expanded: no padding of its own
     TreeNode *m_parent = nullptr;
     TreeNode *m_nextSibling = nullptr;
-    int m_row = 0;
     std::vector<std::unique_ptr<TreeNode>> m_children;
 };

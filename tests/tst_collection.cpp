@@ -133,7 +133,7 @@ void TestCollection::kindsAndIcons()
              QStringLiteral("Algebra(1) Analysis(1)[Folgen(2)[alt.tex.bak(4) Anhang.tex(3) "
                             "Aufgabe.tex(3) aufgabe2.tex(4) Loesung.tex(4)]]"));
     for (TreeNode *n = tree->first(); n; n = n->next())
-        QCOMPARE(n->selectedIndex, n->imageIndex);
+        QCOMPARE(n->selectedIndex(), n->imageIndex);
 }
 
 void TestCollection::sourcesOnlyBelowTopLevel()
@@ -484,7 +484,7 @@ void TestCollection::sameTreeAsReference()
         QCOMPARE(a->label, b->label);
         QCOMPARE(a->path, b->path);
         QVERIFY2(a->imageIndex == b->imageIndex, qPrintable(where));
-        QVERIFY2(a->selectedIndex == b->selectedIndex, qPrintable(where));
+        QVERIFY2(a->selectedIndex() == b->selectedIndex(), qPrintable(where));
         QVERIFY2(a->level() == b->level(), qPrintable(where));
         QVERIFY2(a->expanded == b->expanded, qPrintable(where));
         QVERIFY2(a->children().size() == b->children().size(), qPrintable(where));
@@ -596,7 +596,7 @@ void TestCollection::expandCollapseIcons()
     TreeNode *task = topic->firstChild();
     tree->setExpanded(topic, true);
     QCOMPARE(topic->imageIndex, int(IconTopicOpen));
-    QCOMPARE(topic->selectedIndex, int(IconTopicOpen));
+    QCOMPARE(topic->selectedIndex(), int(IconTopicOpen));
     tree->setExpanded(task, true);
     QCOMPARE(task->imageIndex, int(IconTask));
     tree->setExpanded(topic, false);
