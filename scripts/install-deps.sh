@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick poppler-utils
   xdg-utils fonts-dejavu-core
   desktop-file-utils
+  zip unzip
 )
 
 missing=()
