@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/safewrite.h"
 #include "util/textfile.h"
 
 #include <QFileInfo>
@@ -15,7 +16,7 @@ class CollectionFiles
 {
 public:
     // Task sources and headers larger than this are refused.
-    static constexpr qint64 MaxTextBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxTextBytes = MaxSourceSize;
 
     explicit CollectionFiles(const QString &rootDir);
 

@@ -61,9 +61,7 @@ struct Setup {
         fx.file(QStringLiteral("coll/Analysis/_002/Loesung.tex"), "L\r\n");
         fx.dir(QStringLiteral("coll/Analysis/Übungen/Tiefer"));
         fx.dir(QStringLiteral("coll/Stochastik"));
-        program = fx.dir(QStringLiteral("prog")) + u'/';
-        fx.file(QStringLiteral("prog/Zettora.ini"),
-                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=\r\nGhostScript=\r\n").toUtf8());
+        program = fx.programDir(coll);
     }
     StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };

@@ -84,45 +84,6 @@ struct TexCollection {
     }
 };
 
-// Cancels from the first update whose text begins with the given prefix.
-class CancelingDialogs : public FakeDialogs
-{
-public:
-    explicit CancelingDialogs(QString prefix)
-        : m_prefix(std::move(prefix))
-    {
-    }
-    std::unique_ptr<Progress> progress(const QString &title) override
-    {
-        shown.append({Kind::Progress, title});
-        return std::make_unique<CancelingProgress>(*this);
-    }
-
-private:
-    class CancelingProgress : public Progress
-    {
-    public:
-        explicit CancelingProgress(CancelingDialogs &owner)
-            : m_owner(owner)
-        {
-        }
-        bool update(int done, int total, const QString &text) override
-        {
-            m_owner.progressUpdates << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text);
-            if (text.startsWith(m_owner.m_prefix))
-                m_canceled = true;
-            return !m_canceled;
-        }
-        bool keepAlive() override { return !m_canceled; }
-        bool canceled() const override { return m_canceled; }
-
-    private:
-        CancelingDialogs &m_owner;
-        bool m_canceled = false;
-    };
-    QString m_prefix;
-};
-
 } // namespace
 
 class TestBatchTypeset : public QObject
@@ -156,8 +117,7 @@ private:
 
 void TestBatchTypeset::initTestCase()
 {
-    m_haveTools = !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
-        && !toolDir("pdftotext").isEmpty();
+    m_haveTools = haveTexTools();
 }
 
 void TestBatchTypeset::logParserOnRealLogs_data()
@@ -461,7 +421,8 @@ void TestBatchTypeset::cancelKeepsFinishedPdfsAndLeavesNoScratch()
         c.fx.file(Root + tasks.back().relPath + QStringLiteral("Loesung.pdf"), "alt");
     }
     const QStringList before = filesBelow(c.root);
-    CancelingDialogs dialogs(QStringLiteral("Aufgabe 3 von 4"));
+    FakeDialogs dialogs;
+    dialogs.cancelAtText = QStringLiteral("Aufgabe 3 von 4");
 
     const BatchResult result = c.typesetter(dialogs).run(tasks);
 

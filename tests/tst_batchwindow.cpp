@@ -6,6 +6,7 @@
 #include "ui/treemodel.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "windowtools.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -38,11 +39,7 @@ struct Setup {
         task(QStringLiteral("Analysis/_002"), QStringLiteral("Reihen"), "Reihen Aufgabe.\n\n\n\\kaputt", "Reihen Loesung.");
         task(QStringLiteral("Analysis/Unter/_001"), QStringLiteral("Grenzwerte"), "Grenzwerte Aufgabe.", "Grenzwerte Loesung.");
         fx.file(QStringLiteral("Meine Sammlung/Analysis/_002/Aufgabe.pdf"), "alt");
-        program = fx.dir(QStringLiteral("prog")) + u'/';
-        fx.file(QStringLiteral("prog/Zettora.ini"),
-                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=" + toolDir("latex") + "\r\nGhostScript=" + toolDir("gs")
-                 + "\r\n")
-                    .toUtf8());
+        program = fx.programDir(coll, toolDir("latex"), toolDir("gs"));
     }
     void task(const QString &rel, const QString &label, const QByteArray &problem, const QByteArray &solution)
     {
@@ -52,17 +49,6 @@ struct Setup {
     }
     StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
-
-TreeNode *nodeAt(MainWindow &form, const QString &rel)
-{
-    TreeNode *found = nullptr;
-    const QString path = form.values().RootDir + rel;
-    form.tree().forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
-            found = n;
-    });
-    return found;
-}
 
 QPoint rowCenter(MainWindow &form, const QString &rel)
 {
@@ -96,8 +82,7 @@ private:
 
 void TestBatchWindow::initTestCase()
 {
-    m_haveTools = !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
-        && !toolDir("pdftotext").isEmpty();
+    m_haveTools = haveTexTools();
 }
 
 void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks_data()

@@ -12,6 +12,7 @@
 #include "util/helppage.h"
 #include "util/safewrite.h"
 #include "util/texts.h"
+#include "windowtools.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -146,9 +147,7 @@ struct Setup {
         fx.dir(QStringLiteral("coll/Birne"));
         fx.dir(QStringLiteral("coll/Vektoren"));
         fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
-        program = fx.dir(QStringLiteral("prog")) + u'/';
-        fx.file(QStringLiteral("prog/Zettora.ini"),
-                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=\r\nGhostScript=\r\n").toUtf8());
+        program = fx.programDir(coll);
     }
     StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 
@@ -170,18 +169,6 @@ struct Setup {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
-
-// The node whose path is the collection root plus rel.
-TreeNode *nodeAt(MainWindow &form, const QString &rel)
-{
-    TreeNode *found = nullptr;
-    const QString path = form.values().RootDir + rel;
-    form.tree().forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
-            found = n;
-    });
-    return found;
-}
 
 QModelIndex indexAt(MainWindow &form, const QString &rel)
 {

@@ -98,8 +98,7 @@ private:
 
 void TestPdfChain::initTestCase()
 {
-    m_haveTools = !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
-        && !toolDir("pdftotext").isEmpty();
+    m_haveTools = haveTexTools();
 }
 
 void TestPdfChain::argumentStrings_data()

@@ -26,9 +26,7 @@ struct Setup {
         fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "L\r\n");
         fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.pdf"), "%PDF-1.4\n");
         fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
-        program = fx.dir(QStringLiteral("prog")) + u'/';
-        fx.file(QStringLiteral("prog/Zettora.ini"),
-                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=\r\nGhostScript=\r\n").toUtf8());
+        program = fx.programDir(coll);
     }
 
     bool exists(const char *rel) const { return QFileInfo::exists(coll + QLatin1String(rel)); }

@@ -9,6 +9,7 @@
 #include "ui/worksheetwindow.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "windowtools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,25 +50,10 @@ struct Setup {
             QDir().mkpath(QFileInfo(to).path());
             QFile::copy(path, to);
         }
-        program = fx.dir(QStringLiteral("prog")) + u'/';
-        fx.file(QStringLiteral("prog/Zettora.ini"),
-                ("[PC]\r\nRoot=" + coll + "\r\nMikTex=" + toolDir("latex") + "\r\nGhostScript="
-                 + toolDir("gs") + "\r\n")
-                    .toUtf8());
+        program = fx.programDir(coll, toolDir("latex"), toolDir("gs"));
     }
     StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
-
-TreeNode *nodeAt(MainWindow &form, const QString &rel)
-{
-    TreeNode *found = nullptr;
-    const QString path = form.values().RootDir + rel;
-    form.tree().forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
-            found = n;
-    });
-    return found;
-}
 
 // The link task of the sample (Analysis/_001 shows Lineare Algebra/_001).
 TreeNode *linkNode(MainWindow &form)

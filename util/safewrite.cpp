@@ -67,6 +67,24 @@ bool overwrite(int fd, const QByteArray &data)
         && ::fsync(fd) == 0;
 }
 
+// Writes data into an open QSaveFile and renames it into place; the system's reason
+// in *error when either fails, and then the target is untouched.
+bool writeAndCommit(QSaveFile &file, const QByteArray &data, QString *error)
+{
+    errno = 0;
+    if (file.write(data) != data.size() || !file.flush()) {
+        setError(error, reasonOf(file, errno));
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    return true;
+}
+
 // A copy of the old content beside the file, with the file's mode bits, on disk
 // before the file itself is touched.
 bool writeBackup(const QString &backup, const QByteArray &old, mode_t mode, QString *error)
@@ -79,18 +97,7 @@ bool writeBackup(const QString &backup, const QByteArray &old, mode_t mode, QStr
         return false;
     }
     ::fchmod(file.handle(), mode & 0666);
-    errno = 0;
-    if (file.write(old) != old.size() || !file.flush()) {
-        setError(error, reasonOf(file, errno));
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        setError(error, reasonOf(file, errno));
-        return false;
-    }
-    return true;
+    return writeAndCommit(file, old, error);
 }
 
 // For a file whose identity a rename would lose: the inode stays, so its owner, group,
@@ -267,16 +274,5 @@ bool writeFileSafely(const QString &path, const QByteArray &data, QString *error
         file.setPermissions(old.permissions());
 #endif
     }
-    errno = 0;
-    if (file.write(data) != data.size() || !file.flush()) {
-        setError(error, reasonOf(file, errno));
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        setError(error, reasonOf(file, errno));
-        return false;
-    }
-    return true;
+    return writeAndCommit(file, data, error);
 }

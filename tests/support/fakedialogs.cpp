@@ -29,6 +29,8 @@ public:
     bool update(int done, int total, const QString &text) override
     {
         m_owner.progressUpdates.append(QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text));
+        if (!m_owner.cancelAtText.isEmpty() && text.startsWith(m_owner.cancelAtText))
+            m_canceled = true;
         return keepAlive();
     }
     bool keepAlive() override

@@ -39,6 +39,8 @@ public:
     // The progress window answers "cancel" from this many calls to update() or
     // keepAlive() on; negative: never.
     int cancelAfterCalls = -1;
+    // ... and from the first update whose text begins with this; empty: never.
+    QString cancelAtText;
     int progressCalls = 0;
     int openProgress = 0;
 };

@@ -41,3 +41,10 @@ QString Fixture::link(const QString &rel, const QString &label, const QString &l
     file(rel + QStringLiteral("/Aufgabe.dir"), encodeAnsi(line) + "\r\n");
     return root() + rel;
 }
+
+QString Fixture::programDir(const QString &root, const QString &texDir, const QString &gsDir) const
+{
+    file(QStringLiteral("prog/Zettora.ini"),
+         ("[PC]\r\nRoot=" + root + "\r\nMikTex=" + texDir + "\r\nGhostScript=" + gsDir + "\r\n").toUtf8());
+    return dir(QStringLiteral("prog")) + u'/';
+}

@@ -20,6 +20,9 @@ public:
     QString task(const QString &rel, const QString &label) const;
     // A link task whose Aufgabe.dir holds the line as given.
     QString link(const QString &rel, const QString &label, const QString &line) const;
+    // A program directory "prog/" whose Zettora.ini has the section [PC] pointing at the
+    // collection root and the two tool directories; returns it with trailing delimiter.
+    QString programDir(const QString &root, const QString &texDir = {}, const QString &gsDir = {}) const;
 
 private:
     QTemporaryDir m_dir;

@@ -36,6 +36,13 @@ inline QString toolDir(const char *name)
     return found.isEmpty() ? QString() : QFileInfo(found).absolutePath() + u'/';
 }
 
+// Whether latex, dvips, gs and pdftotext are there for the tests that typeset for real.
+inline bool haveTexTools()
+{
+    return !toolDir("latex").isEmpty() && !toolDir("dvips").isEmpty() && !toolDir("gs").isEmpty()
+        && !toolDir("pdftotext").isEmpty();
+}
+
 // Copies a directory tree, hidden entries included.
 inline bool copyTree(const QString &from, const QString &to)
 {
