@@ -13,6 +13,7 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "texcollection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString Root = QStringLiteral("Meine Sammlung/");
+const QString Root = TexCollection::Root;
 
 // Every file below dir, relative to it, sorted.
 QStringList filesBelow(const QString &dir)
@@ -46,33 +47,13 @@ void setTime(const QString &path, const QDateTime &time)
     QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-// A collection whose root path holds a blank, with small wrappers.
-struct TexCollection {
-    Fixture fx;
-    QString root;
-    QString scratch;
-    ProgramValues values;
-
-    TexCollection()
-    {
-        root = fx.dir(Root);
-        scratch = fx.dir(QStringLiteral("scratch/"));
-        fx.file(Root + QStringLiteral("UebAufg.tex"),
-                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
-        fx.file(Root + QStringLiteral("UebAufgLoes.tex"),
-                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par Loesung:\n"
-                "\\input{Loesung}\n\\end{document}\n");
-        values.RootDir = root;
-        values.MikTexDir = toolDir("latex");
-        values.GhostScriptDir = toolDir("gs");
-    }
+// The shared collection, with a scratch directory for the isolated chains.
+struct BatchCollection : TexCollection {
+    QString scratch = fx.dir(QStringLiteral("scratch/"));
 
     BatchTask task(const QString &rel, const QByteArray &problem, const QByteArray &solution)
     {
-        fx.task(Root + rel, QStringLiteral("Aufgabe ") + rel);
-        fx.file(Root + rel + QStringLiteral("/Aufgabe.tex"), problem + "\n");
-        fx.file(Root + rel + QStringLiteral("/Loesung.tex"), solution + "\n");
-        return {QStringLiteral("Aufgabe ") + rel, rel + u'/', root + rel + u'/'};
+        return {QStringLiteral("Aufgabe ") + rel, rel + u'/', writeTask(rel, problem, solution)};
     }
 
     BatchTypesetter typesetter(Dialogs &dialogs, int parallel = 2)
@@ -320,7 +301,7 @@ void TestBatchTypeset::parallelChainsKeepTheirOwnText()
 {
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
-    TexCollection c;
+    BatchCollection c;
     const QStringList words{"Zitronenfalter", "Kolibri", "Seeadler", "Walross"};
     QList<BatchTask> tasks;
     for (int i = 0; i < words.size(); ++i)
@@ -366,7 +347,7 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
 {
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
-    TexCollection c;
+    BatchCollection c;
     const BatchTask good = c.task(QStringLiteral("A/_001"), "Gute Aufgabe Pinguin.", "Loesung Pinguin.");
     // latex goes on after an undefined command and would make a page; still an error.
     const BatchTask faulty = c.task(QStringLiteral("A/_002"), "Zeile eins.\n\n\\gibtsnicht Robbe.", "Robbe.");
@@ -412,7 +393,7 @@ void TestBatchTypeset::cancelKeepsFinishedPdfsAndLeavesNoScratch()
 {
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
-    TexCollection c;
+    BatchCollection c;
     QList<BatchTask> tasks;
     for (int i = 1; i <= 4; ++i) {
         tasks << c.task(QStringLiteral("T/_00%1").arg(i), QByteArray("Aufgabe Nummer ") + QByteArray::number(i),
@@ -449,7 +430,7 @@ void TestBatchTypeset::tasksThatCannotBeHandedOverAreRefused()
 {
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
-    TexCollection c;
+    BatchCollection c;
     // latex would wait for ever on a pipe in place of a source.
     BatchTask pipe = c.task(QStringLiteral("T/_001"), "x", "y");
     QFile::remove(pipe.dir + QStringLiteral("Aufgabe.tex"));
@@ -486,7 +467,7 @@ void TestBatchTypeset::missingProgramReportedOnce_data()
 void TestBatchTypeset::missingProgramReportedOnce()
 {
     QFETCH(bool, latexMissing);
-    TexCollection c;
+    BatchCollection c;
     QList<BatchTask> tasks;
     for (int i = 1; i <= 3; ++i)
         tasks << c.task(QStringLiteral("T/_00%1").arg(i), "Text.", "Text.");
@@ -507,7 +488,7 @@ void TestBatchTypeset::blockingRunOfOneDocument()
 {
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
-    TexCollection c;
+    BatchCollection c;
     const BatchTask task = c.task(QStringLiteral("Blatt"), "Arbeitsblatt Eichhoernchen.", "x");
     const QString target = c.fx.root() + QStringLiteral("Ausgabe/Blatt 1.pdf");
     QDir().mkpath(QFileInfo(target).path());

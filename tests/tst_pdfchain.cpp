@@ -9,6 +9,7 @@
 #include "typeset/programrunner.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "texcollection.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,36 +24,7 @@ using Document = PdfChain::Document;
 
 namespace {
 
-const QString Root = QStringLiteral("Meine Sammlung/");
-
-// A collection whose root path holds a blank, with minimal wrappers.
-struct TexCollection {
-    Fixture fx;
-    QString root;
-    ProgramValues values;
-
-    TexCollection()
-    {
-        root = fx.dir(Root);
-        fx.file(Root + QStringLiteral("UebAufg.tex"),
-                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
-        fx.file(Root + QStringLiteral("UebAufgLoes.tex"),
-                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par Loesung:\n"
-                "\\input{Loesung}\n\\end{document}\n");
-        values.RootDir = root;
-        values.MikTexDir = toolDir("latex");
-        values.GhostScriptDir = toolDir("gs");
-    }
-
-    // A task with its two sources; returns NodePath form (trailing delimiter).
-    QString task(const QString &rel, const QByteArray &problem, const QByteArray &solution)
-    {
-        fx.task(Root + rel, QStringLiteral("Aufgabe ") + rel);
-        fx.file(Root + rel + QStringLiteral("/Aufgabe.tex"), problem + "\n");
-        fx.file(Root + rel + QStringLiteral("/Loesung.tex"), solution + "\n");
-        return root + rel + u'/';
-    }
-};
+const QString Root = TexCollection::Root;
 
 struct Recorder {
     QStringList events;
@@ -276,7 +248,7 @@ void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
     TexCollection c;
-    const QString task = c.task(QStringLiteral("Analysis/_001"), "Bestimme die Zitronenfalterkurve.",
+    const QString task = c.writeTask(QStringLiteral("Analysis/_001"), "Bestimme die Zitronenfalterkurve.",
                                 "Die Ableitung ist Schmetterling.");
     c.fx.file(Root + QStringLiteral("Analysis/_001/Aufgabe.pdf"), "alt");
     c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
@@ -304,7 +276,7 @@ void TestPdfChain::linkTaskRebuildsItsTarget()
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
     TexCollection c;
-    c.task(QStringLiteral("Analysis/_001"), "Ziel der Verknuepfung Kolibri.", "Antwort Kolibri.");
+    c.writeTask(QStringLiteral("Analysis/_001"), "Ziel der Verknuepfung Kolibri.", "Antwort Kolibri.");
     c.fx.link(Root + QStringLiteral("Wiederholung/_001"), QStringLiteral("Verweis"),
               QStringLiteral("Analysis\\_001"));
     CollectionTree tree;
@@ -333,7 +305,7 @@ void TestPdfChain::wrongTexDirectory()
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
     TexCollection c;
-    const QString task = c.task(QStringLiteral("Analysis/_001"), "Text.", "Text.");
+    const QString task = c.writeTask(QStringLiteral("Analysis/_001"), "Text.", "Text.");
     c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
     c.values.MikTexDir = c.fx.root() + QStringLiteral("kein TeX/");
     FakeDialogs dialogs;
@@ -356,14 +328,14 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
     TexCollection c;
-    const QString good = c.task(QStringLiteral("A/_001"), "Erste Aufgabe Pinguin.", "Loesung Pinguin.");
+    const QString good = c.writeTask(QStringLiteral("A/_001"), "Erste Aufgabe Pinguin.", "Loesung Pinguin.");
     // An undefined command: latex goes on in nonstopmode and would still make a page,
     // but a document with errors is not made.
-    const QString faulty = c.task(QStringLiteral("A/_002"), "Zeile eins.\n\n\\gibtsnicht Zweite Aufgabe Robbe.",
+    const QString faulty = c.writeTask(QStringLiteral("A/_002"), "Zeile eins.\n\n\\gibtsnicht Zweite Aufgabe Robbe.",
                                   "Robbe.");
     c.fx.file(Root + QStringLiteral("A/_002/Aufgabe.pdf"), "alt A");
     // A missing input ends latex without any page.
-    const QString broken = c.task(QStringLiteral("A/_003"), "Gut.", "Erste Zeile.\n\\input{fehlt}");
+    const QString broken = c.writeTask(QStringLiteral("A/_003"), "Gut.", "Erste Zeile.\n\\input{fehlt}");
     c.fx.file(Root + QStringLiteral("A/_003/Aufgabe.pdf"), "alt");
     c.fx.file(Root + QStringLiteral("A/_003/Loesung.pdf"), "alt");
     FakeDialogs dialogs;
@@ -411,7 +383,7 @@ void TestPdfChain::includeDirectoryReachesTeX()
     TexCollection c;
     c.fx.file(QStringLiteral("gemeinsame Dateien/kopf.tex"), "Gemeinsamer Kopf Seeadler.\n");
     c.values.IncludeDir = c.fx.root() + QStringLiteral("gemeinsame Dateien");
-    const QString task = c.task(QStringLiteral("A/_001"), "\\input{kopf} Eigene Zeile.", "Fertig.");
+    const QString task = c.writeTask(QStringLiteral("A/_001"), "\\input{kopf} Eigene Zeile.", "Fertig.");
     FakeDialogs dialogs;
     Recorder rec;
     PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
