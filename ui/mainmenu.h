@@ -1,22 +1,29 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
+class CollectionJobs;
+class MainWindow;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QWidget;
 
-// The main window's menu bar: "Datei", "Sammlung" and "Ansicht". An entry is one call
-// of add(); follow() keeps it enabled exactly while a tool-row button is.
+// The main window's menu bar: "Datei", "Sammlung" and "Ansicht", every job of the
+// window with its shortcut. An entry is one call of add(); follow() keeps it enabled
+// exactly while a tool-row button is.
 class MainMenu : public QObject
 {
     Q_OBJECT
 public:
-    explicit MainMenu(QWidget *window);
+    explicit MainMenu(MainWindow &window);
+    ~MainMenu() override;
 
     QMenuBar *bar() const { return m_bar; }
     QMenu *fileMenu() const { return m_file; }
@@ -41,7 +48,13 @@ private:
         std::function<bool()> extra;
     };
     void update(const Follower &f) const;
+    void fillFileMenu();
+    void fillCollectionMenu();
+    void fillViewMenu();
+    QPushButton *button(const char *name) const;
 
+    MainWindow &m_window;
+    std::unique_ptr<CollectionJobs> m_jobs;
     QMenuBar *m_bar;
     QMenu *m_file;
     QMenu *m_collection;

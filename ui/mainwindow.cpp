@@ -2,7 +2,6 @@
 
 #include "collection/entrycreator.h"
 #include "ui/buildactions.h"
-#include "ui/collectionjobs.h"
 #include "ui/collectionsession.h"
 #include "ui/documentview.h"
 #include "ui/flowlayout.h"
@@ -23,7 +22,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -198,75 +196,8 @@ void MainWindow::connectParts()
 
 void MainWindow::buildMenu()
 {
-    m_menu = new MainMenu(this);
-    m_jobs = std::make_unique<CollectionJobs>(*m_session, m_dialogs);
+    m_menu = new MainMenu(*this);
     static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
-    MainMenu &m = *m_menu;
-    QMenu *file = m.fileMenu();
-    m.follow(m.add(file, Texts::MenuSave, "saveEntry", [this] {
-                       if (canSave())
-                           saveFile();
-                   },
-                   QKeySequence::Save),
-             m_remakeOrSave, [this] { return canSave(); });
-    m.follow(m.add(file, Texts::MenuReloadFile, "reloadFileEntry", [this] { reloadFile(); }), m_reloadFile);
-    file->addSeparator();
-    m.add(file, Texts::MenuQuit, "quitEntry", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-    QMenu *coll = m.collectionMenu();
-    m.follow(m.add(coll, Texts::MenuNewEntry, "newEntryEntry",
-                   [this] {
-                       if (m_newEntry->isEnabled() && m_newEntry->text() == Texts::NewEntry)
-                           newEntry();
-                   },
-                   QKeySequence(Qt::CTRL | Qt::Key_N)),
-             m_newEntry, [this] { return m_newEntry->text() == Texts::NewEntry; });
-    m.follow(m.add(coll, Texts::MenuReloadTree, "reloadTreeEntry", [this] { reloadTree(); },
-                   QKeySequence(Qt::Key_F5)),
-             m_reloadTree);
-    coll->addSeparator();
-    // The selected topic or task; the whole-collection jobs wait for the tree like the reload.
-    const auto buildable = [this] { return BuildActions::canBuildBelow(selectedNode(), values().noTeX); };
-    m.follow(m.add(coll, Texts::MenuBuildStale, "buildStaleEntry",
-                   [this] { m_buildActions->buildPdfsBelow(selectedNode(), false); }),
-             m_reloadTree, buildable);
-    m.follow(m.add(coll, Texts::MenuBuildAll, "buildAllEntry",
-                   [this] { m_buildActions->buildPdfsBelow(selectedNode(), true); }),
-             m_reloadTree, buildable);
-    m.add(coll, Texts::MenuShowWorksheet, "showWorksheetEntry", [this] { m_buildActions->showWorksheet(); });
-    coll->addSeparator();
-    m.follow(m.add(coll, Texts::MenuBooks, "booksEntry", [this] { m_jobs->writeBooks(); }), m_reloadTree);
-    m.follow(m.add(coll, Texts::MenuWeb, "webEntry", [this] { m_jobs->writeWeb(); }), m_reloadTree);
-    m.follow(m.add(coll, Texts::MenuEbook, "ebookEntry", [this] { m_jobs->writeEbook(); }), m_reloadTree);
-    coll->addSeparator();
-    const struct {
-        const QString &text;
-        const char *name;
-        char letter;
-        bool onlyPdf;
-    } copies[] = {
-        {Texts::MenuCopy, "copyEntry", 'C', false},
-        {Texts::MenuCopyPdf, "copyPdfEntry", 'C', true},
-        {Texts::MenuCopyNoSolutions, "copyNoSolutionsEntry", 'S', false},
-        {Texts::MenuCopyNoSolutionsPdf, "copyNoSolutionsPdfEntry", 'S', true},
-        {Texts::MenuArchive, "archiveEntry", 'Z', false},
-        {Texts::MenuArchivePdf, "archivePdfEntry", 'Z', true},
-        {Texts::MenuArchiveNoSolutions, "archiveNoSolutionsEntry", 'U', false},
-        {Texts::MenuArchiveNoSolutionsPdf, "archiveNoSolutionsPdfEntry", 'U', true},
-    };
-    for (const auto &c : copies)
-        m.follow(m.add(coll, c.text, c.name,
-                       [this, letter = QChar::fromLatin1(c.letter), onlyPdf = c.onlyPdf] {
-                           m_jobs->distribute(letter, onlyPdf);
-                       }),
-                 m_reloadTree);
-
-    QMenu *view = m.viewMenu();
-    m.follow(m.add(view, Texts::MenuOpenCloseTree, "openCloseTreeEntry",
-                   [this] { m_treePanel->openCloseAll(); }),
-             m_treePanel->findChild<QWidget *>(QStringLiteral("openCloseAllButton")));
-    m.follow(m.add(view, Texts::MenuHelp, "helpEntry", [this] { showHelp(); }, QKeySequence::HelpContents),
-             m_help);
 }
 
 bool MainWindow::canSave() const

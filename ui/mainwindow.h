@@ -5,14 +5,12 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class BuildActions;
 class CollectionSession;
 class CollectionTree;
 class Dialogs;
 class DocumentView;
-class CollectionJobs;
 class LinkTargetChooser;
 class MainMenu;
 class NewEntryDialog;
@@ -84,6 +82,9 @@ public:
     void showHelp();
     // The discard check before the selection moves or the window closes.
     bool canLeaveSelection();
+    // The tool row offers "Datei speichern" and it is enabled.
+    bool canSave() const;
+    Dialogs &dialogs() const { return m_dialogs; }
 
 signals:
     // The tree has been (re)loaded and is shown; also after "Struktur neu einlesen".
@@ -103,7 +104,6 @@ private:
     void showInFront(QWidget *side);
     void showDocument(const QString &pdf);
     void buildMenu();
-    bool canSave() const;
     void onActivated(bool first);
     void runFirstActivationHook();
 
@@ -124,7 +124,6 @@ private:
     NewEntryDialog *m_newEntryDialog = nullptr;
     LinkTargetChooser *m_linkChooser = nullptr;
     MainMenu *m_menu = nullptr;
-    std::unique_ptr<CollectionJobs> m_jobs;
     QString m_memoryFile;
     bool m_restored = false; // the remembered place was taken at start
     bool m_placedOnce = false;
