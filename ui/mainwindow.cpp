@@ -408,28 +408,44 @@ void MainWindow::onActivated(bool first)
         workAreas << each->availableGeometry();
     if (!NeedsPlacement(first, m_restored, frameGeometry(), workAreas))
         return;
-    // The rule places the frame; the title bar and borders come off the inside.
-    const QRect frame = MainWindowPlacement(screen->availableGeometry());
-    resize(frame.size().shrunkBy(FrameMargins(*this)).expandedTo(minimumSizeHint()));
-    move(frame.topLeft());
+    // The rule places the frame; the title bar and borders come off the inside. Until
+    // the window manager has said how wide its frame is, that is not known: place
+    // again once it is.
+    const QMargins frame = FrameMargins(*this);
+    m_frameUnknown = frame.isNull();
+    const QRect place = MainWindowPlacement(screen->availableGeometry());
+    QRect inside = place.marginsRemoved(frame);
+    inside.setSize(inside.size().expandedTo(minimumSizeHint()));
+    setGeometry(inside);
 }
 
 bool MainWindow::event(QEvent *e)
 {
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Paint)
+    switch (e->type()) {
+    case QEvent::Paint:
         m_session->windowPainted();
-    // Without a window manager nothing activates the window before the first click;
-    // it is placed when first shown, and again at its first activation, when the
-    // window manager has added its frame.
-    if (e->type() == QEvent::Show && !m_placedOnce) {
-        m_placedOnce = true;
+        break;
+    case QEvent::Show:
+        // Without a window manager nothing activates the window before the first click:
+        // it is placed when first shown.
+        if (std::exchange(m_placedOnce, true))
+            break;
         onActivated(true);
         // Queued, so the placed window paints before a long generation starts.
         if (m_atFirstActivation)
             QMetaObject::invokeMethod(this, &MainWindow::runFirstActivationHook, Qt::QueuedConnection);
-    } else if (e->type() == QEvent::WindowActivate) {
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_frameUnknown && !FrameMargins(*this).isNull())
+            onActivated(true);
+        break;
+    case QEvent::WindowActivate:
         onActivated(!std::exchange(m_activatedOnce, true));
+        break;
+    default:
+        break;
     }
     return handled;
 }

@@ -128,5 +128,6 @@ private:
     bool m_restored = false; // the remembered place was taken at start
     bool m_placedOnce = false;
     bool m_activatedOnce = false;
+    bool m_frameUnknown = false; // placed before the window manager framed the window
     std::function<void(MainWindow &)> m_atFirstActivation;
 };

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 // Where the main window goes at its first activation: as high as the work area, square,
 // its left edge at the work area's width minus its own width (counted from the
@@ -52,10 +53,9 @@ inline QRect FittedInto(QRect want, const QRect &area)
 // What the window manager's frame adds around a window's inside (none before it is shown).
 inline QMargins FrameMargins(const QWidget &window)
 {
-    const QRect inside = window.geometry();
-    const QRect outside = window.frameGeometry();
-    return QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
-                    outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    // From the platform itself: geometry() and frameGeometry() may be updated apart.
+    const QWindow *handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 // A window of the given size centred over another one.

@@ -12,7 +12,7 @@
 namespace {
 
 const QString FrameKey = QStringLiteral("MainWindow/frame");
-const QString SizeKey = QStringLiteral("MainWindow/size");
+const QString InsideKey = QStringLiteral("MainWindow/inside");
 const QString SplitterKey = QStringLiteral("MainWindow/splitter");
 
 } // namespace
@@ -30,8 +30,8 @@ bool WindowMemory::restore(QWidget &window, QSplitter &splitter) const
     const QSettings settings(m_file, QSettings::IniFormat);
     splitter.restoreState(settings.value(SplitterKey).toByteArray());
     const QRect frame = settings.value(FrameKey).toRect();
-    const QSize size = settings.value(SizeKey).toSize();
-    if (!frame.isValid() || !size.isValid())
+    const QRect inside = settings.value(InsideKey).toRect();
+    if (!frame.isValid() || !inside.isValid() || !frame.contains(inside))
         return false;
     QList<QRect> workAreas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -39,8 +39,8 @@ bool WindowMemory::restore(QWidget &window, QSplitter &splitter) const
     // A screen that is gone, or a smaller one: the first-start placement instead.
     if (!FitsOnAScreen(frame, workAreas))
         return false;
-    window.resize(size.boundedTo(frame.size()));
-    window.move(frame.topLeft());
+    // The inside, not the frame: the frame's width is the window manager's business.
+    window.setGeometry(inside);
     return true;
 }
 
@@ -50,6 +50,6 @@ void WindowMemory::save(const QWidget &window, const QSplitter &splitter) const
         return;
     QSettings settings(m_file, QSettings::IniFormat);
     settings.setValue(FrameKey, window.frameGeometry());
-    settings.setValue(SizeKey, window.size());
+    settings.setValue(InsideKey, window.geometry());
     settings.setValue(SplitterKey, splitter.saveState());
 }
