@@ -32,6 +32,7 @@ private slots:
     void rememberedPlace_data();
     void rememberedPlace();
     void windowKeepsItsPlace();
+    void placeAndSplitterSurviveARestart();
 
     void treePanelOnItsOwn();
     void sourcePaneOnItsOwn();
@@ -199,6 +200,33 @@ void TestWindowParts::windowKeepsItsPlace()
     form.setGeometry(QRect(area.right() + 50, area.top(), 500, 400));
     QApplication::sendEvent(&form, &activate);
     QCOMPARE(form.frameGeometry(), MainWindowPlacement(area));
+}
+
+void TestWindowParts::placeAndSplitterSurviveARestart()
+{
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.windowMemoryFile = s.fx.root() + QStringLiteral("config/Zettora/fenster.ini");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect arranged(area.left() + 15, area.top() + 25, 520, 410);
+    QList<int> split;
+    {
+        MainWindow form(s.env(), s.dialogs, hooks);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.setGeometry(arranged);
+        auto *splitter = childNamed<QSplitter>(form, "splitter");
+        splitter->setSizes({150, 370});
+        split = splitter->sizes();
+        QVERIFY(form.close());
+    }
+    MainWindow again(s.env(), s.dialogs, hooks);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&again, &activate);
+    QCOMPARE(again.geometry(), arranged);
+    QCOMPARE(childNamed<QSplitter>(again, "splitter")->sizes(), split);
 }
 
 void TestWindowParts::treePanelOnItsOwn()
