@@ -67,16 +67,6 @@ struct Setup {
     StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
 
-TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
-{
-    TreeNode *found = nullptr;
-    tree.forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
-            found = n;
-    });
-    return found;
-}
-
 QStringList listing(const QString &dir)
 {
     QStringList out;

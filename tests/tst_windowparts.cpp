@@ -87,16 +87,6 @@ QMap<QString, QByteArray> filesBelow(const QString &dir)
     return files;
 }
 
-TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
-{
-    TreeNode *found = nullptr;
-    tree.forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
-            found = n;
-    });
-    return found;
-}
-
 QAction *entry(const MainWindow &form, const char *name)
 {
     return childNamed<QAction>(form, name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/collectiontree.h"
 #include "collection/treenode.h"
 #include "ui/buildactions.h"
 #include "ui/documentview.h"
@@ -26,16 +27,21 @@
 
 // Helpers of the tests that drive the main window.
 
-// The node whose path is the collection root plus rel; nullptr when there is none.
-inline TreeNode *nodeAt(MainWindow &form, const QString &rel)
+// The node of tree with that path; nullptr when there is none.
+inline TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
 {
     TreeNode *found = nullptr;
-    const QString path = form.values().RootDir + rel;
-    form.tree().forEach([&](TreeNode *n) {
+    tree.forEach([&](TreeNode *n) {
         if (!found && n->path == path)
             found = n;
     });
     return found;
+}
+
+// The node whose path is the collection root plus rel; nullptr when there is none.
+inline TreeNode *nodeAt(MainWindow &form, const QString &rel)
+{
+    return nodeIn(form.tree(), form.values().RootDir + rel);
 }
 
 // The window's child of that type and object name; a missing one fails the test run.
