@@ -33,6 +33,8 @@ private slots:
     void rememberedPlace();
     void windowKeepsItsPlace();
     void placeAndSplitterSurviveARestart();
+    void everyControlFitsASmallScreen_data();
+    void everyControlFitsASmallScreen();
 
     void treePanelOnItsOwn();
     void sourcePaneOnItsOwn();
@@ -217,6 +219,38 @@ void TestWindowParts::placeAndSplitterSurviveARestart()
     QApplication::sendEvent(&again, &activate);
     QCOMPARE(again.geometry(), arranged);
     QCOMPARE(childNamed<QSplitter>(again, "splitter")->sizes(), split);
+}
+
+void TestWindowParts::everyControlFitsASmallScreen_data()
+{
+    QTest::addColumn<QSize>("inside");
+    QTest::newRow("1024×768 with a title bar") << QSize(766, 743);
+    QTest::newRow("1600×1000 with a title bar") << QSize(998, 975);
+}
+
+void TestWindowParts::everyControlFitsASmallScreen()
+{
+    QFETCH(QSize, inside);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(inside);
+    QTRY_COMPARE(form.size(), inside);
+    const QRect all = form.rect();
+    QList<QWidget *> controls = {childNamed<QWidget>(form, "menuBar"), editModeGroup(form), searchEdit(form),
+                                 searchButton(form)};
+    for (QPushButton *button : form.findChildren<QPushButton *>())
+        controls << button;
+    for (QWidget *control : std::as_const(controls)) {
+        if (control->window() != &form)
+            continue; // the dialogs' buttons
+        QVERIFY2(control->isVisibleTo(&form), qPrintable(control->objectName()));
+        const QRect at(control->mapTo(&form, QPoint(0, 0)), control->size());
+        QVERIFY2(all.contains(at), qPrintable(control->objectName()));
+        // Whole: not squeezed below what its text needs.
+        QVERIFY2(control->width() >= control->minimumSizeHint().width(), qPrintable(control->objectName()));
+    }
 }
 
 void TestWindowParts::treePanelOnItsOwn()

@@ -51,7 +51,6 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     m_restored = WindowMemory(m_memoryFile).restore(*this, *m_splitter);
     m_newEntryDialog = new NewEntryDialog(this);
     m_linkChooser = new LinkTargetChooser(m_session->tree(), this);
-    m_sourcePane->setLastSelected(nullptr);
     m_menu->refresh();
     m_session->reload();
 }
