@@ -7,25 +7,28 @@
 #
 # Writes OUT_DIR/fenster.png (a task's PDF in view), OUT_DIR/editor.png (a source in
 # the editor, mode "intern") and OUT_DIR/dialog.png (the dialog of "Neuer Eintrag",
-# or, in a build without it, the question before discarding an edit).
+# or, in a build without it, the question before discarding an edit), and the whole
+# screen at 1600×1000 and at 1024×768 (OUT_DIR/bildschirm-1600.png, bildschirm-1024.png).
+# A window manager (openbox) frames the windows as on a desktop.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$here/docs/bilder}")
 build=${ZETTORA_BUILD_DIR:-$here/build}
-# Virtual screen; the window makes itself as tall as the screen and square.
-screen_w=1280
-screen_h=1024
-
+# Virtual screens; at its first start the window makes itself as tall as the screen and square.
 if [ -z "${ZETTORA_SHOTS_INNER:-}" ]; then
   bash "$here/scripts/build.sh" --target zettora
-  export ZETTORA_SHOTS_INNER=1
-  exec xvfb-run -a -s "-screen 0 ${screen_w}x${screen_h}x24" bash "$0" "$out"
+  command -v openbox >/dev/null || { echo "$0: openbox is missing (apt-get install openbox)" >&2; exit 1; }
+  export ZETTORA_SHOTS_INNER=full
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$out"
+  export ZETTORA_SHOTS_INNER=small
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$out"
 fi
 
 scratch=$(mktemp -d)
 pid=""
 cleanup() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "${wm:-}" ]; then kill "$wm" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -45,7 +48,12 @@ bash "$here/scripts/pc-settings.sh" "$prefix/bin/Zettora.ini" "$sample" >/dev/nu
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export LC_ALL=C.UTF-8 LANG=de_DE.UTF-8
+# A first start: no remembered place.
+export XDG_CONFIG_HOME="$scratch/config"
 
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
 "$prefix/bin/zettora" >"$scratch/zettora.log" 2>&1 &
 pid=$!
 
@@ -64,10 +72,19 @@ main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Zettora$' 2>/
 has_main_window() { [ -n "$(main_window)" ]; }
 wait_for "the main window" has_main_window
 win=$(main_window)
-eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y, WIDTH, HEIGHT
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 1 # the window manager frames and places it
+eval "$(xdotool getwindowgeometry --shell "$win")" # WIDTH, HEIGHT of the inside
+# xdotool counts the frame twice in the position under a window manager; xwininfo does not.
+X=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
+Y=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left Y: *//p')
+# The frame: left, right, top, bottom.
+read -r fl fr ft fb < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')
 
-# The window's area of the screen, dialogs on top included.
-grab() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"; }
+# The window's area of the screen with its title bar, dialogs on top included.
+grab() {
+  import -window root -crop "$((WIDTH + ${fl:-0} + ${fr:-0}))x$((HEIGHT + ${ft:-0} + ${fb:-0}))+$((X - ${fl:-0}))+$((Y - ${ft:-0}))" +repage "$1"
+}
 # Waits until two grabs in a row are equal: pages render and widgets repaint late.
 settle() {
   local last="" now
@@ -80,11 +97,10 @@ settle() {
   done
   die "the window did not come to rest"
 }
-# Points in window coordinates. The tool row's controls sit at fixed places right
-# of the tree column (306 pixels and the splitter's handle).
-tool_row_x=310
+# Points in the window's inside. The tree column is 306 pixels wide at a first start;
+# the edit-mode group opens the tool row right of it, below the menu bar.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
-click_tool() { click $((tool_row_x + $1)) "$2"; }
+click_intern() { click 388 51; }
 # An empty spot of the tree: focus without touching a node.
 click_tree() { click 150 $((HEIGHT - 80)); }
 keys() { xdotool type --delay 40 "$1"; }
@@ -97,13 +113,24 @@ pick() {
 }
 
 mkdir -p "$out"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2))
 settle
 
+if [ "$ZETTORA_SHOTS_INNER" = small ]; then
+  click 180 33
+  keys "Parabel"
+  xdotool key Return
+  settle
+  pick "Fl" # a task with its PDF, in the small screen's window
+  import -window root "$out/bildschirm-1024.png"
+  echo "written: $out/bildschirm-1024.png"
+  exit 0
+fi
+import -window root "$out/bildschirm-1600.png"
+
 # 1. A task with its PDF: the search opens the paths to every "Parabel" task. The
 # search field is clicked first: it takes no keys while the tree is still loading.
-click 180 20
+click 180 33
 keys "Parabel"
 xdotool key Return
 settle
@@ -113,7 +140,7 @@ grab "$out/fenster.png"
 # 2. Its problem source in the editor, editing mode "intern".
 xdotool key Right Down # open the task, its first source
 settle
-click_tool 93 21 # "intern"
+click_intern
 settle
 grab "$out/editor.png"
 
@@ -123,7 +150,7 @@ windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
 pick "Int" # Integralrechnung
 before=$(windows)
 has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
-click_tool 458 23 # "Neuer Eintrag"
+xdotool key ctrl+n # "Neuer Eintrag"
 for _ in $(seq 1 25); do
   has_new_window && break
   sleep 0.2
@@ -132,11 +159,11 @@ if ! has_new_window; then
   # A build without that dialog: an edited source and "Struktur neu einlesen" ask
   # before the edit is dropped.
   pick "Aufg"
-  click_tool 93 21
+  click_intern
   settle
   keys "%"
   before=$(windows)
-  click_tool 579 23 # "Struktur neu einlesen"
+  xdotool key F5 # "Struktur neu einlesen"
   wait_for "a dialog" has_new_window
 fi
 settle

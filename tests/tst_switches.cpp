@@ -1,11 +1,14 @@
 #include "app/commandlinemode.h"
+#include "app/displaycheck.h"
 #include "app/switches.h"
+#include "distribute/distribution.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
 #include "util/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using Kind = FakeDialogs::Kind;
@@ -21,6 +24,10 @@ private slots:
     void usageText();
     void usageOnly_data();
     void usageOnly();
+    void displayAvailable_data();
+    void displayAvailable();
+    void withoutDisplay_data();
+    void withoutDisplay();
     void commandLineRoot();
     void chooserCancelled();
     void chooserCreatesMissingDirectory();
@@ -134,6 +141,68 @@ void TestSwitches::usageOnly()
     QCOMPARE(dialogs.shown.first().kind, Kind::Message);
     QCOMPARE(dialogs.shown.first().text, Texts::Usage());
     QVERIFY(run.destDir.isEmpty());
+    // Without a display the same parameters print the usage.
+    QVERIFY(OnlyAsksForUsage(params));
+}
+
+void TestSwitches::displayAvailable_data()
+{
+    QTest::addColumn<QStringList>("env");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("available");
+    const QStringList prog{QStringLiteral("zettora")};
+    QTest::newRow("nothing") << QStringList{"HOME=/root", "PATH=/bin"} << prog << false;
+    QTest::newRow("X11") << QStringList{"DISPLAY=:0"} << prog << true;
+    QTest::newRow("Wayland") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << prog << true;
+    QTest::newRow("empty DISPLAY") << QStringList{"DISPLAY="} << prog << false;
+    QTest::newRow("platform chosen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << prog << true;
+    QTest::newRow("-platform") << QStringList{} << QStringList{"zettora", "-platform", "offscreen"} << true;
+    QTest::newRow("name inside a value") << QStringList{"X=DISPLAY=:0"} << prog << false;
+}
+
+void TestSwitches::displayAvailable()
+{
+    QFETCH(QStringList, env);
+    QFETCH(QStringList, args);
+    QFETCH(bool, available);
+    QCOMPARE(DisplayAvailable(env, args), available);
+}
+
+void TestSwitches::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("usage");
+    QTest::newRow("/h") << QStringList{"/h"} << 0 << true;
+    QTest::newRow("wrong switch") << QStringList{"/q"} << 0 << true;
+    QTest::newRow("copy needs the chooser") << QStringList{"/c"} << 2 << false;
+    QTest::newRow("window") << QStringList{} << 2 << false;
+    QTest::newRow("web page at start") << QStringList{"/w"} << 2 << false;
+}
+
+void TestSwitches::withoutDisplay()
+{
+    QFETCH(QStringList, params);
+    QFETCH(int, exitCode);
+    QFETCH(bool, usage);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZETTORA_PROGRAM), params);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    if (usage) {
+        QCOMPARE(out, QString(Texts::Usage()).replace(Texts::LfCr, QStringLiteral("\n")) + u'\n');
+        QVERIFY(err.isEmpty());
+    } else {
+        QVERIFY(out.isEmpty());
+        QCOMPARE(err, Texts::NeedsDisplay + u'\n');
+    }
 }
 
 void TestSwitches::commandLineRoot()

@@ -1,0 +1,55 @@
+#include "ui/windowmemory.h"
+
+#include "ui/placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace {
+
+const QString FrameKey = QStringLiteral("MainWindow/frame");
+const QString InsideKey = QStringLiteral("MainWindow/inside");
+const QString SplitterKey = QStringLiteral("MainWindow/splitter");
+
+} // namespace
+
+QString WindowMemory::userFile()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/Zettora/fenster.ini");
+}
+
+bool WindowMemory::restore(QWidget &window, QSplitter &splitter) const
+{
+    if (m_file.isEmpty())
+        return false;
+    const QSettings settings(m_file, QSettings::IniFormat);
+    splitter.restoreState(settings.value(SplitterKey).toByteArray());
+    const QRect frame = settings.value(FrameKey).toRect();
+    const QRect inside = settings.value(InsideKey).toRect();
+    if (!frame.isValid() || !inside.isValid() || !frame.contains(inside))
+        return false;
+    QList<QRect> workAreas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        workAreas << screen->availableGeometry();
+    // A screen that is gone, or a smaller one: the first-start placement instead.
+    if (!FitsOnAScreen(frame, workAreas))
+        return false;
+    // The inside, not the frame: the frame's width is the window manager's business.
+    window.setGeometry(inside);
+    return true;
+}
+
+void WindowMemory::save(const QWidget &window, const QSplitter &splitter) const
+{
+    if (m_file.isEmpty())
+        return;
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.setValue(FrameKey, window.frameGeometry());
+    settings.setValue(InsideKey, window.geometry());
+    settings.setValue(SplitterKey, splitter.saveState());
+}
