@@ -10,7 +10,7 @@ PACKAGES=(
   texlive-latex-base texlive-latex-recommended texlive-plain-generic texlive-binaries
   texlive-lang-german lmodern
   ghostscript
-  xvfb xauth xdotool imagemagick poppler-utils
+  xvfb xauth xdotool imagemagick poppler-utils openbox
   xdg-utils fonts-dejavu-core
   desktop-file-utils
   zip unzip

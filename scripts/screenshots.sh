@@ -17,7 +17,6 @@ build=${ZETTORA_BUILD_DIR:-$here/build}
 # Virtual screens; at its first start the window makes itself as tall as the screen and square.
 if [ -z "${ZETTORA_SHOTS_INNER:-}" ]; then
   bash "$here/scripts/build.sh" --target zettora
-  command -v openbox >/dev/null || { echo "$0: openbox is missing (apt-get install openbox)" >&2; exit 1; }
   export ZETTORA_SHOTS_INNER=full
   xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$out"
   export ZETTORA_SHOTS_INNER=small
