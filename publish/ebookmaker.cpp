@@ -110,7 +110,7 @@ int EbookMaker::run(const TreeNode *start)
         QDir().mkpath(ebookDir);
 
     const auto isTaskSource = [](const TreeNode *node) {
-        return node->label == Layout::ProblemSource && node->parent();
+        return node->kind() == NodeKind::Source && node->label == Layout::ProblemSource && node->parent();
     };
     int total = 0;
     for (const TreeNode *node = start->firstChild(); node; node = node->next())
@@ -132,7 +132,7 @@ int EbookMaker::run(const TreeNode *start)
             m_canceled = true;
         if (m_canceled)
             break;
-        const QString taskDir = task->path;
+        const QString taskDir = task->path();
 
         const QString page = pageNumber(++counter);
         if (!runChain(Document::Problem, taskDir))

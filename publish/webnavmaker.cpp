@@ -107,7 +107,7 @@ bool WebNavMaker::run(const TreeNode *start)
     const QString webDir = root + WebDir;
     makeDir(webDir);
     const QString webPrefix = IncludeBackslash(webDir);
-    const auto relPath = [&root](const TreeNode *node) { return node->path.mid(root.size()); };
+    const auto relPath = [&root](const TreeNode *node) { return node->path().mid(root.size()); };
 
     TextLines page; // Windows-1252, no mark
     page.lines = headerLines();
@@ -118,7 +118,7 @@ bool WebNavMaker::run(const TreeNode *start)
 
     CollectionFiles files(root);
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
-        if (IsSourceLabel(node->label))
+        if (node->kind() == NodeKind::Source)
             continue;
         const int nodeDepth = node->level();
         if (nodeDepth > depth) {
@@ -133,7 +133,7 @@ bool WebNavMaker::run(const TreeNode *start)
         const QString rel = relPath(node);
         const QString mirror = webPrefix + rel;
         makeDir(mirror);
-        if (BookRules::IsTaskPath(node->path, root)) {
+        if (BookRules::IsTaskPath(node->path(), root)) {
             page.lines.append(taskItem(depth, rel, node->label));
             // A task without Aufgabe.pdf keeps its item; its link leads nowhere.
             files.copyFile(NodePath(node) + Layout::ProblemPdf,

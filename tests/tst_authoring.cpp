@@ -70,7 +70,7 @@ TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
 {
     TreeNode *found = nullptr;
     tree.forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
+        if (!found && n->path() == path)
             found = n;
     });
     return found;
@@ -545,7 +545,7 @@ void TestAuthoring::linkShowsAndEditsTarget()
     QVERIFY(link);
     QCOMPARE(link->parent(), nodeAt(form, "Stochastik"));
     QCOMPARE(link->label, QStringLiteral("Folgen"));
-    QCOMPARE(link->path, s.coll + QStringLiteral("Analysis/_001"));
+    QCOMPARE(link->path(), s.coll + QStringLiteral("Analysis/_001"));
     QVERIFY(form.treeView->isExpanded(form.model()->indexOf(link)));
     QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("Analysis/_001/Loesung.pdf"));
 
@@ -577,7 +577,7 @@ void TestAuthoring::linkAfterCreationAndReload()
     QVERIFY(form.selectNode(nodeAt(form, "Stochastik")));
     makeLink(form, QStringLiteral("erster"), "Analysis/_002");
     QCOMPARE(readBytes(s.coll + QStringLiteral("Stochastik/_001/Aufgabe.dir")), QByteArray("Analysis\\_002\r\n"));
-    QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_002"));
+    QCOMPARE(form.selectedNode()->path(), s.coll + QStringLiteral("Analysis/_002"));
 
     form.reloadTreeButton->click();
     QCOMPARE(form.selectedNode(), nullptr);
@@ -585,7 +585,7 @@ void TestAuthoring::linkAfterCreationAndReload()
     makeLink(form, QStringLiteral("zweiter"), "Analysis/_003");
     QCOMPARE(readBytes(s.coll + QStringLiteral("Algebra/_002/Aufgabe.dir")), QByteArray("Analysis\\_003\r\n"));
     QCOMPARE(form.selectedNode()->label, QStringLiteral("zweiter"));
-    QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_003"));
+    QCOMPARE(form.selectedNode()->path(), s.coll + QStringLiteral("Analysis/_003"));
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 

@@ -10,10 +10,15 @@ SelectionKind SelectionKindOf(const TreeNode *node)
 {
     if (!node)
         return SelectionKind::NoNode;
-    if (IsTaskNode(node))
+    switch (node->kind()) {
+    case NodeKind::Task:
+    case NodeKind::LinkTask:
         return SelectionKind::Task;
-    if (IsSourceLabel(node->label))
+    case NodeKind::Source:
         return SelectionKind::Source;
+    case NodeKind::Topic:
+        break;
+    }
     return SelectionKind::Other;
 }
 

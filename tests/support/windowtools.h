@@ -11,7 +11,7 @@ inline TreeNode *nodeAt(MainWindow &form, const QString &rel)
     TreeNode *found = nullptr;
     const QString path = form.values().RootDir + rel;
     form.tree().forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
+        if (!found && n->path() == path)
             found = n;
     });
     return found;
