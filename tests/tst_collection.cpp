@@ -2,6 +2,7 @@
 #include "collection/labelcollator.h"
 #include "collection/treeloader.h"
 #include "collection/treeloadjob.h"
+#include "util/stringutil.h"
 #include "collectiongenerator.h"
 #include "support/fixture.h"
 #include "support/referenceloader.h"
