@@ -89,6 +89,7 @@ QString NodePath(const TreeNode *node);
 QString NodeRelPath(const CollectionTree &tree, const TreeNode *node);
 // True for tasks and link tasks.
 bool IsTaskNode(const TreeNode *node);
-// Whether a file name names a LaTeX source: ".tex" anywhere, case-sensitive. The loader
-// decides by it; a made node answers by its kind.
+// Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive. The loader
+// makes sources by it; the books, the web page and the selection test labels with it,
+// so that a directory named like a source is treated as one there too.
 bool IsSourceLabel(const QString &label);

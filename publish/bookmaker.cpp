@@ -65,7 +65,7 @@ bool BookMaker::run(const TreeNode *start)
 
     BookTaskRewriter rewriter(files, bookDir);
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
-        if (node->kind() == NodeKind::Source)
+        if (IsSourceLabel(node->label))
             continue;
         level = BookRules::NextLevel(level, node->level());
         const QString path = node->path();

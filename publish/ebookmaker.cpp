@@ -110,7 +110,7 @@ int EbookMaker::run(const TreeNode *start)
         QDir().mkpath(ebookDir);
 
     const auto isTaskSource = [](const TreeNode *node) {
-        return node->kind() == NodeKind::Source && node->label == Layout::ProblemSource && node->parent();
+        return node->label == Layout::ProblemSource && node->parent();
     };
     int total = 0;
     for (const TreeNode *node = start->firstChild(); node; node = node->next())

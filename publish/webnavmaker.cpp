@@ -118,7 +118,7 @@ bool WebNavMaker::run(const TreeNode *start)
 
     CollectionFiles files(root);
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
-        if (node->kind() == NodeKind::Source)
+        if (IsSourceLabel(node->label))
             continue;
         const int nodeDepth = node->level();
         if (nodeDepth > depth) {

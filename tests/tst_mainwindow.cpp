@@ -289,7 +289,9 @@ void TestMainWindow::selectionKinds_data()
     QTest::newRow("link task") << "Verweis" << int(NodeKind::LinkTask) << int(SelectionKind::Task);
     QTest::newRow("source") << "Aufgabe.tex" << int(NodeKind::Source) << int(SelectionKind::Source);
     QTest::newRow("topic") << "Analysis" << int(NodeKind::Topic) << int(SelectionKind::Other);
-    QTest::newRow("topic named like a source") << "Kapitel.tex" << int(NodeKind::Topic) << int(SelectionKind::Other);
+    QTest::newRow("topic named like a source") << "Kapitel.tex" << int(NodeKind::Topic) << int(SelectionKind::Source);
+    QTest::newRow("source named like a task") << "_x.tex" << int(NodeKind::Source) << int(SelectionKind::Source);
+    QTest::newRow("upper-case extension") << "Aufgabe.TEX" << int(NodeKind::Topic) << int(SelectionKind::Other);
 }
 
 void TestMainWindow::selectionKinds()

@@ -10,15 +10,12 @@ SelectionKind SelectionKindOf(const TreeNode *node)
 {
     if (!node)
         return SelectionKind::NoNode;
-    switch (node->kind()) {
-    case NodeKind::Task:
-    case NodeKind::LinkTask:
+    if (IsTaskNode(node))
         return SelectionKind::Task;
-    case NodeKind::Source:
+    // By the label, not the kind: a directory named like a source is offered to the
+    // editor too, which then says why it cannot be read.
+    if (IsSourceLabel(node->label))
         return SelectionKind::Source;
-    case NodeKind::Topic:
-        break;
-    }
     return SelectionKind::Other;
 }
 
