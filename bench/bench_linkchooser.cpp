@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     const qint64 firstShown = timer.restart();
     chooser.hide();
 
-    tree.append(tree.first(), QStringLiteral("neu2"), tree.first()->path + QStringLiteral("/neu2"),
+    tree.append(tree.first(), QStringLiteral("neu2"), tree.first()->path() + QStringLiteral("/neu2"),
                 IconTopicClosed);
     timer.restart();
     // What a showing after a change does: the copy afresh, then the view's layout.

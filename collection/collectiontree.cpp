@@ -7,14 +7,52 @@
 #include <algorithm>
 
 TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
+                                 int image, NodeKind kind)
+{
+    if (parent) {
+        const QString dir = NodePath(parent);
+        if (path.size() > dir.size() && path.startsWith(dir)) {
+            const QStringView name = QStringView(path).mid(dir.size());
+            if (!name.contains(PathDelim))
+                return appendNamed(parent, label, name.toString(), image, kind);
+        }
+    }
+    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(label, path, true, image, kind, parent)));
+}
+
+TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
                                  int image)
+{
+    const NodeKind kind = image == IconTask ? NodeKind::Task
+        : image == IconProblem || image == IconSolution ? NodeKind::Source
+                                                         : NodeKind::Topic;
+    return append(parent, label, path, image, kind);
+}
+
+TreeNode *CollectionTree::appendNamed(TreeNode *parent, const QString &label, const QString &name,
+                                      int image, NodeKind kind)
+{
+    Q_ASSERT(parent);
+    // The same text once: a topic's or source's name costs no memory beside its label.
+    const QString &place = name == label ? label : name;
+    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(label, place, false, image, kind, parent)));
+}
+
+TreeNode *CollectionTree::appendCopy(TreeNode *parent, const TreeNode &original)
+{
+    const bool whole = original.m_wholePath || !parent;
+    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(
+                                  original.label, whole ? original.path() : original.m_place, whole,
+                                  original.imageIndex, original.m_kind, parent)));
+}
+
+TreeNode *CollectionTree::appendNode(TreeNode *parent, std::unique_ptr<TreeNode> node)
 {
     m_revision.fetch_add(1, std::memory_order_relaxed);
     auto &list = parent ? parent->m_children : m_top;
     const int row = int(list.size());
     if (m_observer)
         m_observer->nodeAboutToBeAppended(parent, row);
-    auto node = std::make_unique<TreeNode>(label, path, image, parent);
     node->m_row = row;
     if (!list.empty())
         list.back()->m_nextSibling = node.get();
@@ -149,12 +187,12 @@ std::unique_ptr<CollectionTree> CollectionTree::clone() const
     std::function<void(const TreeNode *, TreeNode *)> copyChildren = [&](const TreeNode *from,
                                                                         TreeNode *to) {
         for (const auto &c : from->children()) {
-            TreeNode *n = copy->append(to, c->label, c->path, c->imageIndex);
+            TreeNode *n = copy->appendCopy(to, *c);
             copyChildren(c.get(), n);
         }
     };
     for (const auto &t : m_top) {
-        TreeNode *n = copy->append(nullptr, t->label, t->path, t->imageIndex);
+        TreeNode *n = copy->appendCopy(nullptr, *t);
         copyChildren(t.get(), n);
     }
     return copy;
@@ -170,7 +208,7 @@ QString NodePath(const TreeNode *node)
 {
     if (!node)
         return {};
-    return IncludeBackslash(node->path);
+    return node->m_wholePath ? IncludeBackslash(node->m_place) : node->buildPath(true);
 }
 
 QString NodeRelPath(const CollectionTree &tree, const TreeNode *node)
@@ -182,10 +220,7 @@ QString NodeRelPath(const CollectionTree &tree, const TreeNode *node)
 
 bool IsTaskNode(const TreeNode *node)
 {
-    const QString &p = node->path;
-    const qsizetype cut = p.lastIndexOf(PathDelim);
-    const QStringView last = QStringView(p).mid(cut + 1);
-    return !last.isEmpty() && last.front() == u'_';
+    return node && (node->kind() == NodeKind::Task || node->kind() == NodeKind::LinkTask);
 }
 
 bool IsSourceLabel(const QString &label)

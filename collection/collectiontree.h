@@ -35,8 +35,19 @@ public:
     TreeNode *first() const { return m_top.empty() ? nullptr : m_top.front().get(); }
     bool isEmpty() const { return m_top.empty(); }
 
-    // Appends a node at the end of parent's children (nullptr: the top level).
+    // Appends a node at the end of parent's children (nullptr: the top level). A path in
+    // the parent's directory is kept as its last component only.
+    TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image,
+                     NodeKind kind);
+    // The same for a topic, plain task or source: the picture tells which.
     TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image);
+    // Appends below parent (not nullptr) a node named name in the parent's directory:
+    // the loader's way, which never builds the path.
+    TreeNode *appendNamed(TreeNode *parent, const QString &label, const QString &name, int image,
+                          NodeKind kind);
+    // Appends below parent a copy of original (its children not included); parent stands
+    // for original's parent in a copy of the same collection.
+    TreeNode *appendCopy(TreeNode *parent, const TreeNode &original);
     void clear();
     // Takes over every node of other in one reset; other gets the nodes this tree had.
     void takeNodes(CollectionTree &other);
@@ -62,6 +73,7 @@ public:
     void forEach(const std::function<void(TreeNode *)> &f) const;
 
 private:
+    TreeNode *appendNode(TreeNode *parent, std::unique_ptr<TreeNode> node);
     void relink(std::vector<std::unique_ptr<TreeNode>> &list);
 
     QString m_rootDir;
@@ -75,7 +87,9 @@ private:
 QString NodePath(const TreeNode *node);
 // NodePath relative to the tree's root: the first rootDir().size() characters cut off.
 QString NodeRelPath(const CollectionTree &tree, const TreeNode *node);
-// True when the last component of the node's path begins with "_" (tasks and links).
+// True for tasks and link tasks.
 bool IsTaskNode(const TreeNode *node);
-// Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive.
+// Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive. The loader
+// makes sources by it; the books, the web page and the selection test labels with it,
+// so that a directory named like a source is treated as one there too.
 bool IsSourceLabel(const QString &label);

@@ -40,8 +40,8 @@ bool EntryCreator::writeLine(const QString &path, const QString &line, bool link
 
 void EntryCreator::addSources(TreeNode *task, const QString &dir)
 {
-    m_tree.append(task, Layout::ProblemSource, dir + Layout::ProblemSource, IconProblem);
-    m_tree.append(task, Layout::SolutionSource, dir + Layout::SolutionSource, IconSolution);
+    m_tree.append(task, Layout::ProblemSource, dir + Layout::ProblemSource, IconProblem, NodeKind::Source);
+    m_tree.append(task, Layout::SolutionSource, dir + Layout::SolutionSource, IconSolution, NodeKind::Source);
 }
 
 EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
@@ -56,7 +56,7 @@ EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
     const QString path = parentDir + text;
     if (!makeDirectory(parentDir, path))
         return out;
-    out.created = m_tree.append(parent, text, path, IconTopicClosed);
+    out.created = m_tree.append(parent, text, path, IconTopicClosed, NodeKind::Topic);
     return out;
 }
 
@@ -81,7 +81,7 @@ EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text
     if (!makeDirectory(parentDir, dir))
         return out;
     const QString line = DescriptionLine(text);
-    TreeNode *node = m_tree.append(selected, StoredLine(line), dir, IconTask);
+    TreeNode *node = m_tree.append(selected, StoredLine(line), dir, IconTask, NodeKind::Task);
     // The node stays when its description cannot be written; nothing else happens.
     if (!writeLine(dir + PathDelim + Layout::DescriptionFile, line))
         return Outcome();
@@ -123,7 +123,8 @@ EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text
     if (!writeLine(taskDir + Layout::LinkFile, RelPathToLinkLine(relPath), true))
         return Outcome();
 
-    TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), IconTask);
+    TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), IconTask,
+                                    NodeKind::LinkTask);
     addSources(node, targetDir);
     out.created = node;
     out.openCreated = true;

@@ -4,12 +4,12 @@
 
 namespace {
 
-// Names a node by the labels and paths from the top down to it, so that the same
+// Names a node by the labels and names from the top down to it, so that the same
 // entry is found again in a new copy. A hash, not the text: large trees are copied
 // often, and a clash would only carry one node's open state over to another.
 size_t nodeKey(const TreeNode *node)
 {
-    return node ? qHashMulti(nodeKey(node->parent()), node->label, node->path) : 0;
+    return node ? qHashMulti(nodeKey(node->parent()), node->label, node->name()) : 0;
 }
 
 void setSubtreeOpen(TreeNode *node, bool open)
@@ -39,13 +39,13 @@ TreeNode *LinkTargetCopy::take(const TreeNode *keepSelected)
     std::function<void(const TreeNode *, TreeNode *)> copyChildren = [&](const TreeNode *from,
                                                                         TreeNode *to) {
         for (const auto &c : from->children()) {
-            TreeNode *n = m_copy.append(to, c->label, c->path, c->imageIndex);
+            TreeNode *n = m_copy.appendCopy(to, *c);
             m_origin.insert(n, c.get());
             copyChildren(c.get(), n);
         }
     };
     for (const auto &t : m_source.topLevel()) {
-        TreeNode *n = m_copy.append(nullptr, t->label, t->path, t->imageIndex);
+        TreeNode *n = m_copy.appendCopy(nullptr, *t);
         m_origin.insert(n, t.get());
         copyChildren(t.get(), n);
     }

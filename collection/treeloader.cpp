@@ -46,11 +46,21 @@ struct Frame {
     QString dir;               // with trailing delimiter
     NativePath nativeDir;      // the same for the system, with trailing delimiter
     QString canonical;         // resolved path, derived from the parent's
+    bool named = false;        // dir is the parent's path: its nodes keep their names only
     bool throughLink = false;  // reached through a link task or a directory symlink
     DirFd handle;              // open while its entries are worked on, for relative opens
     std::vector<DirEntry> entries;
     size_t next = 0;
 };
+
+// A link shows a task when its target's last component is a task directory's name.
+bool NamesTask(const QString &target)
+{
+    QStringView t(target);
+    if (t.endsWith(PathDelim))
+        t.chop(1);
+    return t.mid(t.lastIndexOf(PathDelim) + 1).startsWith(u'_');
+}
 
 // What is known about an entry after its symlink (if any) has been looked at.
 struct Kind {
@@ -105,6 +115,7 @@ public:
         root.dir = dir;
         root.nativeDir = nativeDir;
         root.canonical = canonical;
+        root.named = parent && NodePath(parent) == dir;
         if (!list(root, -1, nullptr))
             return;
         m_firstCanonical = canonical;
@@ -180,11 +191,22 @@ private:
         return k;
     }
 
+    TreeNode *append(const Frame &f, const QString &label, const QString &name, int image, NodeKind kind)
+    {
+        if (f.named)
+            return m_tree.appendNamed(f.parent, label, name, image, kind);
+        return m_tree.append(f.parent, label, QString(f.dir % name), image, kind);
+    }
+
     void addSource(const Frame &f, const QString &name)
     {
-        if (f.parent && f.parentLevel > 0 && IsSourceLabel(name))
-            m_tree.append(f.parent, name, QString(f.dir % name),
-                          name.startsWith(u'A') ? IconProblem : IconSolution);
+        if (!f.parent || f.parentLevel <= 0 || !IsSourceLabel(name))
+            return;
+        // Every task has these two: one shared text for all of them.
+        const QString &shared = name == Layout::ProblemSource ? Layout::ProblemSource
+            : name == Layout::SolutionSource                   ? Layout::SolutionSource
+                                                               : name;
+        append(f, shared, shared, shared.startsWith(u'A') ? IconProblem : IconSolution, NodeKind::Source);
     }
 
     void addEntry(size_t frameIndex, const DirEntry &e)
@@ -205,7 +227,7 @@ private:
         }
         if (kind.outsideDir && !e.name.startsWith(u'_')) {
             // Shown like a link whose target is gone: a topic with nothing below it.
-            m_tree.append(f.parent, e.name, QString(f.dir % e.name), IconTopicClosed);
+            append(f, e.name, e.name, IconTopicClosed, NodeKind::Topic);
             return;
         }
         if (kind.type != EntryType::Dir)
@@ -214,14 +236,14 @@ private:
             addTask(frameIndex, e.name, name, native, kind);
             return;
         }
-        const QString path = f.dir % e.name;
-        TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed);
+        TreeNode *node = append(f, e.name, e.name, IconTopicClosed, NodeKind::Topic);
         if (kind.viaSymlink && f.throughLink)
             return; // a link found through a link is not followed again
         Frame child;
         child.parent = node;
         child.parentLevel = f.parentLevel + 1;
-        child.dir = path % PathDelim;
+        child.dir = f.dir % e.name % PathDelim;
+        child.named = true;
         child.nativeDir = native + NativePath(1, '/');
         child.canonical = kind.viaSymlink ? kind.canonical : QString(f.canonical % u'/' % e.name);
         child.throughLink = f.throughLink || kind.viaSymlink;
@@ -277,7 +299,8 @@ private:
         if (label.isEmpty())
             label = name; // an empty or unreadable description still needs a label
 
-        QString path = f.dir % name;
+        QString target; // where a link leads, kept whole as the node's path
+        NodeKind nodeKind = NodeKind::Task;
         child.canonical = kind.viaSymlink ? kind.canonical : QString(f.canonical % u'/' % name);
         bool isLink = kind.viaSymlink;
         bool listContents = !(kind.viaSymlink && f.throughLink);
@@ -289,16 +312,19 @@ private:
                 : QString();
             if (!line.isEmpty()) {
                 isLink = true;
-                const QString target = LinkTargetInRoot(m_tree.rootDir(), line);
-                const NativePath targetNative = ToNativePath(target);
-                const QString targetCanonical = target.isEmpty() ? QString() : CanonicalPath(targetNative);
-                if (target.isEmpty()
+                nodeKind = NodeKind::LinkTask;
+                const QString inRoot = LinkTargetInRoot(m_tree.rootDir(), line);
+                const NativePath targetNative = ToNativePath(inRoot);
+                const QString targetCanonical = inRoot.isEmpty() ? QString() : CanonicalPath(targetNative);
+                if (inRoot.isEmpty()
                     || (!targetCanonical.isEmpty() && !IsInsideCanonicalRoot(targetCanonical, m_canonicalRoot))) {
                     // Outside the root: shown like a link whose target is gone, and
                     // nothing out there is listed or worked on through it.
                     listContents = false;
                 } else {
-                    path = target;
+                    target = inRoot;
+                    if (!NamesTask(target))
+                        nodeKind = NodeKind::Topic; // shows a topic's contents
                     child.canonical = targetCanonical;
                     child.nativeDir = IncludeDelimiter(targetNative);
                     relist = true;
@@ -309,12 +335,14 @@ private:
         }
         const bool throughLink = f.throughLink || isLink;
         const int level = f.parentLevel + 1;
-        TreeNode *node = m_tree.append(f.parent, label, path, IconTask);
+        TreeNode *node = target.isEmpty() ? append(f, label, name, IconTask, nodeKind)
+                                          : m_tree.append(f.parent, label, target, IconTask, nodeKind);
         if (!listContents || child.canonical.isEmpty() || onBranch(child.canonical))
             return;
         child.parent = node;
         child.parentLevel = level;
-        child.dir = path % PathDelim;
+        child.dir = target.isEmpty() ? QString(f.dir % name % PathDelim) : IncludeBackslash(target);
+        child.named = true;
         child.throughLink = throughLink;
         if (relist) {
             child.entries.clear();

@@ -14,19 +14,34 @@ enum TreeIcon : int {
     IconSolution = 4,    // "loesung": any other source
 };
 
+// What a node stands for, settled when it is made, so that no one has to guess it
+// from its label or path again.
+enum class NodeKind : unsigned char {
+    Topic,    // a directory (also a link whose target is not a task)
+    Task,     // a "_" directory with a description
+    LinkTask, // a task whose link file names another task; its path is the target's
+    Source,   // a LaTeX source below a task
+};
+
 // One row of the collection tree: a topic, a task (or link task) or a source file.
 class TreeNode
 {
 public:
-    TreeNode(QString label, QString path, int imageIndex, TreeNode *parent);
+    // A node of its own, without parent: path is kept whole.
+    TreeNode(QString label, QString path, int imageIndex, NodeKind kind);
 
     QString label;
-    // Absolute path without trailing delimiter; for a link task the target's directory.
-    QString path;
     int imageIndex = 0;
     bool expanded = false;
     // The picture of a selected row: the same as the plain one.
     int selectedIndex() const { return imageIndex; }
+
+    NodeKind kind() const { return m_kind; }
+    // Absolute path without trailing delimiter; for a link task the target's directory.
+    // Built from the parent's: only top-level nodes and link tasks keep theirs whole.
+    QString path() const;
+    // The last component of the path: the directory or file name.
+    QString name() const;
 
     TreeNode *parent() const { return m_parent; }
     const std::vector<std::unique_ptr<TreeNode>> &children() const { return m_children; }
@@ -46,7 +61,19 @@ public:
 
 private:
     friend class CollectionTree;
-    int m_row = 0; // beside imageIndex and expanded: no padding of its own
+    friend QString NodePath(const TreeNode *node);
+    TreeNode(QString label, QString place, bool wholePath, int imageIndex, NodeKind kind,
+             TreeNode *parent);
+    // path() with room for one more character (NodePath adds the delimiter).
+    QString buildPath(bool withDelimiter) const;
+
+    // Packed beside imageIndex and expanded: no padding of their own.
+    NodeKind m_kind = NodeKind::Topic;
+    bool m_wholePath = true;
+    int m_row = 0;
+    // The whole path when m_wholePath, else the name below the parent's directory (sharing
+    // the label's text where both are the same: topics and sources cost nothing here).
+    QString m_place;
     TreeNode *m_parent = nullptr;
     TreeNode *m_nextSibling = nullptr;
     std::vector<std::unique_ptr<TreeNode>> m_children;

@@ -68,14 +68,15 @@ bool BookMaker::run(const TreeNode *start)
         if (IsSourceLabel(node->label))
             continue;
         level = BookRules::NextLevel(level, node->level());
-        if (!BookRules::IsTaskPath(node->path, m_rootDir)) {
+        const QString path = node->path();
+        if (!BookRules::IsTaskPath(path, m_rootDir)) {
             const QString heading = BookRules::Heading(level, node->label);
             for (TextLines &book : books)
                 book.lines.append(heading);
             continue;
         }
 
-        const QString taskDir = IncludeBackslash(node->path);
+        const QString taskDir = IncludeBackslash(path);
         TextLines problem;
         const QString problemFile = taskDir + Layout::ProblemSource;
         QString reason;
@@ -83,7 +84,7 @@ bool BookMaker::run(const TreeNode *start)
             m_dialogs.message(Texts::BookSourceUnreadable(problemFile, reason));
             return false;
         }
-        rewriter.rewriteProblem(problem.lines, node->path);
+        rewriter.rewriteProblem(problem.lines, path);
         appendAll(books[ProblemBook], problem.lines);
         appendAll(books[CombinedBook], problem.lines);
         books[ProblemBook].lines << QString() << QString();
@@ -95,7 +96,7 @@ bool BookMaker::run(const TreeNode *start)
             m_dialogs.message(Texts::BookSourceUnreadable(solutionFile, reason));
             return false;
         }
-        if (!rewriter.rewriteSolution(solution.lines, node->path)) {
+        if (!rewriter.rewriteSolution(solution.lines, path)) {
             m_dialogs.message(Texts::BookSolutionWithoutText(solutionFile));
             return false;
         }

@@ -132,7 +132,7 @@ int EbookMaker::run(const TreeNode *start)
             m_canceled = true;
         if (m_canceled)
             break;
-        const QString taskDir = task->path;
+        const QString taskDir = task->path();
 
         const QString page = pageNumber(++counter);
         if (!runChain(Document::Problem, taskDir))

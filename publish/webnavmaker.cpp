@@ -107,7 +107,7 @@ bool WebNavMaker::run(const TreeNode *start)
     const QString webDir = root + WebDir;
     makeDir(webDir);
     const QString webPrefix = IncludeBackslash(webDir);
-    const auto relPath = [&root](const TreeNode *node) { return node->path.mid(root.size()); };
+    const auto relPath = [&root](const TreeNode *node) { return node->path().mid(root.size()); };
 
     TextLines page; // Windows-1252, no mark
     page.lines = headerLines();
@@ -133,7 +133,7 @@ bool WebNavMaker::run(const TreeNode *start)
         const QString rel = relPath(node);
         const QString mirror = webPrefix + rel;
         makeDir(mirror);
-        if (BookRules::IsTaskPath(node->path, root)) {
+        if (BookRules::IsTaskPath(node->path(), root)) {
             page.lines.append(taskItem(depth, rel, node->label));
             // A task without Aufgabe.pdf keeps its item; its link leads nowhere.
             files.copyFile(NodePath(node) + Layout::ProblemPdf,

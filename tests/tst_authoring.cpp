@@ -551,7 +551,7 @@ void TestAuthoring::linkShowsAndEditsTarget()
     QVERIFY(link);
     QCOMPARE(link->parent(), nodeAt(form, "Stochastik"));
     QCOMPARE(link->label, QStringLiteral("Folgen"));
-    QCOMPARE(link->path, s.coll + QStringLiteral("Analysis/_001"));
+    QCOMPARE(link->path(), s.coll + QStringLiteral("Analysis/_001"));
     QVERIFY(treeView(form)->isExpanded(form.model()->indexOf(link)));
     QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("Analysis/_001/Loesung.pdf"));
 
@@ -583,7 +583,7 @@ void TestAuthoring::linkAfterCreationAndReload()
     QVERIFY(form.selectNode(nodeAt(form, "Stochastik")));
     makeLink(form, QStringLiteral("erster"), "Analysis/_002");
     QCOMPARE(readBytes(s.coll + QStringLiteral("Stochastik/_001/Aufgabe.dir")), QByteArray("Analysis\\_002\r\n"));
-    QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_002"));
+    QCOMPARE(form.selectedNode()->path(), s.coll + QStringLiteral("Analysis/_002"));
 
     reloadTreeButton(form)->click();
     QCOMPARE(form.selectedNode(), nullptr);
@@ -591,7 +591,7 @@ void TestAuthoring::linkAfterCreationAndReload()
     makeLink(form, QStringLiteral("zweiter"), "Analysis/_003");
     QCOMPARE(readBytes(s.coll + QStringLiteral("Algebra/_002/Aufgabe.dir")), QByteArray("Analysis\\_003\r\n"));
     QCOMPARE(form.selectedNode()->label, QStringLiteral("zweiter"));
-    QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_003"));
+    QCOMPARE(form.selectedNode()->path(), s.coll + QStringLiteral("Analysis/_003"));
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 

@@ -587,7 +587,7 @@ void TestBooks::sampleBooksTypeset()
     // Every task of the sample, the link included, has its problem once per book.
     int tasks = 0;
     tree.forEach([&tasks, &tree](TreeNode *node) {
-        if (!IsSourceLabel(node->label) && BookRules::IsTaskPath(node->path, tree.rootDir()))
+        if (!IsSourceLabel(node->label) && BookRules::IsTaskPath(node->path(), tree.rootDir()))
             ++tasks;
     });
     QVERIFY(tasks >= 10);

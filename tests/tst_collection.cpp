@@ -2,6 +2,7 @@
 #include "collection/labelcollator.h"
 #include "collection/treeloader.h"
 #include "collection/treeloadjob.h"
+#include "util/stringutil.h"
 #include "collectiongenerator.h"
 #include "support/fixture.h"
 #include "support/referenceloader.h"
@@ -74,6 +75,8 @@ private slots:
     void loadJobHandsOverTheTree();
     void loadJobGivenUpSaysNothing();
     void nodePaths();
+    void nodeKinds_data();
+    void nodeKinds();
     void preorderWalk();
     void publishingWalkFromChildlessFirstNode();
     void expandCollapseIcons();
@@ -190,22 +193,22 @@ void TestCollection::linkTask()
     QCOMPARE(rep->label, QStringLiteral("Wiederholung"));
     const TreeNode *link = childLabelled(rep, QStringLiteral("Verweis"));
     QVERIFY(link);
-    QCOMPARE(link->path, fx.root() + QStringLiteral("Analysis/Folgen/_001"));
+    QCOMPARE(link->path(), fx.root() + QStringLiteral("Analysis/Folgen/_001"));
     QCOMPARE(link->imageIndex, int(IconTask));
     QVERIFY(IsTaskNode(link));
     QCOMPARE(link->children().size(), size_t(1));
-    QCOMPARE(link->firstChild()->path, fx.root() + QStringLiteral("Analysis/Folgen/_001/Aufgabe.tex"));
+    QCOMPARE(link->firstChild()->path(), fx.root() + QStringLiteral("Analysis/Folgen/_001/Aufgabe.tex"));
 
     const TreeNode *chain = childLabelled(rep, QStringLiteral("Kette"));
-    QCOMPARE(chain->path, fx.root() + QStringLiteral("Wiederholung/_001"));
+    QCOMPARE(chain->path(), fx.root() + QStringLiteral("Wiederholung/_001"));
     QVERIFY(!chain->hasChildren());
 
     const TreeNode *missing = childLabelled(rep, QStringLiteral("Fehlt"));
-    QCOMPARE(missing->path, fx.root() + QStringLiteral("Analysis/_999"));
+    QCOMPARE(missing->path(), fx.root() + QStringLiteral("Analysis/_999"));
     QVERIFY(!missing->hasChildren());
 
     const TreeNode *empty = childLabelled(rep, QStringLiteral("Leer"));
-    QCOMPARE(empty->path, fx.root() + QStringLiteral("Wiederholung/_004"));
+    QCOMPARE(empty->path(), fx.root() + QStringLiteral("Wiederholung/_004"));
 }
 
 void TestCollection::linkGuards_data()
@@ -243,7 +246,7 @@ void TestCollection::linkGuards()
     const TreeNode *link = tree->first()->firstChild();
     QCOMPARE(link->label, QStringLiteral("Verweis nach draussen"));
     QVERIFY(!link->hasChildren());
-    QVERIFY2(!link->path.contains(QStringLiteral("aussen")), qPrintable(link->path));
+    QVERIFY2(!link->path().contains(QStringLiteral("aussen")), qPrintable(link->path()));
 }
 
 void TestCollection::symlinkLoop()
@@ -403,12 +406,12 @@ void TestCollection::hostileCollections()
     QCOMPARE(got, skipped);
     const QString canonicalRoot = QFileInfo(fx.root()).canonicalFilePath();
     tree.forEach([&](TreeNode *n) {
-        QVERIFY2(n->path.startsWith(fx.root()), qPrintable(n->path));
-        QVERIFY2(!n->label.contains(QStringLiteral("GEHEIM")), qPrintable(n->path));
+        QVERIFY2(n->path().startsWith(fx.root()), qPrintable(n->path()));
+        QVERIFY2(!n->label.contains(QStringLiteral("GEHEIM")), qPrintable(n->path()));
         // Whatever leads out of the root has nothing below it.
-        const QString canonical = QFileInfo(n->path).canonicalFilePath();
+        const QString canonical = QFileInfo(n->path()).canonicalFilePath();
         if (!canonical.isEmpty() && !canonical.startsWith(canonicalRoot))
-            QVERIFY2(!n->hasChildren() && n->imageIndex == IconTopicClosed, qPrintable(n->path));
+            QVERIFY2(!n->hasChildren() && n->imageIndex == IconTopicClosed, qPrintable(n->path()));
     });
 }
 
@@ -460,6 +463,7 @@ void TestCollection::sameTreeAsReference()
         fx.link(QStringLiteral("L/_004"), QStringLiteral("Hinaus"), QStringLiteral("..\\..\\etc"));
         fx.link(QStringLiteral("L/_005"), QStringLiteral("Zurueck"), QStringLiteral("L"));
         fx.link(QStringLiteral("L/_006"), QStringLiteral("Kette"), QStringLiteral("L\\_001"));
+        fx.link(QStringLiteral("L/_007"), QStringLiteral("Mit Trenner"), QStringLiteral("A\\_001\\"));
         // Dot entries and entries that are not regular files.
         fx.task(QStringLiteral(".git/_001"), QStringLiteral("Versteckt"));
         fx.file(QStringLiteral("A/_001/.Aufgabe.tex.swp"));
@@ -480,10 +484,11 @@ void TestCollection::sameTreeAsReference()
     QVERIFY(fast.count() > 5);
     QCOMPARE(fast.count(), plain.count());
     for (TreeNode *a = fast.first(), *b = plain.first(); a && b; a = a->next(), b = b->next()) {
-        const QString where = b->path;
+        const QString where = b->path();
         QCOMPARE(a->label, b->label);
-        QCOMPARE(a->path, b->path);
+        QCOMPARE(a->path(), b->path());
         QVERIFY2(a->imageIndex == b->imageIndex, qPrintable(where));
+        QVERIFY2(a->kind() == b->kind(), qPrintable(where));
         QVERIFY2(a->selectedIndex() == b->selectedIndex(), qPrintable(where));
         QVERIFY2(a->level() == b->level(), qPrintable(where));
         QVERIFY2(a->expanded == b->expanded, qPrintable(where));
@@ -548,10 +553,66 @@ void TestCollection::nodePaths()
     QVERIFY(IsTaskNode(childLabelled(topic, QStringLiteral("Link"))));
     QVERIFY(!IsTaskNode(topic));
     QVERIFY(!IsTaskNode(source));
-    TreeNode bare(QStringLiteral("x"), QStringLiteral("_ohneTrenner"), 2, nullptr);
-    QVERIFY(IsTaskNode(&bare));
-    TreeNode trailing(QStringLiteral("x"), QStringLiteral("/a/_b/"), 2, nullptr);
-    QVERIFY(!IsTaskNode(&trailing));
+    QVERIFY(!IsTaskNode(nullptr));
+}
+
+void TestCollection::nodeKinds_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");      // below the root
+    QTest::addColumn<QString>("childPath"); // of its child "Aufgabe.tex", if any
+    const int topic = int(NodeKind::Topic), task = int(NodeKind::Task);
+    const int link = int(NodeKind::LinkTask), source = int(NodeKind::Source);
+    QTest::newRow("topic") << "Analysis" << topic << "Analysis" << "";
+    QTest::newRow("topic named like a source") << "Kapitel.tex" << topic << "Kapitel.tex" << "";
+    QTest::newRow("task") << "Folgen" << task << "Analysis/_001" << "Analysis/_001/Aufgabe.tex";
+    QTest::newRow("task described like a source") << "Aufgabe.tex umschreiben" << task << "Analysis/_002" << "";
+    QTest::newRow("source named like a task") << "_x.tex" << source << "Analysis/_001/_x.tex" << "";
+    QTest::newRow("top-level task") << "Oben" << task << "_001" << ""; // no sources up there
+    QTest::newRow("link: the target's path") << "Verweis" << link << "Analysis/_001"
+                                             << "Analysis/_001/Aufgabe.tex";
+    QTest::newRow("link with a trailing delimiter") << "Mit Trenner" << link << "Analysis/_001/"
+                                                    << "Analysis/_001/Aufgabe.tex";
+    QTest::newRow("link to a topic") << "Auf Thema" << topic << "Analysis" << "";
+    QTest::newRow("link to nothing") << "Fehlt" << link << "Analysis/_999" << "";
+    QTest::newRow("link out of the root") << "Hinaus" << link << "L/_004" << "";
+}
+
+// Each node knows what it is from the load on; paths built from the parent's read as
+// the loader found them.
+void TestCollection::nodeKinds()
+{
+    QFETCH(QString, label);
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(QString, childPath);
+    Fixture fx;
+    fx.task(QStringLiteral("Analysis/_001"), QStringLiteral("Folgen"));
+    fx.file(QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    fx.file(QStringLiteral("Analysis/_001/_x.tex"));
+    fx.task(QStringLiteral("Analysis/_002"), QStringLiteral("Aufgabe.tex umschreiben"));
+    fx.dir(QStringLiteral("Kapitel.tex"));
+    fx.task(QStringLiteral("_001"), QStringLiteral("Oben"));
+    fx.file(QStringLiteral("_001/Aufgabe.tex"));
+    fx.link(QStringLiteral("L/_001"), QStringLiteral("Verweis"), QStringLiteral("Analysis\\_001"));
+    fx.link(QStringLiteral("L/_002"), QStringLiteral("Mit Trenner"), QStringLiteral("Analysis\\_001\\"));
+    fx.link(QStringLiteral("L/_003"), QStringLiteral("Auf Thema"), QStringLiteral("Analysis"));
+    fx.link(QStringLiteral("L/_005"), QStringLiteral("Fehlt"), QStringLiteral("Analysis\\_999"));
+    fx.link(QStringLiteral("L/_004"), QStringLiteral("Hinaus"), QStringLiteral("..\\aussen"));
+    const auto tree = load(fx);
+    const TreeNode *node = nullptr;
+    for (TreeNode *n = tree->first(); n && !node; n = n->next()) {
+        if (n->label == label)
+            node = n;
+    }
+    QVERIFY(node);
+    QCOMPARE(int(node->kind()), kind);
+    QCOMPARE(IsTaskNode(node), kind == int(NodeKind::Task) || kind == int(NodeKind::LinkTask));
+    QCOMPARE(node->path(), fx.root() + path);
+    QCOMPARE(NodePath(node), IncludeBackslash(fx.root() + path));
+    const TreeNode *child = childLabelled(node, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(child ? child->path() : QString(), childPath.isEmpty() ? QString() : fx.root() + childPath);
 }
 
 void TestCollection::preorderWalk()
@@ -631,7 +692,11 @@ void TestCollection::cloneCopiesEverything()
     const auto copy = tree->clone();
     QCOMPARE(shape(copy->topLevel()), shape(tree->topLevel()));
     QCOMPARE(copy->rootDir(), tree->rootDir());
-    QCOMPARE(copy->nodeAt(2)->path, tree->nodeAt(2)->path);
+    QCOMPARE(copy->count(), tree->count());
+    for (TreeNode *a = copy->first(), *b = tree->first(); a && b; a = a->next(), b = b->next()) {
+        QCOMPARE(a->path(), b->path());
+        QCOMPARE(a->kind(), b->kind());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCollection)

@@ -110,7 +110,7 @@ QStringList shownTree(const QString &root, bool withSources)
         if (!withSources && (node->imageIndex == IconProblem || node->imageIndex == IconSolution))
             return;
         lines << QString(depth, u' ') + node->label + u' ' + QString::number(node->imageIndex) + u' '
-                + QDir(root).relativeFilePath(node->path);
+                + QDir(root).relativeFilePath(node->path());
         for (const auto &child : node->children())
             walk(child.get(), depth + 1);
     };

@@ -322,7 +322,7 @@ void TestEbook::samplePagesWithTexLive()
     };
     for (int i = 0; i < tasks.size(); ++i) {
         const QString number = EbookMaker::pageNumber(i + 1);
-        const QString dir = IncludeBackslash(tasks.at(i)->path);
+        const QString dir = IncludeBackslash(tasks.at(i)->path());
         for (const auto &[prefix, source] : {std::pair{QStringLiteral("A_"), QStringLiteral("Aufgabe.tex")},
                                              std::pair{QStringLiteral("L_"), QStringLiteral("Loesung.tex")}}) {
             const QString page = root + QStringLiteral(".ebook/") + prefix + number + QStringLiteral(".html");

@@ -280,22 +280,24 @@ void TestMainWindow::placement()
 void TestMainWindow::selectionKinds_data()
 {
     QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("nodeKind");
     QTest::addColumn<int>("kind");
-    QTest::newRow("task") << "Folgen" << "/c/Analysis/_001" << int(SelectionKind::Task);
-    QTest::newRow("task labelled like a source") << "x.tex" << "/c/_7" << int(SelectionKind::Task);
-    QTest::newRow("source") << "Aufgabe.tex" << "/c/_001/Aufgabe.tex" << int(SelectionKind::Source);
-    QTest::newRow("tex inside the name") << "notes.tex.bak" << "/c/t/notes.tex.bak" << int(SelectionKind::Source);
-    QTest::newRow("upper-case extension") << "Aufgabe.TEX" << "/c/t/Aufgabe.TEX" << int(SelectionKind::Other);
-    QTest::newRow("topic") << "Analysis" << "/c/Analysis" << int(SelectionKind::Other);
+    QTest::newRow("task") << "Folgen" << int(NodeKind::Task) << int(SelectionKind::Task);
+    QTest::newRow("task labelled like a source") << "x.tex" << int(NodeKind::Task) << int(SelectionKind::Task);
+    QTest::newRow("link task") << "Verweis" << int(NodeKind::LinkTask) << int(SelectionKind::Task);
+    QTest::newRow("source") << "Aufgabe.tex" << int(NodeKind::Source) << int(SelectionKind::Source);
+    QTest::newRow("topic") << "Analysis" << int(NodeKind::Topic) << int(SelectionKind::Other);
+    QTest::newRow("topic named like a source") << "Kapitel.tex" << int(NodeKind::Topic) << int(SelectionKind::Source);
+    QTest::newRow("source named like a task") << "_x.tex" << int(NodeKind::Source) << int(SelectionKind::Source);
+    QTest::newRow("upper-case extension") << "Aufgabe.TEX" << int(NodeKind::Topic) << int(SelectionKind::Other);
 }
 
 void TestMainWindow::selectionKinds()
 {
     QFETCH(QString, label);
-    QFETCH(QString, path);
+    QFETCH(int, nodeKind);
     QFETCH(int, kind);
-    const TreeNode node(label, path, 0, nullptr);
+    const TreeNode node(label, QStringLiteral("/c/") + label, 0, NodeKind(nodeKind));
     QCOMPARE(int(SelectionKindOf(&node)), kind);
     QCOMPARE(int(SelectionKindOf(nullptr)), int(SelectionKind::NoNode));
 }
@@ -947,7 +949,7 @@ void TestMainWindow::search()
         const QModelIndex i = form.model()->indexOf(n);
         QCOMPARE(treeView(form)->isExpanded(i), n->expanded);
         if (n->expanded)
-            opened << n->path.mid(s.coll.size());
+            opened << n->path().mid(s.coll.size());
         if (n->imageIndex == IconTopicOpen || n->imageIndex == IconTopicClosed)
             QCOMPARE(n->imageIndex, n->expanded ? int(IconTopicOpen) : int(IconTopicClosed));
     });

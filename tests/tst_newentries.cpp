@@ -41,7 +41,7 @@ TreeNode *nodeWithPath(const CollectionTree &tree, const QString &path)
 {
     TreeNode *found = nullptr;
     tree.forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
+        if (!found && n->path() == path)
             found = n;
     });
     return found;
@@ -285,7 +285,7 @@ void TestNewEntries::topics()
     QVERIFY(QFileInfo(c.root + created).isDir());
     QVERIFY(out.created);
     QCOMPARE(out.created->label, text);
-    QCOMPARE(out.created->path, c.root + created);
+    QCOMPARE(out.created->path(), c.root + created);
     QCOMPARE(out.created->imageIndex, int(IconTopicClosed));
     QCOMPARE(out.created->parent(), c.node(parent));
     QCOMPARE(out.openSelected, kind == EntryCreator::TopicInside && sel);
@@ -362,7 +362,7 @@ void TestNewEntries::newTask()
     QVERIFY(out.openCreated);
     QVERIFY(!out.openSelected);
     QCOMPARE(out.created->label, QStringLiteral("Größe 5 € ½"));
-    QCOMPARE(out.created->path, dir);
+    QCOMPARE(out.created->path(), dir);
     QCOMPARE(out.created->imageIndex, int(IconTask));
     QCOMPARE(out.created->parent(), algebra);
     QVERIFY(IsTaskNode(out.created));
@@ -376,8 +376,8 @@ void TestNewEntries::newTask()
 
     QCOMPARE(shape(algebra->children()),
              QStringLiteral("Größe 5 € ½(2)[Aufgabe.tex(3) Loesung.tex(4)]"));
-    QCOMPARE(out.created->children()[0]->path, dir + QStringLiteral("/Aufgabe.tex"));
-    QCOMPARE(out.created->children()[1]->path, dir + QStringLiteral("/Loesung.tex"));
+    QCOMPARE(out.created->children()[0]->path(), dir + QStringLiteral("/Aufgabe.tex"));
+    QCOMPARE(out.created->children()[1]->path(), dir + QStringLiteral("/Loesung.tex"));
 
     // What the loader makes of it is what was added.
     CollectionTree reloaded;
@@ -406,14 +406,14 @@ void TestNewEntries::taskTakesFirstGap()
     const EntryCreator::Outcome out = creator.task(c.node(QStringLiteral("Analysis")),
                                                    QStringLiteral("_009"));
     QVERIFY(out.created);
-    QCOMPARE(out.created->path, c.root + QStringLiteral("Analysis/_002"));
+    QCOMPARE(out.created->path(), c.root + QStringLiteral("Analysis/_002"));
     QCOMPARE(out.created->label, QStringLiteral("_009"));
     QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("Analysis/_009")));
 
     // Nothing selected: the collection root.
     const EntryCreator::Outcome top = creator.task(nullptr, QStringLiteral("Oben"));
     QVERIFY(top.created);
-    QCOMPARE(top.created->path, c.root + QStringLiteral("_001"));
+    QCOMPARE(top.created->path(), c.root + QStringLiteral("_001"));
     QCOMPARE(top.created->parent(), nullptr);
 }
 
@@ -472,13 +472,13 @@ void TestNewEntries::linkFileBytes()
     QVERIFY(out.created);
     QVERIFY(out.sort);
     QVERIFY(out.openCreated);
-    QCOMPARE(out.created->path, target->path);
+    QCOMPARE(out.created->path(), target->path());
     QCOMPARE(out.created->label, QStringLiteral("Folgen wiederholt"));
     QCOMPARE(out.created->imageIndex, int(IconTask));
     QCOMPARE(out.created->parent(), algebra);
     QCOMPARE(shape(out.created->children()), QStringLiteral("Aufgabe.tex(3) Loesung.tex(4)"));
-    QCOMPARE(out.created->children()[0]->path, target->path + QStringLiteral("/Aufgabe.tex"));
-    QCOMPARE(out.created->children()[1]->path, target->path + QStringLiteral("/Loesung.tex"));
+    QCOMPARE(out.created->children()[0]->path(), target->path() + QStringLiteral("/Aufgabe.tex"));
+    QCOMPARE(out.created->children()[1]->path(), target->path() + QStringLiteral("/Loesung.tex"));
 
     // The loader reads it back as the same link.
     CollectionTree reloaded;
@@ -486,7 +486,7 @@ void TestNewEntries::linkFileBytes()
     LoadCollection(reloaded);
     const TreeNode *back = reloaded.first()->firstChild();
     QCOMPARE(back->label, QStringLiteral("Folgen wiederholt"));
-    QCOMPARE(back->path, target->path);
+    QCOMPARE(back->path(), target->path());
 }
 
 void TestNewEntries::linkWithEmptyTextTakesTargetLabel()
@@ -510,13 +510,13 @@ void TestNewEntries::linkToLinkRefersToFinalTarget()
             link = n;
     });
     QVERIFY(link);
-    QCOMPARE(link->path, c.root + QStringLiteral("Analysis/Folgen/_001"));
+    QCOMPARE(link->path(), c.root + QStringLiteral("Analysis/Folgen/_001"));
 
     EntryCreator creator(c.tree, c.dialogs);
     const EntryCreator::Outcome out = creator.link(c.node(QStringLiteral("Algebra")), QString(), link);
     QVERIFY(out.created);
     QCOMPARE(out.created->label, QStringLiteral("Verweis"));
-    QCOMPARE(out.created->path, c.root + QStringLiteral("Analysis/Folgen/_001"));
+    QCOMPARE(out.created->path(), c.root + QStringLiteral("Analysis/Folgen/_001"));
     QCOMPARE(readBytes(c.root + QStringLiteral("Algebra/_001/Aufgabe.dir")),
              QByteArray("Analysis\\Folgen\\_001\r\n"));
 }
@@ -545,7 +545,7 @@ void TestNewEntries::linkLineOutsideCodePageStaysExact()
     QCOMPARE(algebra->children().size(), size_t(2));
     QCOMPARE(algebra->children()[0]->label, QStringLiteral("Folgen"));
     QCOMPARE(algebra->children()[1]->label, QStringLiteral("Umfang"));
-    QCOMPARE(algebra->children()[1]->path, target->path);
+    QCOMPARE(algebra->children()[1]->path(), target->path());
 }
 
 void TestNewEntries::noTaskChosen_data()
@@ -609,7 +609,7 @@ void TestNewEntries::copyResolvesToMainTreeNode()
         TreeNode *main = copy.resolve(n);
         QVERIFY(main);
         QCOMPARE(main->label, n->label);
-        QCOMPARE(main->path, n->path);
+        QCOMPARE(main->path(), n->path());
         QCOMPARE(c.tree.absoluteIndex(main), copy.tree().absoluteIndex(n));
     }
     QCOMPARE(copy.resolve(nullptr), nullptr);
@@ -658,7 +658,7 @@ void TestNewEntries::renewedCopyKeepsUserState()
 
     TreeNode *kept = copy.take(task);
     QVERIFY(kept);
-    QCOMPARE(kept->path, c.root + QStringLiteral("Analysis/Folgen/_001"));
+    QCOMPARE(kept->path(), c.root + QStringLiteral("Analysis/Folgen/_001"));
     QVERIFY(kept->expanded);
     QVERIFY(!nodeWithPath(copy.tree(), c.root + QStringLiteral("Analysis"))->expanded);
     // New entries come in as at the first showing.

@@ -322,7 +322,7 @@ void TestWindowParts::sourcePaneOnItsOwn()
     QVERIFY(!pane.mayLeave(source));
     QVERIFY(pane.save());
     QVERIFY(!pane.isModified());
-    QCOMPARE(readBytes(source->path), QByteArray("L\xf6sung\r\n\xe4"));
+    QCOMPARE(readBytes(source->path()), QByteArray("L\xf6sung\r\n\xe4"));
     QVERIFY(pane.mayLeave(source));
 }
 

@@ -11,9 +11,12 @@ QList<BatchTask> CollectBatchTasks(const CollectionTree &tree, const TreeNode *s
     QSet<QString> seen;
     const PdfStaleness staleness(tree.rootDir());
     const auto visit = [&](const TreeNode *node) {
-        if (!IsTaskNode(node) || seen.contains(node->path))
+        if (!IsTaskNode(node))
             return;
-        seen.insert(node->path);
+        const QString path = node->path();
+        if (seen.contains(path))
+            return;
+        seen.insert(path);
         BatchTask task{node->label, NodeRelPath(tree, node), NodePath(node)};
         if (onlyStale) {
             const PdfStaleness::Result stale = staleness.check(task.dir);

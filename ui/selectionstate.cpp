@@ -12,6 +12,8 @@ SelectionKind SelectionKindOf(const TreeNode *node)
         return SelectionKind::NoNode;
     if (IsTaskNode(node))
         return SelectionKind::Task;
+    // By the label, not the kind: a directory named like a source is offered to the
+    // editor too, which then says why it cannot be read.
     if (IsSourceLabel(node->label))
         return SelectionKind::Source;
     return SelectionKind::Other;

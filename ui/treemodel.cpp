@@ -68,9 +68,9 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
         if (m_toolTipSource) {
             const QString extra = m_toolTipSource(node);
             if (!extra.isEmpty())
-                return node->path + u'\n' + extra;
+                return node->path() + u'\n' + extra;
         }
-        return node->path;
+        return node->path();
     default:
         return {};
     }

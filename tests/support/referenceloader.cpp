@@ -134,7 +134,7 @@ private:
             if (!linkInside(info)) {
                 // Shown, but nothing out there is listed or worked on through it.
                 if (!e.name.startsWith(u'_'))
-                    m_tree.append(f.parent, e.name, path, IconTopicClosed);
+                    m_tree.append(f.parent, e.name, path, IconTopicClosed, NodeKind::Topic);
                 return;
             }
             const bool viaSymlink = info.isSymLink();
@@ -142,7 +142,7 @@ private:
                 addTask(f, e.name, viaSymlink);
                 return;
             }
-            TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed);
+            TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed, NodeKind::Topic);
             if (viaSymlink && f.throughLink)
                 return; // a link found through a link is not followed again
             enter(node, IncludeBackslash(path),
@@ -153,7 +153,8 @@ private:
         if (!isReadableFile(info))
             return;
         if (f.parent && f.parent->level() > 0 && IsSourceLabel(e.name))
-            m_tree.append(f.parent, e.name, path, e.name.startsWith(u'A') ? IconProblem : IconSolution);
+            m_tree.append(f.parent, e.name, path, e.name.startsWith(u'A') ? IconProblem : IconSolution,
+                          NodeKind::Source);
     }
 
     void addTask(const Frame &f, const QString &name, bool viaSymlink)
@@ -169,12 +170,14 @@ private:
         QString path = f.dir + name;
         QString canonical = viaSymlink ? QFileInfo(path).canonicalFilePath() : f.canonical + u'/' + name;
         bool isLink = viaSymlink;
+        NodeKind kind = NodeKind::Task;
         bool listContents = !(viaSymlink && f.throughLink);
         const QFileInfo dirFile(taskDir + Layout::LinkFile);
         if (dirFile.exists()) {
             const QString line = isReadableFile(dirFile) ? readFirstLine(dirFile.filePath()) : QString();
             if (!line.isEmpty()) {
                 isLink = true;
+                kind = NodeKind::LinkTask;
                 const QString target = LinkTargetInRoot(m_tree.rootDir(), line);
                 const QString targetCanonical = target.isEmpty() ? QString() : QFileInfo(target).canonicalFilePath();
                 if (target.isEmpty()
@@ -184,13 +187,15 @@ private:
                     listContents = false;
                 } else {
                     path = target;
+                    if (!QFileInfo(ExcludeBackslash(target)).fileName().startsWith(u'_'))
+                        kind = NodeKind::Topic; // a link to a topic is no task
                     canonical = targetCanonical;
                     if (f.throughLink)
                         listContents = false; // not followed again
                 }
             }
         }
-        TreeNode *node = m_tree.append(f.parent, label, path, IconTask);
+        TreeNode *node = m_tree.append(f.parent, label, path, IconTask, kind);
         if (listContents)
             enter(node, IncludeBackslash(path), canonical, f.throughLink || isLink);
     }

@@ -32,7 +32,7 @@ inline TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
 {
     TreeNode *found = nullptr;
     tree.forEach([&](TreeNode *n) {
-        if (!found && n->path == path)
+        if (!found && n->path() == path)
             found = n;
     });
     return found;
