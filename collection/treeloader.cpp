@@ -282,6 +282,7 @@ private:
         bool isLink = kind.viaSymlink;
         bool listContents = !(kind.viaSymlink && f.throughLink);
         bool relist = false;
+        bool linkFile = false;
         const TaskFile dirFile = taskFile(child.entries, child.nativeDir, Layout::LinkFile);
         if (dirFile.present) {
             const QString line = dirFile.readable
@@ -289,6 +290,7 @@ private:
                 : QString();
             if (!line.isEmpty()) {
                 isLink = true;
+                linkFile = true;
                 const QString target = LinkTargetInRoot(m_tree.rootDir(), line);
                 const NativePath targetNative = ToNativePath(target);
                 const QString targetCanonical = target.isEmpty() ? QString() : CanonicalPath(targetNative);
@@ -310,6 +312,8 @@ private:
         const bool throughLink = f.throughLink || isLink;
         const int level = f.parentLevel + 1;
         TreeNode *node = m_tree.append(f.parent, label, path, IconTask);
+        if (linkFile)
+            m_tree.setLinkDirName(node, name);
         if (!listContents || child.canonical.isEmpty() || onBranch(child.canonical))
             return;
         child.parent = node;
@@ -402,6 +406,8 @@ LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
 {
     LoadReport report;
     tree.clear();
+    // Taken before the walk: a change made while it runs counts as one after it.
+    tree.setLoadedAt(QDateTime::currentDateTime());
     LoadDirTree(tree, tree.rootDir(), nullptr, &report, cancel);
     if (report.canceled)
         return report;

@@ -21,7 +21,7 @@
 #include "typeset/pdfregeneration.h"
 #include "ui/errorreportwindow.h"
 #include "ui/treemodel.h"
-#include "ui/treesearch.h"
+#include "collection/treesearch.h"
 #include "ui/worksheetwindow.h"
 #include "publish/worksheetmaker.h"
 #include "util/dialogs.h"

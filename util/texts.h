@@ -195,4 +195,40 @@ QString PdfNotInstalled(const QString &reason);
 QString NotAPlainFile(const QString &name);
 inline const QString TaskOutsideRoot = QStringLiteral("Das Aufgabenverzeichnis liegt außerhalb der Sammlung.");
 
+// Renaming, moving, copying and deleting entries; label and full-text search
+inline const QString Rename = QStringLiteral("Umbenennen");
+inline const QString Cut = QStringLiteral("Ausschneiden");
+inline const QString Paste = QStringLiteral("Einfügen");
+inline const QString CopyTask = QStringLiteral("Aufgabe kopieren");
+inline const QString Delete = QStringLiteral("Löschen");
+inline const QString CopySuffix = QStringLiteral(" (Kopie)");
+inline const QString RenameTaskPrompt = QStringLiteral("Neue Bezeichnung der Aufgabe:");
+inline const QString RenameTopicPrompt = QStringLiteral("Neuer Name des Themas:");
+inline const QString MoveOnlyIntoTopic = QStringLiteral("Aufgaben und Themen lassen sich nur in ein Thema verschieben.");
+inline const QString MoveIntoItself = QStringLiteral("Ein Thema kann nicht in sich selbst oder in eines seiner Unterthemen verschoben werden.");
+inline const QString TrashLinksToo = QStringLiteral("Sollen diese Verweise ebenfalls in den Papierkorb?");
+inline const QString NoHits = QStringLiteral("Keine Treffer");
+inline const QString FullTextTitle = QStringLiteral("Volltextsuche");
+inline const QString FullTextSearch = QStringLiteral("Suchen");
+inline const QString FullTextStop = QStringLiteral("Abbrechen");
+inline const QString FullTextRegex = QStringLiteral("Regulärer Ausdruck");
+inline const QString FullTextInSources = QStringLiteral("Im Text suchen");
+inline const QString FullTextColumnTask = QStringLiteral("Aufgabe");
+inline const QString FullTextColumnPath = QStringLiteral("Pfad");
+inline const QString FullTextColumnFile = QStringLiteral("Datei");
+inline const QString FullTextColumnLine = QStringLiteral("Zeile");
+inline const QString FullTextColumnText = QStringLiteral("Text");
+QString ChangedOnDisk(const QString &path);
+QString OutsideTheCollection(const QString &path);
+QString InvalidTopicName(const QString &name);
+QString NameTaken(const QString &name);
+QString CannotMoveEntry(const QString &from, const QString &to, const QString &reason);
+QString LinksNotFollowed(const QStringList &files);
+QString CannotCopyTask(const QString &path, const QString &reason);
+QString TrashQuestion(const QString &label, const QString &relPath, const QStringList &links);
+QString CannotTrash(const QString &path);
+QString LinkTarget(const QString &path);
+QString BadRegex(const QString &reason);
+QString FullTextStatus(int hits, int files, bool running);
+
 } // namespace Texts
