@@ -4,6 +4,7 @@
 #include "collection/layout.h"
 #include "collection/treeloader.h"
 #include "collection/treeloadjob.h"
+#include "ui/collectionkeeping.h"
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/discardcheck.h"
@@ -48,6 +49,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -123,7 +125,7 @@ void MainWindow::buildLayout()
     searchEdit = new QLineEdit(searchRow);
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
     searchEdit->setAccessibleName(QStringLiteral("Suchen"));
-    searchEdit->setGeometry(112, 10, 145, 21);
+    searchEdit->setGeometry(112, 10, 121, 21);
     searchButton = new QToolButton(searchRow);
     searchButton->setObjectName(QStringLiteral("searchButton"));
     searchButton->setIcon(SearchIcon());
@@ -269,6 +271,22 @@ void MainWindow::startUp(StartSequence::Environment env, MainWindowHooks hooks)
     worksheetWindow = new WorksheetWindow(m_values.RootDir, m_dialogs, this);
     worksheetWindow->setMaker([this](const Worksheet &sheet) { MakeSheet(sheet); });
     connectEvents();
+    CollectionKeeping::Window keep;
+    keep.window = this;
+    keep.treeView = treeView;
+    keep.model = m_model;
+    keep.tree = &m_tree;
+    keep.dialogs = &m_dialogs;
+    keep.contextMenu = treeContextMenu;
+    keep.select = [this](TreeNode *node) { return selectNode(node); };
+    keep.showSourceLine = [this](int line, int start, int length) { showSourceLine(line, start, length); };
+    keep.changed = [this] {
+        m_usage.load(m_values.RootDir);
+        worksheetWindow->reload();
+    };
+    m_keeping = new CollectionKeeping(keep);
+    QToolButton *fullText = m_keeping->makeFullTextButton(searchRow, [this] { return searchEdit->text(); });
+    fullText->setGeometry(236, 9, 24, 25);
     m_backgroundLoad = hooks.loadTreeInBackground;
     ReloadTree();
 }
@@ -743,10 +761,12 @@ void MainWindow::onSearchReturnPressed()
 
 void MainWindow::SearchTree(const QString &text)
 {
+    m_keeping->clearHits();
     if (m_tree.isEmpty() || text.isEmpty())
         return;
     collapseWholeTree();
     const QList<TreeNode *> matches = SearchMatches(m_tree, text);
+    m_keeping->showHits(matches);
     withColumnWidthOnHold([&] {
         for (const TreeNode *node : matches) {
             // Open the path down to the match; the match itself stays closed.
@@ -945,4 +965,20 @@ void MainWindow::runFirstActivationHook()
     // The generators walk the tree: with a load still running they wait for it.
     if (hook)
         whenTreeLoaded([this, hook = std::move(hook)] { hook(*this); });
+}
+
+void MainWindow::showSourceLine(int line, int start, int length)
+{
+    if (editModeGroup->isEnabled() && editModeButtons->checkedId() != 1)
+        editModeButtons->button(1)->setChecked(true);
+    contentArea->setCurrentWidget(sourceEditor);
+    const QTextBlock block = sourceEditor->document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + qMin(start, block.length() - 1));
+    cursor.setPosition(block.position() + qMin(start + length, block.length() - 1), QTextCursor::KeepAnchor);
+    sourceEditor->setTextCursor(cursor);
+    sourceEditor->centerCursor();
+    sourceEditor->setFocus();
 }

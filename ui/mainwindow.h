@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class CollectionKeeping;
 class Dialogs;
 class ErrorReportWindow;
 class PdfViewer;
@@ -110,6 +111,9 @@ public:
     void onBuildStalePdfsTriggered();
     void onBuildAllPdfsTriggered();
     void SearchTree(const QString &text);
+    CollectionKeeping *keeping() const { return m_keeping; }
+    // The selected source in the built-in editor, editable, at a line with a part marked.
+    void showSourceLine(int line, int start, int length);
 
     // Rebuilds the selected task's PDFs.
     void RegeneratePdfs();
@@ -193,6 +197,7 @@ private:
     bool m_placedOnce = false;
     std::function<void(MainWindow &)> m_atFirstActivation;
     Dialogs &m_dialogs;
+    CollectionKeeping *m_keeping = nullptr;
     ProgramValues m_values;
     CollectionTree m_tree;
     TreeModel *m_model = nullptr;
