@@ -5,6 +5,7 @@
 #include "collection/entryrules.h"
 #include "collection/layout.h"
 #include "util/dialogs.h"
+#include "util/platform.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
 #include "util/texts.h"
@@ -331,7 +332,7 @@ bool CollectionEditor::moveToTrash(TreeNode *node)
     if (!m_dialogs.confirm(Texts::TrashQuestion(node->label, relPath(dir), named)))
         return false;
     const bool linksToo = !links.isEmpty() && m_dialogs.confirm(Texts::TrashLinksToo);
-    if (!QFile::moveToTrash(dir)) {
+    if (!MoveToTrash(dir)) {
         m_dialogs.warning(Texts::CannotTrash(dir));
         return false;
     }
@@ -346,7 +347,7 @@ bool CollectionEditor::moveToTrash(TreeNode *node)
     }
     for (TreeNode *link : links) {
         const QString linkDir = OwnDir(m_tree, link);
-        if (!QFile::moveToTrash(linkDir)) {
+        if (!MoveToTrash(linkDir)) {
             m_dialogs.warning(Texts::CannotTrash(linkDir));
             continue;
         }

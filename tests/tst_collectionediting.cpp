@@ -340,6 +340,27 @@ private slots:
         QVERIFY(s.matchesReload());
     }
 
+    void trashThatCannotBeSetUpKeepsTheEntry()
+    {
+        Sample s;
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        const QString cwd = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        // No data directory can be made below a plain file.
+        qputenv("XDG_DATA_HOME", (s.fx.file(QStringLiteral(".blocker"), "x") + QStringLiteral("/data")).toLocal8Bit());
+        QDir::setCurrent(elsewhere.path());
+        s.dialogs.confirmAnswers = {true};
+        const bool trashed = s.editor->moveToTrash(s.node(QStringLiteral("Vektor")));
+        QDir::setCurrent(cwd);
+        qputenv("XDG_DATA_HOME", before);
+        QVERIFY(!trashed);
+        QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning),
+                 QStringList{Texts::CannotTrash(s.fx.root() + QStringLiteral("Vektoren/_001"))});
+        QVERIFY(QFileInfo(s.fx.root() + QStringLiteral("Vektoren/_001/Aufgabe.diz")).isFile());
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY(s.matchesReload());
+    }
+
     void deleteAnsweredNoKeepsAll()
     {
         Sample s;
