@@ -81,8 +81,7 @@ private slots:
     {
         Setup s;
         MainWindow form(s.env(), s.dialogs);
-        auto *keeping = form.findChild<CollectionKeeping *>();
-        QVERIFY(keeping);
+        auto *keeping = &form.keeping();
         TreeEditActions *actions = keeping->editActions();
         auto *treeView = form.findChild<QTreeView *>(QStringLiteral("treeView"));
         QString answer;
@@ -159,7 +158,7 @@ private slots:
         MainWindow form(s.env(), s.dialogs);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto *keeping = form.findChild<CollectionKeeping *>();
+        auto *keeping = &form.keeping();
         QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         FullTextPanel *panel = keeping->fullTextPanel();
         QVERIFY(panel && panel->isVisible());

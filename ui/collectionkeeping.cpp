@@ -10,16 +10,13 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QMenu>
-#include <QToolButton>
 #include <QTreeView>
 
 CollectionKeeping::CollectionKeeping(Window window)
     : QObject(window.window)
     , m_w(std::move(window))
     , m_actions(new TreeEditActions(*m_w.tree, *m_w.dialogs, m_w.window))
-    , m_noHits(new QLabel(Texts::NoHits, m_w.treeView->viewport()))
     , m_fullTextAction(new QAction(Texts::FullTextTitle, this))
 {
     m_w.model->setLinkIcon(LinkTaskIcon());
@@ -39,39 +36,11 @@ CollectionKeeping::CollectionKeeping(Window window)
     m_w.treeView->setDefaultDropAction(Qt::MoveAction);
     m_w.treeView->setDropIndicatorShown(true);
 
-    m_noHits->setObjectName(QStringLiteral("noHitsLabel"));
-    m_noHits->move(6, 4);
-    m_noHits->adjustSize();
-    m_noHits->hide();
-
     m_fullTextAction->setObjectName(QStringLiteral("fullTextAction"));
     m_fullTextAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     m_fullTextAction->setShortcutContext(Qt::WindowShortcut);
     m_w.window->addAction(m_fullTextAction);
     connect(m_fullTextAction, &QAction::triggered, this, [this] { openFullTextSearch(QString()); });
-}
-
-QToolButton *CollectionKeeping::makeFullTextButton(QWidget *parent, const std::function<QString()> &searchText)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("fullTextButton"));
-    button->setText(QStringLiteral("T"));
-    button->setAccessibleName(Texts::FullTextInSources);
-    button->setToolTip(Texts::FullTextInSources + QStringLiteral(" (") + m_fullTextAction->shortcut().toString(QKeySequence::NativeText) + u')');
-    connect(button, &QToolButton::clicked, this, [this, searchText] { openFullTextSearch(searchText()); });
-    return button;
-}
-
-void CollectionKeeping::showHits(const QList<TreeNode *> &hits)
-{
-    m_w.model->setMarked(QSet<const TreeNode *>(hits.cbegin(), hits.cend()));
-    m_noHits->setVisible(hits.isEmpty());
-}
-
-void CollectionKeeping::clearHits()
-{
-    m_w.model->setMarked({});
-    m_noHits->hide();
 }
 
 void CollectionKeeping::openFullTextSearch(const QString &text)

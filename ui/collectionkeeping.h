@@ -9,9 +9,7 @@ class CollectionTree;
 class Dialogs;
 class FullTextPanel;
 class QAction;
-class QLabel;
 class QMenu;
-class QToolButton;
 class QTreeView;
 class QWidget;
 class TreeEditActions;
@@ -21,7 +19,7 @@ struct FullTextHit;
 
 // What the main window gives the tree for keeping a collection in order: the edit
 // entries of the context menu with their keys, moving by drag and drop, the link mark,
-// the hits of the label search marked (or "Keine Treffer"), and the full-text search.
+// and the full-text search window (Ctrl+Shift+F).
 class CollectionKeeping : public QObject
 {
     Q_OBJECT
@@ -45,17 +43,11 @@ public:
 
     explicit CollectionKeeping(Window window);
 
-    // The button beside the search field that searches the sources instead.
-    QToolButton *makeFullTextButton(QWidget *parent, const std::function<QString()> &searchText);
-    // Marks the hits of a label search; with none, says so over the tree.
-    void showHits(const QList<TreeNode *> &hits);
-    void clearHits();
     // Opens the full-text search window with text and starts searching when not empty.
     void openFullTextSearch(const QString &text);
 
     TreeEditActions *editActions() const { return m_actions; }
     FullTextPanel *fullTextPanel() const { return m_panel; }
-    QLabel *noHitsLabel() const { return m_noHits; }
     QAction *fullTextAction() const { return m_fullTextAction; }
 
 private:
@@ -66,6 +58,5 @@ private:
     Window m_w;
     TreeEditActions *m_actions;
     FullTextPanel *m_panel = nullptr;
-    QLabel *m_noHits;
     QAction *m_fullTextAction;
 };

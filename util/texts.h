@@ -230,5 +230,33 @@ QString CannotTrash(const QString &path);
 QString LinkTarget(const QString &path);
 QString BadRegex(const QString &reason);
 QString FullTextStatus(int hits, int files, bool running);
+// The main window's menu bar ("&" marks the mnemonic)
+inline const QString MenuFile = QStringLiteral("&Datei");
+inline const QString MenuCollection = QStringLiteral("&Sammlung");
+inline const QString MenuView = QStringLiteral("&Ansicht");
+inline const QString MenuSave = QStringLiteral("&Speichern");
+inline const QString MenuReloadFile = QStringLiteral("Datei neu &laden");
+inline const QString MenuQuit = QStringLiteral("&Beenden");
+inline const QString MenuNewEntry = QStringLiteral("&Neuer Eintrag …");
+inline const QString MenuReloadTree = QStringLiteral("Struktur neu &einlesen");
+inline const QString MenuBuildStale = QStringLiteral("Alle &PDFs hier erzeugen");
+inline const QString MenuBuildAll = QStringLiteral("Alle PDFs hier neu e&rzeugen (auch aktuelle)");
+inline const QString MenuShowWorksheet = QStringLiteral("&Arbeitsblatt anzeigen");
+inline const QString MenuBooks = QStringLiteral("&Bücher schreiben");
+inline const QString MenuWeb = QStringLiteral("&Webseite schreiben");
+inline const QString MenuEbook = QStringLiteral("E-Boo&k-Seiten erzeugen");
+inline const QString MenuCopy = QStringLiteral("&Kopie …");
+inline const QString MenuCopyPdf = QStringLiteral("Kopie, nur PDFs …");
+inline const QString MenuCopyNoSolutions = QStringLiteral("Kopie &ohne Lösungen …");
+inline const QString MenuCopyNoSolutionsPdf = QStringLiteral("Kopie ohne Lösungen, nur PDFs …");
+inline const QString MenuArchive = QStringLiteral("Arc&hiv …");
+inline const QString MenuArchivePdf = QStringLiteral("Archiv, nur PDFs …");
+inline const QString MenuArchiveNoSolutions = QStringLiteral("Archiv ohne &Lösungen …");
+inline const QString MenuArchiveNoSolutionsPdf = QStringLiteral("Archiv ohne Lösungen, nur PDFs …");
+inline const QString MenuOpenCloseTree = QStringLiteral("Baum ö&ffnen / schließen");
+inline const QString MenuHelp = QStringLiteral("&Hilfe");
+// Without a display: a command that needs a window
+inline const QString NeedsDisplay = QStringLiteral(
+    "Zettora braucht hierfür eine grafische Oberfläche, es ist aber keine Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY).");
 
 } // namespace Texts
