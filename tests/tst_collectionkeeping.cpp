@@ -6,7 +6,7 @@
 #include "ui/collectionkeeping.h"
 #include "ui/fulltextpanel.h"
 #include "ui/mainwindow.h"
-#include "ui/pdfviewer.h"
+#include "ui/documentview.h"
 #include "ui/treeeditactions.h"
 #include "ui/treemodel.h"
 #include "util/textfile.h"
@@ -128,7 +128,7 @@ private slots:
         form.findChild<QPushButton *>(QStringLiteral("reloadTreeButton"))->click();
         QTRY_VERIFY(byLabel(form, QStringLiteral("Parabel (Verweis)")));
         QVERIFY(form.selectNode(byLabel(form, QStringLiteral("Parabel (Verweis)"))));
-        const QString shown = form.findChild<PdfViewer *>(QStringLiteral("documentView"))->currentFile();
+        const QString shown = form.documentView().currentFile();
         QVERIFY2(shown.startsWith(s.coll + QStringLiteral("Stochastik/_002/")) && shown.endsWith(QLatin1String(".pdf")),
                  qPrintable(shown));
         QVERIFY(treeView);
