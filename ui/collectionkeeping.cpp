@@ -43,10 +43,18 @@ CollectionKeeping::CollectionKeeping(Window window)
     connect(m_fullTextAction, &QAction::triggered, this, [this] { openFullTextSearch(QString()); });
 }
 
+CollectionKeeping::~CollectionKeeping()
+{
+    delete m_panel;
+}
+
 void CollectionKeeping::openFullTextSearch(const QString &text)
 {
     if (!m_panel) {
-        m_panel = new FullTextPanel([this] { return FullTextSearch::SourcesOf(*m_w.tree); }, m_w.window);
+        // A window of its own, not one kept above the main window: a hit opened in the
+        // editor must be able to come to the front.
+        m_panel = new FullTextPanel([this] { return FullTextSearch::SourcesOf(*m_w.tree); });
+        m_panel->setAttribute(Qt::WA_QuitOnClose, false);
         connect(m_panel, &FullTextPanel::hitActivated, this, &CollectionKeeping::onHitActivated);
         // Over the main window, not at the screen's corner.
         const QRect area = m_w.window->geometry();
@@ -91,6 +99,7 @@ void CollectionKeeping::onHitActivated(const FullTextHit &hit)
     selectShowing(source);
     if (m_w.model->nodeOf(m_w.treeView->currentIndex()) != source)
         return;
+    m_w.window->raise();
     m_w.window->activateWindow();
     m_w.showSourceLine(hit.line, hit.matchStart, hit.matchLength);
 }

@@ -42,6 +42,7 @@ public:
     };
 
     explicit CollectionKeeping(Window window);
+    ~CollectionKeeping() override;
 
     // Opens the full-text search window with text and starts searching when not empty.
     void openFullTextSearch(const QString &text);
