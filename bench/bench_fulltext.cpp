@@ -72,8 +72,9 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    const int threads = QThread::idealThreadCount();
-    std::printf("%lld sources, %d threads, word \"%s\"\n", qlonglong(sources.size()), threads, qPrintable(word));
+    const int threads = qBound(2, 2 * QThread::idealThreadCount(), 8); // as the search picks
+    std::printf("%lld sources, %d workers on %d cores, word \"%s\"\n", qlonglong(sources.size()), threads, QThread::idealThreadCount(),
+                qPrintable(word));
 
     const auto search = [&](double *first) {
         QElapsedTimer t;

@@ -131,8 +131,10 @@ int FullTextSearch::run(const QList<Source> &sources, const Query &query, const 
 {
     if (query.text.isEmpty() || !problem(query).isEmpty())
         return 0;
+    // Reading thousands of small files is mostly waiting on the system: twice as many
+    // workers as cores keep both cores busy.
     if (threads <= 0)
-        threads = qBound(1, QThread::idealThreadCount(), 8);
+        threads = qBound(2, 2 * QThread::idealThreadCount(), 8);
     std::atomic<qsizetype> next{0};
     std::atomic<int> total{0};
     std::atomic<bool> anyHandedOut{false};
