@@ -4,6 +4,8 @@
 #include "collection/treeobserver.h"
 #include "util/stringutil.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
@@ -68,6 +70,11 @@ void CollectionTree::clear()
     if (m_observer)
         m_observer->treeAboutToReset();
     m_top.clear();
+    {
+        const std::lock_guard lock(m_linkMutex);
+        m_linkDirs.clear();
+    }
+    m_ownChanges.clear();
     if (m_observer)
         m_observer->treeReset();
 }
@@ -79,6 +86,12 @@ void CollectionTree::takeNodes(CollectionTree &other)
     if (m_observer)
         m_observer->treeAboutToReset();
     m_top.swap(other.m_top);
+    {
+        const std::scoped_lock lock(m_linkMutex, other.m_linkMutex);
+        m_linkDirs.swap(other.m_linkDirs);
+    }
+    std::swap(m_loadedAt, other.m_loadedAt);
+    m_ownChanges.swap(other.m_ownChanges);
     if (m_observer)
         m_observer->treeReset();
 }
@@ -195,6 +208,14 @@ std::unique_ptr<CollectionTree> CollectionTree::clone() const
         TreeNode *n = copy->appendCopy(nullptr, *t);
         copyChildren(t.get(), n);
     }
+    if (!m_linkDirs.isEmpty()) {
+        for (TreeNode *a = first(), *b = copy->first(); a && b; a = a->next(), b = b->next()) {
+            const QString name = linkDirName(a);
+            if (!name.isEmpty())
+                copy->m_linkDirs.insert(b, name);
+        }
+    }
+    copy->m_loadedAt = m_loadedAt;
     return copy;
 }
 
@@ -202,6 +223,143 @@ void CollectionTree::forEach(const std::function<void(TreeNode *)> &f) const
 {
     for (TreeNode *n = first(); n; n = n->next())
         f(n);
+}
+
+QString CollectionTree::linkDirName(const TreeNode *node) const
+{
+    const std::lock_guard lock(m_linkMutex);
+    return m_linkDirs.value(node);
+}
+
+void CollectionTree::setLinkDirName(const TreeNode *node, const QString &name)
+{
+    const std::lock_guard lock(m_linkMutex);
+    if (name.isEmpty())
+        m_linkDirs.remove(node);
+    else
+        m_linkDirs.insert(node, name);
+}
+
+QList<TreeNode *> CollectionTree::links() const
+{
+    const std::lock_guard lock(m_linkMutex);
+    QList<TreeNode *> out;
+    out.reserve(m_linkDirs.size());
+    for (auto it = m_linkDirs.cbegin(); it != m_linkDirs.cend(); ++it)
+        out.append(const_cast<TreeNode *>(it.key()));
+    return out;
+}
+
+void CollectionTree::setLabel(TreeNode *node, const QString &label)
+{
+    node->label = label;
+    if (m_observer)
+        m_observer->nodeChanged(node);
+}
+
+void CollectionTree::setPath(TreeNode *node, const QString &path)
+{
+    const QString old = node->path();
+    const qsizetype n = old.size();
+    if (node->m_wholePath)
+        node->m_place = path;
+    else
+        node->m_place = path.mid(path.lastIndexOf(PathDelim) + 1);
+    // Everything below derives its path from this node, except link tasks, which keep
+    // their target's whole: those whose target lay inside follow here.
+    std::function<void(TreeNode *)> follow = [&](TreeNode *t) {
+        for (auto &c : t->m_children) {
+            if (c->m_wholePath) {
+                const QString &p = c->m_place;
+                if (p == old || (p.startsWith(old) && p.at(n) == PathDelim))
+                    c->m_place = path + p.mid(n);
+            }
+            follow(c.get());
+        }
+    };
+    follow(node);
+    if (m_observer)
+        m_observer->nodeChanged(node);
+}
+
+void CollectionTree::moveNode(TreeNode *node, TreeNode *newParent)
+{
+    ++m_revision;
+    auto &from = node->m_parent ? node->m_parent->m_children : m_top;
+    auto &to = newParent ? newParent->m_children : m_top;
+    if (m_observer) // the row as the view counts it: before the node leaves its list
+        m_observer->nodeAboutToBeMoved(node, newParent, int(to.size()));
+    if (!newParent && !node->m_wholePath) {
+        // At the top level nothing is left to derive the path from.
+        node->m_place = node->path();
+        node->m_wholePath = true;
+    }
+    std::unique_ptr<TreeNode> owned = std::move(from[size_t(node->m_row)]);
+    from.erase(from.begin() + node->m_row);
+    relink(from);
+    owned->m_parent = newParent;
+    to.push_back(std::move(owned));
+    relink(to);
+    if (m_observer)
+        m_observer->nodeMoved();
+}
+
+void CollectionTree::remove(TreeNode *node)
+{
+    ++m_revision;
+    if (m_observer)
+        m_observer->nodeAboutToBeRemoved(node);
+    {
+        const std::lock_guard lock(m_linkMutex);
+        if (!m_linkDirs.isEmpty()) {
+            std::function<void(const TreeNode *)> forget = [&](const TreeNode *t) {
+                m_linkDirs.remove(t);
+                for (const auto &c : t->m_children)
+                    forget(c.get());
+            };
+            forget(node);
+        }
+    }
+    auto &list = node->m_parent ? node->m_parent->m_children : m_top;
+    list.erase(list.begin() + node->m_row);
+    relink(list);
+    if (m_observer)
+        m_observer->nodeRemoved();
+}
+
+void CollectionTree::setLoadedAt(const QDateTime &at)
+{
+    m_loadedAt = at;
+    m_ownChanges.clear();
+}
+
+void CollectionTree::noteOwnChange(const QString &path)
+{
+    m_ownChanges.insert(ExcludeBackslash(path), QFileInfo(ExcludeBackslash(path)).lastModified());
+}
+
+bool CollectionTree::changedOnDisk(const QString &pathIn) const
+{
+    const QString path = ExcludeBackslash(pathIn);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!m_loadedAt.isValid())
+        return false;
+    const QDateTime modified = info.lastModified();
+    if (modified <= m_loadedAt)
+        return false;
+    const auto own = m_ownChanges.constFind(path);
+    return own == m_ownChanges.cend() || own.value() != modified;
+}
+
+QString OwnDir(const CollectionTree &tree, const TreeNode *node)
+{
+    const QString name = tree.linkDirName(node);
+    if (name.isEmpty())
+        return node->path();
+    const QString parentDir = node->parent() ? NodePath(node->parent()) : IncludeBackslash(tree.rootDir());
+    return parentDir + name;
 }
 
 QString NodePath(const TreeNode *node)

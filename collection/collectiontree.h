@@ -2,11 +2,14 @@
 
 #include "collection/treenode.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TreeObserver;
@@ -72,6 +75,32 @@ public:
     // Calls f for every node in pre-order.
     void forEach(const std::function<void(TreeNode *)> &f) const;
 
+    // A link task's node carries its target's path; the name of the link's own
+    // directory in its parent's ("_004") is kept here. Empty for every other node.
+    // The loader sets it from several threads at once.
+    QString linkDirName(const TreeNode *node) const;
+    void setLinkDirName(const TreeNode *node, const QString &name);
+    bool isLink(const TreeNode *node) const { return !linkDirName(node).isEmpty(); }
+    // Every link task of the tree, in no particular order.
+    QList<TreeNode *> links() const;
+
+    // Changes after an operation on disk; the view follows each of them.
+    void setLabel(TreeNode *node, const QString &label);
+    // The node now lives at path; everything below it follows.
+    void setPath(TreeNode *node, const QString &path);
+    // Makes node the last child of newParent (nullptr: the top level). newParent must
+    // not be node or lie below it.
+    void moveNode(TreeNode *node, TreeNode *newParent);
+    // Removes node with everything below it.
+    void remove(TreeNode *node);
+
+    // When the tree was read from disk: an operation refuses to work on a directory
+    // that changed since, unless the change was the program's own (noteOwnChange).
+    QDateTime loadedAt() const { return m_loadedAt; }
+    void setLoadedAt(const QDateTime &at);
+    void noteOwnChange(const QString &path);
+    bool changedOnDisk(const QString &path) const;
+
 private:
     TreeNode *appendNode(TreeNode *parent, std::unique_ptr<TreeNode> node);
     void relink(std::vector<std::unique_ptr<TreeNode>> &list);
@@ -81,12 +110,19 @@ private:
     TreeObserver *m_observer = nullptr;
     // The loader appends below different nodes from several threads at once.
     std::atomic<quint64> m_revision{0};
+    mutable std::mutex m_linkMutex;
+    QHash<const TreeNode *, QString> m_linkDirs;
+    QDateTime m_loadedAt;
+    QHash<QString, QDateTime> m_ownChanges; // path -> its time after the program's change
 };
 
 // The node's path with a trailing delimiter; empty for nullptr.
 QString NodePath(const TreeNode *node);
 // NodePath relative to the tree's root: the first rootDir().size() characters cut off.
 QString NodeRelPath(const CollectionTree &tree, const TreeNode *node);
+// The directory a task node lives in itself: a link task's own directory, for every
+// other node its path. Without trailing delimiter.
+QString OwnDir(const CollectionTree &tree, const TreeNode *node);
 // True for tasks and link tasks.
 bool IsTaskNode(const TreeNode *node);
 // Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive. The loader

@@ -305,6 +305,7 @@ private:
         bool isLink = kind.viaSymlink;
         bool listContents = !(kind.viaSymlink && f.throughLink);
         bool relist = false;
+        bool linkFile = false;
         const TaskFile dirFile = taskFile(child.entries, child.nativeDir, Layout::LinkFile);
         if (dirFile.present) {
             const QString line = dirFile.readable
@@ -312,6 +313,7 @@ private:
                 : QString();
             if (!line.isEmpty()) {
                 isLink = true;
+                linkFile = true;
                 nodeKind = NodeKind::LinkTask;
                 const QString inRoot = LinkTargetInRoot(m_tree.rootDir(), line);
                 const NativePath targetNative = ToNativePath(inRoot);
@@ -337,6 +339,8 @@ private:
         const int level = f.parentLevel + 1;
         TreeNode *node = target.isEmpty() ? append(f, label, name, IconTask, nodeKind)
                                           : m_tree.append(f.parent, label, target, IconTask, nodeKind);
+        if (linkFile)
+            m_tree.setLinkDirName(node, name);
         if (!listContents || child.canonical.isEmpty() || onBranch(child.canonical))
             return;
         child.parent = node;
@@ -430,6 +434,8 @@ LoadReport LoadCollection(CollectionTree &tree, const std::atomic<bool> *cancel)
 {
     LoadReport report;
     tree.clear();
+    // Taken before the walk: a change made while it runs counts as one after it.
+    tree.setLoadedAt(QDateTime::currentDateTime());
     LoadDirTree(tree, tree.rootDir(), nullptr, &report, cancel);
     if (report.canceled)
         return report;

@@ -16,4 +16,9 @@ public:
     virtual void treeSorted() = 0;
     // Label or icon of a node changed.
     virtual void nodeChanged(TreeNode *node) = 0;
+    // node is about to become the last child of newParent (nullptr: top level), at newRow.
+    virtual void nodeAboutToBeMoved(TreeNode *node, TreeNode *newParent, int newRow) = 0;
+    virtual void nodeMoved() = 0;
+    virtual void nodeAboutToBeRemoved(TreeNode *node) = 0;
+    virtual void nodeRemoved() = 0;
 };

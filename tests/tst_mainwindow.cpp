@@ -921,20 +921,23 @@ void TestMainWindow::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("open"); // nodes opened, relative paths, sorted
+    QTest::addColumn<int>("hits");
 
-    QTest::newRow("übung does not find Übungen") << "übung" << QStringList();
-    QTest::newRow("Übung") << "Übung" << QStringList{"Analysis"};
-    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Analysis"};
+    QTest::newRow("übung finds Übungen") << "übung" << QStringList{"Analysis"} << 1;
+    QTest::newRow("Übung") << "Übung" << QStringList{"Analysis"} << 1;
+    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Analysis"} << 1;
     QTest::newRow("tex opens tasks with sources")
-        << "tex" << QStringList{"Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"};
-    QTest::newRow("äpfel: umlauts compared exactly") << "äpfel" << QStringList();
-    QTest::newRow("ÄPFEL") << "ÄPFEL" << QStringList{"apfel", "apfel/Unter"};
+        << "tex" << QStringList{"Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"} << 4;
+    QTest::newRow("äpfel finds Äpfel") << "äpfel" << QStringList{"apfel", "apfel/Unter"} << 1;
+    QTest::newRow("ÄPFEL") << "ÄPFEL" << QStringList{"apfel", "apfel/Unter"} << 1;
+    QTest::newRow("no hit") << "Integral" << QStringList() << 0;
 }
 
 void TestMainWindow::search()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, open);
+    QFETCH(int, hits);
 
     Setup s;
     MainWindow form(s.env(), s.dialogs);
@@ -943,6 +946,10 @@ void TestMainWindow::search()
     QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
 
     form.treePanel().search(text);
+    int marked = 0;
+    form.tree().forEach([&](TreeNode *n) { marked += form.model()->isMarked(n) ? 1 : 0; });
+    QCOMPARE(marked, hits);
+    QCOMPARE(form.treePanel().noHitsLabel()->isVisibleTo(treeView(form)), hits == 0);
 
     QStringList opened;
     form.tree().forEach([&](TreeNode *n) {

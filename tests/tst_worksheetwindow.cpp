@@ -29,6 +29,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace {
 
 // A copy of the sample collection, and a program directory whose settings point at it
@@ -154,9 +156,12 @@ void TestWorksheetWindow::dragFromTheTree()
     TreeNode *link = linkNode(form);
     TreeNode *target = nodeAt(form, QStringLiteral("Lineare Algebra/_001"));
     QVERIFY(link && target);
-    // Only tasks can be picked up.
+    // A topic can be picked up too (to move it in the tree), but it brings the
+    // worksheet no task.
     QVERIFY(form.model()->flags(form.model()->indexOf(link)) & Qt::ItemIsDragEnabled);
-    QVERIFY(!(form.model()->flags(form.model()->indexOf(nodeAt(form, QStringLiteral("Analysis")))) & Qt::ItemIsDragEnabled));
+    const QModelIndex topic = form.model()->indexOf(nodeAt(form, QStringLiteral("Analysis")));
+    const std::unique_ptr<QMimeData> topicDrag(form.model()->mimeData({topic}));
+    QVERIFY(topicDrag && !topicDrag->hasFormat(WorksheetWindow::TaskPathsMime));
     QVERIFY(treeView(form)->dragEnabled());
 
     QVERIFY(dropNodes(form, {link, nodeAt(form, QStringLiteral("Stochastik/_001"))}));

@@ -1,5 +1,10 @@
 #include "ui/icons.h"
 
+#include "collection/treenode.h"
+
+#include <QPainter>
+#include <QPixmap>
+
 // The resources live in a static library: register them before the first use.
 static void initResources()
 {
@@ -34,4 +39,23 @@ QIcon SearchIcon()
 {
     initResources();
     return QIcon(QStringLiteral(":/icons/search.png"));
+}
+
+QIcon LinkTaskIcon()
+{
+    const QPixmap task = TreeIcons().at(IconTask).pixmap(14, 14);
+    QPixmap marked(task.size());
+    marked.fill(Qt::transparent);
+    QPainter p(&marked);
+    p.drawPixmap(0, 0, task);
+    // A white box with a bent arrow, as desktops mark a shortcut.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(0, 7, 7, 7), Qt::white);
+    p.setPen(QColor(0, 0, 160));
+    p.drawRect(QRect(0, 7, 6, 6));
+    p.drawLine(2, 11, 4, 9);
+    p.drawLine(3, 9, 4, 9);
+    p.drawLine(4, 9, 4, 10);
+    p.end();
+    return QIcon(marked);
 }

@@ -7,3 +7,5 @@
 QList<QIcon> TreeIcons();
 QIcon ApplicationIcon();
 QIcon SearchIcon();
+// The task picture with a small arrow in its lower left corner: a link task.
+QIcon LinkTaskIcon();

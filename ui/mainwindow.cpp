@@ -2,6 +2,7 @@
 
 #include "collection/entrycreator.h"
 #include "ui/buildactions.h"
+#include "ui/collectionkeeping.h"
 #include "ui/collectionsession.h"
 #include "ui/documentview.h"
 #include "ui/flowlayout.h"
@@ -138,10 +139,33 @@ void MainWindow::buildLayout()
     m_splitter->setSizes({306, 1234 - 306});
 
     m_buildActions = new BuildActions(*m_session, *m_treePanel, *m_documentView, m_dialogs, this);
+    buildKeeping();
 
     // Not the tree: a tree view that gets the focus without a current row makes its
     // first row current, and nothing is to be selected at start.
     m_treePanel->setFocus();
+}
+
+void MainWindow::buildKeeping()
+{
+    CollectionKeeping::Window keep;
+    keep.window = this;
+    keep.treeView = m_treePanel->treeView();
+    keep.model = m_session->model();
+    keep.tree = &m_session->tree();
+    keep.dialogs = &m_dialogs;
+    keep.contextMenu = m_treePanel->contextMenu();
+    keep.select = [this](TreeNode *node) { return m_treePanel->selectNode(node); };
+    keep.showSourceLine = [this](int line, int start, int length) {
+        showInFront(m_sourcePane);
+        m_sourcePane->showLine(line, start, length);
+    };
+    keep.changed = [this] {
+        m_session->reloadUsage();
+        m_buildActions->worksheetWindow()->reload();
+    };
+    m_keeping = new CollectionKeeping(keep);
+    connect(m_treePanel, &TreePanel::fullTextRequested, m_keeping, &CollectionKeeping::openFullTextSearch);
 }
 
 QWidget *MainWindow::buildToolRow()

@@ -7,6 +7,7 @@
 #include <functional>
 
 class BuildActions;
+class CollectionKeeping;
 class CollectionSession;
 class CollectionTree;
 class Dialogs;
@@ -53,6 +54,7 @@ public:
     SourcePane &sourcePane() const { return *m_sourcePane; }
     DocumentView &documentView() const { return *m_documentView; }
     BuildActions &buildActions() const { return *m_buildActions; }
+    CollectionKeeping &keeping() const { return *m_keeping; }
     MainMenu &menu() const { return *m_menu; }
 
     ProgramValues &values();
@@ -97,6 +99,7 @@ protected:
 private:
     void buildLayout();
     QWidget *buildToolRow();
+    void buildKeeping();
     void connectParts();
     void onSelectionChanged(TreeNode *node);
     void onLoadStarted();
@@ -113,6 +116,7 @@ private:
     SourcePane *m_sourcePane = nullptr;
     DocumentView *m_documentView = nullptr;
     BuildActions *m_buildActions = nullptr;
+    CollectionKeeping *m_keeping = nullptr;
     QSplitter *m_splitter = nullptr;
     QStackedWidget *m_contentArea = nullptr;
     QPushButton *m_reloadFile = nullptr;

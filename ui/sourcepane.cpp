@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -167,4 +168,20 @@ void SourcePane::onModeChosen()
     default:
         break;
     }
+}
+
+void SourcePane::showLine(int line, int start, int length)
+{
+    if (m_modeGroup->isEnabled() && m_modes->checkedId() != ModeIntern)
+        m_modes->button(ModeIntern)->setChecked(true); // refused for a file only shown
+    const QTextBlock block = m_editor->document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    const int end = block.length() - 1;
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + qMin(start, end));
+    cursor.setPosition(block.position() + qMin(start + length, end), QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+    m_editor->centerCursor();
+    m_editor->setFocus();
 }

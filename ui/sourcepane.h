@@ -40,6 +40,9 @@ public:
     void copyToClipboard() const;
     void applyScrollBarRule();
     void setModeToNo();
+    // Puts the editor (editable when the file allows it) at a line, from 1, with the
+    // characters start..start+length of it selected.
+    void showLine(int line, int start, int length);
     TextEncoding encoding() const { return m_encoding; }
 
     // The node whose file the editor holds (or held last); saving writes there.

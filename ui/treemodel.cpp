@@ -1,8 +1,14 @@
 #include "ui/treemodel.h"
 
 #include "collection/collectiontree.h"
+#include "util/texts.h"
 
+#include <QFont>
 #include <QMimeData>
+#include <QPalette>
+#include <QTimer>
+
+const QString TreeModel::NodeMimeType = QStringLiteral("application/x-zettora-tree-node");
 
 TreeModel::TreeModel(CollectionTree &tree, QList<QIcon> icons, QObject *parent)
     : QAbstractItemModel(parent)
@@ -61,16 +67,32 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return node->label;
     case Qt::DecorationRole:
+        if (node->imageIndex == IconTask && !m_linkIcon.isNull() && m_tree.isLink(node))
+            return m_linkIcon;
         if (node->imageIndex >= 0 && node->imageIndex < m_icons.size())
             return m_icons.at(node->imageIndex);
         return {};
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        // A link names where it leads: its own folder shows nothing of the task.
+        const QString where = m_tree.isLink(node) ? Texts::LinkTarget(node->path()) : node->path();
         if (m_toolTipSource) {
             const QString extra = m_toolTipSource(node);
             if (!extra.isEmpty())
-                return node->path() + u'\n' + extra;
+                return where + u'\n' + extra;
         }
-        return node->path();
+        return where;
+    }
+    case Qt::FontRole:
+        if (m_marked.contains(node)) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (m_marked.contains(node))
+            return QPalette().brush(QPalette::Inactive, QPalette::Highlight).color().lighter(160);
+        return {};
     default:
         return {};
     }
@@ -81,29 +103,91 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable; // labels are not edited in place
-    if (!m_dragMimeType.isEmpty() && IsTaskNode(nodeOf(index)))
+    const TreeNode *node = nodeOf(index);
+    const bool source = node->parent() && IsTaskNode(node->parent());
+    if ((!m_dragMimeType.isEmpty() && IsTaskNode(node)) || (m_moveHandler && !source))
         flags |= Qt::ItemIsDragEnabled;
+    if (m_moveHandler && !source && !IsTaskNode(node))
+        flags |= Qt::ItemIsDropEnabled;
     return flags;
 }
 
 QStringList TreeModel::mimeTypes() const
 {
-    return m_dragMimeType.isEmpty() ? QStringList() : QStringList{m_dragMimeType};
+    QStringList types;
+    if (!m_dragMimeType.isEmpty())
+        types.append(m_dragMimeType);
+    if (m_moveHandler)
+        types.append(NodeMimeType);
+    return types;
+}
+
+Qt::DropActions TreeModel::supportedDragActions() const
+{
+    return m_moveHandler ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction;
+}
+
+Qt::DropActions TreeModel::supportedDropActions() const
+{
+    return m_moveHandler ? Qt::MoveAction : Qt::IgnoreAction;
+}
+
+TreeNode *TreeModel::draggedNode(const QMimeData *data) const
+{
+    if (!data || !data->hasFormat(NodeMimeType))
+        return nullptr;
+    // The position in the walk is only trusted while the tree is unchanged.
+    const QList<QByteArray> parts = data->data(NodeMimeType).split(' ');
+    if (parts.size() != 2 || parts.at(1).toULongLong() != m_tree.revision())
+        return nullptr;
+    return m_tree.nodeAt(parts.at(0).toInt());
+}
+
+bool TreeModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int, int,
+                                const QModelIndex &parent) const
+{
+    const TreeNode *target = nodeOf(parent);
+    return m_moveHandler && action == Qt::MoveAction && draggedNode(data)
+        && (!target || (!IsTaskNode(target) && !(target->parent() && IsTaskNode(target->parent()))));
+}
+
+bool TreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                             const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    TreeNode *node = draggedNode(data);
+    TreeNode *target = nodeOf(parent);
+    const quint64 revision = m_tree.revision();
+    // After the drag has ended: the move may ask and warn. Reporting no drop keeps the
+    // view from removing rows of its own.
+    QTimer::singleShot(0, this, [this, node, target, revision] {
+        if (m_tree.revision() == revision)
+            m_moveHandler(node, target);
+    });
+    return false;
 }
 
 QMimeData *TreeModel::mimeData(const QModelIndexList &indexes) const
 {
+    auto *mime = new QMimeData;
+    if (m_moveHandler && indexes.size() == 1) {
+        mime->setData(NodeMimeType, QByteArray::number(m_tree.absoluteIndex(nodeOf(indexes.first()))) + ' '
+                          + QByteArray::number(m_tree.revision()));
+    }
     QStringList paths;
     for (const QModelIndex &index : indexes) {
         const TreeNode *node = nodeOf(index);
         if (node && IsTaskNode(node))
             paths.append(NodePath(node));
     }
-    if (paths.isEmpty() || m_dragMimeType.isEmpty())
-        return nullptr;
-    auto *mime = new QMimeData;
     // NUL between paths: a folder name may hold a line break, never a NUL.
-    mime->setData(m_dragMimeType, paths.join(QChar(0)).toUtf8());
+    if (!paths.isEmpty() && !m_dragMimeType.isEmpty())
+        mime->setData(m_dragMimeType, paths.join(QChar(0)).toUtf8());
+    if (mime->formats().isEmpty()) {
+        delete mime;
+        return nullptr;
+    }
     return mime;
 }
 
@@ -123,6 +207,7 @@ QModelIndex TreeModel::indexOf(const TreeNode *node) const
 
 void TreeModel::beginBulkChange()
 {
+    m_marked.clear();
     if (m_bulk++ == 0)
         beginResetModel();
 }
@@ -135,6 +220,7 @@ void TreeModel::endBulkChange()
 
 void TreeModel::treeAboutToReset()
 {
+    m_marked.clear();
     if (m_bulk == 0)
         beginResetModel();
 }
@@ -187,4 +273,48 @@ void TreeModel::nodeChanged(TreeNode *node)
         return;
     const QModelIndex i = indexOf(node);
     emit dataChanged(i, i, {Qt::DecorationRole, Qt::DisplayRole});
+}
+
+void TreeModel::setMarked(const QSet<const TreeNode *> &nodes)
+{
+    const QSet<const TreeNode *> before = m_marked;
+    m_marked = nodes;
+    for (const TreeNode *n : before + nodes) {
+        const QModelIndex i = indexOf(n);
+        emit dataChanged(i, i, {Qt::FontRole, Qt::BackgroundRole});
+    }
+}
+
+void TreeModel::nodeAboutToBeMoved(TreeNode *node, TreeNode *newParent, int newRow)
+{
+    if (m_bulk > 0)
+        return;
+    m_moving = beginMoveRows(indexOf(node->parent()), node->row(), node->row(), indexOf(newParent), newRow);
+    if (!m_moving)
+        beginResetModel();
+}
+
+void TreeModel::nodeMoved()
+{
+    if (m_bulk > 0)
+        return;
+    if (m_moving)
+        endMoveRows();
+    else
+        endResetModel();
+    m_moving = false;
+}
+
+void TreeModel::nodeAboutToBeRemoved(TreeNode *node)
+{
+    // A later node at the same address must not show marked.
+    m_marked.clear();
+    if (m_bulk == 0)
+        beginRemoveRows(indexOf(node->parent()), node->row(), node->row());
+}
+
+void TreeModel::nodeRemoved()
+{
+    if (m_bulk == 0)
+        endRemoveRows();
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -28,8 +29,25 @@ public:
     // Task nodes can be dragged (onto the worksheet): their paths as mimeType.
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
     void setDragMimeType(const QString &type) { m_dragMimeType = type; }
+
+    // Dropping a task or topic of this tree onto a topic (or beside the top level)
+    // moves it: the handler gets the node and the topic (nullptr: the root). It runs
+    // after the drop has ended, so it may ask and show messages.
+    using MoveHandler = std::function<void(TreeNode *node, TreeNode *target)>;
+    void setMoveHandler(MoveHandler handler) { m_moveHandler = std::move(handler); }
+
+    // Link tasks show this picture instead of the plain task's.
+    void setLinkIcon(const QIcon &icon) { m_linkIcon = icon; }
+    // Nodes shown marked (the hits of a search); cleared with an empty set.
+    void setMarked(const QSet<const TreeNode *> &nodes);
+    bool isMarked(const TreeNode *node) const { return m_marked.contains(node); }
 
     // Extra tooltip lines for a node (where a task was used); shown below its path.
     using ToolTipSource = std::function<QString(const TreeNode *)>;
@@ -49,12 +67,25 @@ public:
     void treeAboutToBeSorted() override;
     void treeSorted() override;
     void nodeChanged(TreeNode *node) override;
+    void nodeAboutToBeMoved(TreeNode *node, TreeNode *newParent, int newRow) override;
+    void nodeMoved() override;
+    void nodeAboutToBeRemoved(TreeNode *node) override;
+    void nodeRemoved() override;
+
+    // The drag's own format: which node of which state of the tree is dragged.
+    static const QString NodeMimeType;
 
 private:
+    TreeNode *draggedNode(const QMimeData *data) const;
+
     CollectionTree &m_tree;
     QList<QIcon> m_icons;
     QString m_dragMimeType;
     ToolTipSource m_toolTipSource;
+    MoveHandler m_moveHandler;
+    QIcon m_linkIcon;
+    QSet<const TreeNode *> m_marked;
+    bool m_moving = false; // a move the view follows row by row, else a reset
     int m_bulk = 0;
     QModelIndexList m_persistentFrom;
     QList<TreeNode *> m_persistentNodes;

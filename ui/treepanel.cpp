@@ -6,7 +6,7 @@
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
 #include "ui/treemodel.h"
-#include "ui/treesearch.h"
+#include "collection/treesearch.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -43,9 +43,15 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     m_searchButton->setIcon(SearchIcon());
     m_searchButton->setAccessibleName(QStringLiteral("Suchen"));
+    m_fullTextButton = new QToolButton(this);
+    m_fullTextButton->setObjectName(QStringLiteral("fullTextButton"));
+    m_fullTextButton->setText(QStringLiteral("T"));
+    m_fullTextButton->setAccessibleName(Texts::FullTextInSources);
+    m_fullTextButton->setToolTip(Texts::FullTextInSources + QStringLiteral(" (Strg+Umschalt+F)"));
     searchRow->addWidget(m_openCloseAll);
     searchRow->addWidget(m_searchEdit, 1);
     searchRow->addWidget(m_searchButton);
+    searchRow->addWidget(m_fullTextButton);
     column->addLayout(searchRow);
 
     m_view = new QTreeView(this);
@@ -71,6 +77,11 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     m_loadingLabel->move(6, 4);
     m_loadingLabel->adjustSize();
     m_loadingLabel->hide();
+    m_noHitsLabel = new QLabel(Texts::NoHits, m_view->viewport());
+    m_noHitsLabel->setObjectName(QStringLiteral("noHitsLabel"));
+    m_noHitsLabel->move(6, 4);
+    m_noHitsLabel->adjustSize();
+    m_noHitsLabel->hide();
 
     m_menu = new QMenu(m_view);
     m_menu->setObjectName(QStringLiteral("treeContextMenu"));
@@ -88,6 +99,7 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     connect(m_openCloseAll, &QPushButton::clicked, this, &TreePanel::openCloseAll);
     connect(m_searchButton, &QToolButton::clicked, this, [this] { search(m_searchEdit->text()); });
     connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { search(m_searchEdit->text()); });
+    connect(m_fullTextButton, &QToolButton::clicked, this, [this] { emit fullTextRequested(m_searchEdit->text()); });
     setFocusProxy(m_searchEdit);
 }
 
@@ -185,10 +197,15 @@ void TreePanel::openCloseAll()
 
 void TreePanel::search(const QString &text)
 {
+    m_model->setMarked({});
+    m_noHitsLabel->hide();
     if (m_tree.isEmpty() || text.isEmpty())
         return;
     collapseWholeTree();
     const QList<TreeNode *> matches = SearchMatches(m_tree, text);
+    // The hits are marked; the selection stays where it was.
+    m_model->setMarked(QSet<const TreeNode *>(matches.cbegin(), matches.cend()));
+    m_noHitsLabel->setVisible(matches.isEmpty());
     withColumnWidthOnHold([&] {
         for (const TreeNode *node : matches) {
             // Open the path down to the match; the match itself stays closed.

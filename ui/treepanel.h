@@ -45,8 +45,10 @@ public:
     // "Baum öffnen" / "Baum schließen"
     void openCloseAll();
     bool isFullyCollapsed() const { return m_fullCollapsed; }
-    // Closes the whole tree, then opens the way down to every node whose label holds text.
+    // Closes the whole tree, then opens the way down to every node whose label holds
+    // text and marks those nodes; with none, "Keine Treffer" shows over the tree.
     void search(const QString &text);
+    QLabel *noHitsLabel() const { return m_noHitsLabel; }
 
     // Selects the node under pos (viewport coordinates) and opens the menu for it;
     // false when there is no node there.
@@ -68,6 +70,8 @@ signals:
     void nodeChanged(TreeNode *node);
     // The menu is about to open for node: entries of other parts set their state.
     void contextMenuAboutToShow(const TreeNode *node);
+    // The button beside the search field: search the sources for text instead.
+    void fullTextRequested(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -85,6 +89,8 @@ private:
     QPushButton *m_openCloseAll = nullptr;
     QLineEdit *m_searchEdit = nullptr;
     QToolButton *m_searchButton = nullptr;
+    QToolButton *m_fullTextButton = nullptr;
+    QLabel *m_noHitsLabel = nullptr;
     QTreeView *m_view = nullptr;
     QLabel *m_loadingLabel = nullptr;
     QMenu *m_menu = nullptr;

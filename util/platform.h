@@ -9,3 +9,9 @@ QString ProgramDir();
 // The PC name that selects the section of the settings file: USERDOMAIN (any
 // case) when set, else the host name.
 QString PcName();
+
+// Moves a file or directory to the desktop's trash. Qt on Linux, when it cannot set up
+// the trash in the user's data directory, reports success after moving the entry into
+// "files" below the current directory; that is caught and undone here, so false means
+// the entry is where it was.
+bool MoveToTrash(const QString &path);

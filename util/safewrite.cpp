@@ -206,6 +206,11 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QSt
             return refuseSize(out.size() + n);
         }
         out.append(chunk, n);
+        // The size the file had when opened is all there is to read: no further read
+        // to find the end (a search over thousands of small sources saves one call
+        // each). A file of no stated size (a pseudo file) is read to its end.
+        if (st.st_size > 0 && out.size() == st.st_size)
+            break;
     }
     ::close(fd);
     bytes = out;

@@ -220,3 +220,21 @@ bool writeTextLines(const QString &path, const TextLines &text, QString *error)
 {
     return writeFileSafely(path, textLinesBytes(text), error);
 }
+
+bool replaceFirstLine(const QString &path, const QString &line, bool widen, QString *error)
+{
+    QByteArray bytes;
+    if (!readRegularFile(path, 1024 * 1024, bytes, error))
+        return false;
+    TextEncoding encoding;
+    const QString text = decodeText(bytes, &encoding);
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+        ++end;
+    QString tail = text.mid(end);
+    if (tail.isEmpty())
+        tail = QStringLiteral("\r\n");
+    if (widen && encoding == TextEncoding::Ansi && decodeAnsi(encodeAnsi(line)) != line)
+        encoding = TextEncoding::Utf8;
+    return writeFileSafely(path, encodeText(line + tail, encoding), error);
+}

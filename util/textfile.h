@@ -47,3 +47,10 @@ QString readFirstLine(const QString &path, bool *ok = nullptr);
 QByteArray textLinesBytes(const TextLines &text);
 // Writes textLinesBytes safely (see writeFileSafely).
 bool writeTextLines(const QString &path, const TextLines &text, QString *error = nullptr);
+
+// Puts line in place of the file's first line and keeps everything else as it was:
+// the encoding with its mark, the line end and what follows it. A file without a line
+// end gets CR LF. With widen, an ANSI file whose new line 1252 cannot hold is written
+// as UTF-8 with its mark instead (a path with '?' would lead nowhere). Files above
+// 1 MB are refused. False with the system's reason in *error.
+bool replaceFirstLine(const QString &path, const QString &line, bool widen, QString *error = nullptr);

@@ -370,4 +370,86 @@ QString SkippedNonUtf8Names(const QStringList &names)
     return text;
 }
 
+QString ChangedOnDisk(const QString &path)
+{
+    return path + QStringLiteral(" wurde seit dem Einlesen verändert.") + CrLf
+        + QStringLiteral("Bitte lesen Sie die Struktur neu ein („Struktur neu einlesen“) und versuchen Sie es dann noch einmal.");
+}
+
+QString OutsideTheCollection(const QString &path)
+{
+    return path + QStringLiteral(" liegt außerhalb der Sammlung; dort wird nichts verändert.");
+}
+
+QString InvalidTopicName(const QString &name)
+{
+    return QStringLiteral("„") + name + QStringLiteral("“ ist als Name eines Themas nicht erlaubt.");
+}
+
+QString NameTaken(const QString &name)
+{
+    return QStringLiteral("Dort gibt es schon einen Eintrag „") + name + QStringLiteral("“.");
+}
+
+QString CannotMoveEntry(const QString &from, const QString &to, const QString &reason)
+{
+    return from + QStringLiteral(" konnte nicht nach ") + to + QStringLiteral(" verschoben werden: ") + reason;
+}
+
+QString LinksNotFollowed(const QStringList &files)
+{
+    QString text = QStringLiteral("Diese Verweise konnten nicht angepasst werden und führen jetzt ins Leere:") + CrLf;
+    for (const QString &f : files)
+        text += QStringLiteral("  ") + f + CrLf;
+    return text;
+}
+
+QString CannotCopyTask(const QString &path, const QString &reason)
+{
+    QString text = QStringLiteral("Die Aufgabe konnte nicht kopiert werden (") + path + u')';
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + u'.';
+}
+
+QString TrashQuestion(const QString &label, const QString &relPath, const QStringList &links)
+{
+    QString text = QStringLiteral("„") + label + QStringLiteral("“ (") + relPath
+        + QStringLiteral(") in den Papierkorb verschieben?");
+    if (links.isEmpty())
+        return text;
+    // A long list would push the buttons off the screen.
+    constexpr int shown = 15;
+    text += CrLf + CrLf + QStringLiteral("Diese Verweise zeigen darauf und führen danach ins Leere:") + CrLf;
+    for (int i = 0; i < links.size() && i < shown; ++i)
+        text += QStringLiteral("  ") + links.at(i) + CrLf;
+    if (links.size() > shown)
+        text += QStringLiteral("  … und %1 weitere").arg(links.size() - shown) + CrLf;
+    return text;
+}
+
+QString CannotTrash(const QString &path)
+{
+    return path + QStringLiteral(" konnte nicht in den Papierkorb verschoben werden.");
+}
+
+QString LinkTarget(const QString &path)
+{
+    return QStringLiteral("Verweis auf ") + path;
+}
+
+QString BadRegex(const QString &reason)
+{
+    return QStringLiteral("Der reguläre Ausdruck ist fehlerhaft: ") + reason;
+}
+
+QString FullTextStatus(int hits, int files, bool running)
+{
+    if (running)
+        return QStringLiteral("Suche läuft … %1 Treffer").arg(hits);
+    if (hits == 0)
+        return NoHits;
+    return QStringLiteral("%1 Treffer in %2 Dateien").arg(hits).arg(files);
+}
+
 } // namespace Texts

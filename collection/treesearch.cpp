@@ -1,16 +1,20 @@
-#include "ui/treesearch.h"
+#include "collection/treesearch.h"
 
 #include "collection/collectiontree.h"
-#include "util/stringutil.h"
+
+QString FoldForSearch(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
 
 QList<TreeNode *> SearchMatches(const CollectionTree &tree, const QString &text)
 {
     QList<TreeNode *> matches;
     if (text.isEmpty())
         return matches;
-    const QString wanted = UpperAscii(text);
+    const QString wanted = FoldForSearch(text);
     tree.forEach([&](TreeNode *node) {
-        if (UpperAscii(node->label).contains(wanted))
+        if (FoldForSearch(node->label).contains(wanted))
             matches.append(node);
     });
     return matches;

@@ -1,0 +1,64 @@
+#include "publish/worksheetpathfollower.h"
+
+#include "collection/layout.h"
+#include "publish/usagelist.h"
+#include "publish/worksheet.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The lists hold a title and a few hundred tasks; anything far larger is not ours.
+constexpr qint64 MaxListBytes = 1024 * 1024;
+
+} // namespace
+
+WorksheetPathFollower::WorksheetPathFollower(const QString &rootDir, Dialogs &dialogs)
+    : m_rootDir(IncludeBackslash(rootDir))
+    , m_dialogs(dialogs)
+{
+}
+
+void WorksheetPathFollower::entryMoved(const QString &oldRelPath, const QString &newRelPath)
+{
+    const QString dir = m_rootDir + Worksheet::Dir;
+    // A worksheet folder that is a link out of the collection is not written through.
+    if (!QFileInfo(dir).isDir() || QFileInfo(dir).isSymLink())
+        return;
+    follow(dir + PathDelim + Worksheet::CurrentFile, 1, oldRelPath, newRelPath);
+    const QStringList sheets = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &sheet : sheets)
+        follow(dir + PathDelim + sheet + PathDelim + UsageList::FileName, 2, oldRelPath, newRelPath);
+}
+
+bool WorksheetPathFollower::follow(const QString &file, int firstTaskLine, const QString &oldRel,
+                                   const QString &newRel)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.isSymLink() || info.size() > MaxListBytes)
+        return true;
+    TextLines text;
+    QString error;
+    if (!readTextLines(file, text, &error)) {
+        m_dialogs.warning(Texts::CannotReadFile(file, error));
+        return false;
+    }
+    bool changed = false;
+    for (qsizetype i = firstTaskLine; i < text.lines.size(); ++i) {
+        const QString rel = LinkLineToRelPath(text.lines.at(i));
+        if (rel != oldRel && !rel.startsWith(oldRel + PathDelim))
+            continue;
+        text.lines[i] = RelPathToLinkLine(newRel + rel.mid(oldRel.size()));
+        changed = true;
+    }
+    if (changed && !writeTextLines(file, text, &error)) {
+        m_dialogs.warning(Texts::CannotWriteFile(file, error));
+        return false;
+    }
+    return true;
+}

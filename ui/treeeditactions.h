@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CollectionEditor;
+class CollectionTree;
+class Dialogs;
+class QAction;
+class QMenu;
+class QWidget;
+class TreeNode;
+class WorksheetPathFollower;
+
+// The tree's entries for keeping a collection in order: Umbenennen (F2), Ausschneiden
+// and Einfügen (moving), Aufgabe kopieren and Löschen (to the trash). The actions work
+// on the current node; the window hears through changed() which node to select.
+class TreeEditActions : public QObject
+{
+    Q_OBJECT
+public:
+    TreeEditActions(CollectionTree &tree, Dialogs &dialogs, QWidget *window);
+    ~TreeEditActions() override;
+
+    // The current node, and a check that may refuse before anything changes (unsaved
+    // edits of the source in the editor).
+    void setCurrentNode(std::function<TreeNode *()> current) { m_current = std::move(current); }
+    void setBeforeChange(std::function<bool()> check) { m_beforeChange = std::move(check); }
+    // Asked for the new name of an entry; empty: nothing happens. Tests answer here.
+    void setNameAsker(std::function<QString(const QString &prompt, const QString &current)> ask)
+    {
+        m_askName = std::move(ask);
+    }
+
+    // Adds the actions to the menu, and their keys to the tree view.
+    void addTo(QMenu *menu, QWidget *treeView);
+    // Enables the entries that fit node.
+    void updateFor(const TreeNode *node);
+    // Moves node into target (nullptr: the root), as a drop or Einfügen does.
+    void moveNode(TreeNode *node, TreeNode *target);
+
+    QAction *renameAction;
+    QAction *cutAction;
+    QAction *pasteAction;
+    QAction *copyTaskAction;
+    QAction *deleteAction;
+
+signals:
+    // An operation ran (or was refused) after the check before changes had cleared the
+    // selection: select is the entry to show now (nullptr: the root).
+    void changed(TreeNode *select);
+
+private:
+    void onRename();
+    void onCut();
+    void onPaste();
+    void onCopyTask();
+    void onDelete();
+    TreeNode *current() const { return m_current ? m_current() : nullptr; }
+    bool mayChange() const { return !m_beforeChange || m_beforeChange(); }
+    TreeNode *cutNode() const;
+
+    CollectionTree &m_tree;
+    Dialogs &m_dialogs;
+    QWidget *m_window;
+    std::unique_ptr<WorksheetPathFollower> m_follower;
+    std::unique_ptr<CollectionEditor> m_editor;
+    std::function<TreeNode *()> m_current;
+    std::function<bool()> m_beforeChange;
+    std::function<QString(const QString &, const QString &)> m_askName;
+    // What Ausschneiden took: its place in the walk, trusted while the tree is unchanged.
+    int m_cutIndex = -1;
+    quint64 m_cutRevision = 0;
+};
