@@ -142,7 +142,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QVERIFY(form.errorReport->isVisible());
     QTreeWidget *list = form.errorReport->failureList();
     QCOMPARE(list->topLevelItemCount(), 2);
-    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Undefined control sequence."};
+    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Unbekannter Befehl – Undefined control sequence."};
     for (int c = 0; c < first.size(); ++c)
         QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
     QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Loesung.pdf"));

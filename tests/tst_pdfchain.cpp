@@ -350,7 +350,7 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     dialogs.shown.clear();
     rec.events.clear();
     QVERIFY(regeneration.run(faulty));
-    const QString undefined = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Undefined control sequence.");
+    const QString undefined = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Unbekannter Befehl – Undefined control sequence.");
     QCOMPARE(dialogs.messages(), (QStringList{undefined, undefined}));
     QCOMPARE(readAll(faulty + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
     QVERIFY(!QFileInfo::exists(faulty + QStringLiteral("Loesung.pdf")));
@@ -360,7 +360,7 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     dialogs.shown.clear();
     QVERIFY(regeneration.run(broken));
     QCOMPARE(dialogs.messages(),
-             QStringList{QStringLiteral("LaTeX-Fehler in Loesung.tex, Zeile 2: LaTeX Error: File `fehlt.tex' not found.")});
+             QStringList{QStringLiteral("LaTeX-Fehler in Loesung.tex, Zeile 2: Datei nicht gefunden – LaTeX Error: File `fehlt.tex' not found.")});
     QVERIFY(pdfText(broken + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Gut")));
     QCOMPARE(readAll(broken + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
 

@@ -30,6 +30,7 @@ PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callba
 bool PdfRegeneration::run(const QString &taskPath)
 {
     m_values.GhostScriptExe = m_names.ghostScriptExe(m_values.GhostScriptDir);
+    m_protocol.clear();
     if (m_callbacks.showHelpPage)
         m_callbacks.showHelpPage();
 
@@ -80,14 +81,26 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
         if (!needs[i].isEmpty() && !QFileInfo::exists(needs[i]))
             return true;
         const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
-        if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, m_dialogs, env))
+        if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, m_dialogs, env)) {
+            m_protocol.append(Texts::ProtocolNotStarted(steps[i].program, steps[i].arguments));
             return false;
+        }
+        m_protocol.append(Texts::ProtocolStep(steps[i].program, steps[i].arguments, Texts::ProtocolUnknownExit));
         if (i == 0) {
             // A document with errors is not made: the old PDF stays, and the user
             // learns where the first error is.
             const QString wrapper = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
-            if (const auto error = ReadLatexError(log, wrapper)) {
+            if (const auto error = ReadLatexError(log, wrapper, workDir)) {
+                m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + error->excerpt);
                 m_dialogs.message(LatexErrorText(*error));
+                return true;
+            }
+            // latex stopped without naming an error (a line too long for its buffer
+            // is only told to the terminal): say so rather than nothing.
+            if (!QFileInfo(dvi).size()) {
+                const QString tail = ReadLatexLogTail(log);
+                m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + tail);
+                m_dialogs.message(Texts::LatexFailedWithoutError(tail));
                 return true;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,9 @@ public:
     // directory, so the target's PDFs are rebuilt. Sets GhostScriptExe. True when every
     // program of the solution chain started.
     bool run(const QString &taskPath);
+    // What the last run did: each program with its arguments, and the part of latex's
+    // log around an error.
+    QString protocol() const { return m_protocol.join(QStringLiteral("\n\n")); }
 
 private:
     bool runChain(PdfChain::Document document, const QString &workDir);
@@ -45,4 +49,5 @@ private:
     Callbacks m_callbacks;
     Runner m_runner;
     const ProgramNames &m_names;
+    QStringList m_protocol;
 };
