@@ -649,6 +649,8 @@ void TestMainWindow::discardCheck()
              asked ? QStringList{QStringLiteral("Datei wurde geändert\r\nMöchten Sie wirklich alle "
                                                 "Änderungen verwerfen?")}
                    : QStringList());
+    if (asked) // Enter keeps the edits
+        QCOMPARE(s.dialogs.shown.last().buttons.value(0), QStringLiteral("Nein"));
     QCOMPARE(done, allowed);
     if (action == QLatin1String("close"))
         QCOMPARE(form.isVisible(), !allowed);

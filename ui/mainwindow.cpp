@@ -7,7 +7,7 @@
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/discardcheck.h"
-#include "ui/editorfile.h"
+#include "util/editorfile.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
 #include "ui/linktargetchooser.h"

@@ -1,0 +1,22 @@
+#include "ui/savecheck.h"
+
+#include "util/dialogs.h"
+#include "util/editorfile.h"
+#include "util/texts.h"
+
+SaveCheckAnswer SaveCheck(const QString &path, const QByteArray &fingerprint, Dialogs &dialogs)
+{
+    switch (EditorFile::diskChange(path, fingerprint)) {
+    case EditorFile::DiskChange::Unchanged:
+        return SaveCheckAnswer::Save;
+    case EditorFile::DiskChange::Deleted: {
+        const int answer = dialogs.choose(Texts::FileDeletedOnDisk, {Texts::SaveAnyway, Texts::Cancel}, 1, 1);
+        return answer == 0 ? SaveCheckAnswer::Save : SaveCheckAnswer::Cancel;
+    }
+    case EditorFile::DiskChange::Changed:
+        break;
+    }
+    const int answer = dialogs.choose(Texts::FileChangedOnDisk,
+                                      {Texts::SaveAnyway, Texts::ReloadFromDisk, Texts::Cancel}, 2, 2);
+    return answer == 0 ? SaveCheckAnswer::Save : answer == 1 ? SaveCheckAnswer::Reload : SaveCheckAnswer::Cancel;
+}
