@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+// LaTeX colours for the source editor: commands, comments, math between $…$, $$…$$
+// and \[…\], \begin{…}/\end{…} with the environment's name, and braces. One pass
+// over each line without regular expressions: a long source must show as fast as
+// plain text.
+class LatexHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+public:
+    explicit LatexHighlighter(QTextDocument *document);
+
+    // What a line ends in; the next line starts there.
+    enum State { Text = 0, InlineMath = 1, DisplayMath = 2, BracketMath = 3 };
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    QTextCharFormat m_command;
+    QTextCharFormat m_comment;
+    QTextCharFormat m_math;
+    QTextCharFormat m_environment;
+    QTextCharFormat m_brace;
+};
