@@ -31,20 +31,32 @@ bool PdfRegeneration::run(const QString &taskPath)
 {
     m_values.GhostScriptExe = m_names.ghostScriptExe(m_values.GhostScriptDir);
     m_protocol.clear();
+    m_pending.clear();
     if (m_callbacks.showHelpPage)
         m_callbacks.showHelpPage();
 
-    // Held until the end of this function, an exception included.
-    const auto notice = m_dialogs.notice(Texts::PdfNotice);
+    bool solutionStarted = false;
+    {
+        // Held until the chains are done, an exception included.
+        const auto notice = m_dialogs.notice(Texts::PdfNotice);
 
-    const QString workDir = ExcludeBackslash(taskPath);
-    if (!runChain(PdfChain::Document::Problem, workDir))
-        m_dialogs.message(Texts::ProblemPdfFailed);
-    const bool solutionStarted = runChain(PdfChain::Document::Solution, workDir);
-    if (!solutionStarted)
-        m_dialogs.message(Texts::SolutionPdfFailed());
-    else if (m_callbacks.showTaskAgain)
-        m_callbacks.showTaskAgain();
+        const QString workDir = ExcludeBackslash(taskPath);
+        if (!runChain(PdfChain::Document::Problem, workDir))
+            m_pending.append({Texts::ProblemPdfFailed});
+        solutionStarted = runChain(PdfChain::Document::Solution, workDir);
+        if (!solutionStarted)
+            m_pending.append({Texts::SolutionPdfFailed()});
+        else if (m_callbacks.showTaskAgain)
+            m_callbacks.showTaskAgain();
+    }
+    for (const Pending &p : std::as_const(m_pending)) {
+        if (p.source.isEmpty() || !m_callbacks.goToSource) {
+            m_dialogs.message(p.text);
+        } else if (m_dialogs.choose(p.text, {Texts::Ok, Texts::GoToSource}, 0, 0) == 1) {
+            m_callbacks.goToSource(p.source, p.line);
+            break; // the teacher is at the first error; the next one shows after the fix
+        }
+    }
     return solutionStarted;
 }
 
@@ -92,7 +104,11 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
             const QString wrapper = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
             if (const auto error = ReadLatexError(log, wrapper, workDir)) {
                 m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + error->excerpt);
-                m_dialogs.message(LatexErrorText(*error));
+                // Only a source of the task itself is opened in the editor.
+                const QString source = IncludeBackslash(workDir) + error->file;
+                const bool inTask = error->line > 0 && !error->file.contains(u'/')
+                    && QFileInfo(source).isFile() && error->file != wrapper;
+                m_pending.append({LatexErrorText(*error), inTask ? source : QString(), error->line});
                 return true;
             }
             // latex stopped without naming an error (a line too long for its buffer
@@ -100,7 +116,7 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
             if (!QFileInfo(dvi).size()) {
                 const QString tail = ReadLatexLogTail(log);
                 m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + tail);
-                m_dialogs.message(Texts::LatexFailedWithoutError(tail));
+                m_pending.append({Texts::LatexFailedWithoutError(tail)});
                 return true;
             }
         }

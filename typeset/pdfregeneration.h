@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
         std::function<void()> showHelpPage;
         // After a solution chain whose programs all started: show the task's PDFs again.
         std::function<void()> showTaskAgain;
+        // Set: a LaTeX error in a source of the task offers "Zur Stelle", which calls
+        // this with the source's path and the line.
+        std::function<void(const QString &path, int line)> goToSource;
     };
 
     PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks);
@@ -50,4 +54,11 @@ private:
     Runner m_runner;
     const ProgramNames &m_names;
     QStringList m_protocol;
+    // Shown once the notice is gone, so that nothing hides them.
+    struct Pending {
+        QString text;
+        QString source; // the task's file the error lies in; empty: none
+        int line = 0;
+    };
+    QList<Pending> m_pending;
 };

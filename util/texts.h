@@ -236,6 +236,7 @@ inline constexpr int ProtocolCrashed = -1;
 QString ProtocolStep(const QString &program, const QString &arguments, int exitCode);
 QString ProtocolNotStarted(const QString &program, const QString &arguments);
 inline const QString GoToSource = QStringLiteral("Zur Stelle");
+inline const QString Ok = QStringLiteral("OK");
 // Saving a file that changed on disk since it was loaded
 inline const QString FileChangedOnDisk = QStringLiteral(
     "Die Datei wurde inzwischen außerhalb von Zettora geändert. Trotzdem speichern?");

@@ -51,12 +51,12 @@ private:
 
 void FakeDialogs::message(const QString &text)
 {
-    shown.append({Kind::Message, text});
+    shown.append({Kind::Message, text, {}, openNotices + openProgress > 0});
 }
 
 void FakeDialogs::warning(const QString &text)
 {
-    shown.append({Kind::Warning, text});
+    shown.append({Kind::Warning, text, {}, openNotices + openProgress > 0});
 }
 
 bool FakeDialogs::confirm(const QString &text, Answer defaultAnswer)
@@ -71,7 +71,7 @@ int FakeDialogs::choose(const QString &text, const QStringList &buttons, int def
     QStringList order = buttons;
     if (defaultButton >= 0 && defaultButton < order.size())
         order.move(defaultButton, 0);
-    shown.append({Kind::Choose, text, order});
+    shown.append({Kind::Choose, text, order, openNotices + openProgress > 0});
     return chooseAnswers.isEmpty() ? escapeButton : chooseAnswers.takeFirst();
 }
 

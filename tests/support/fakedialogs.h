@@ -18,6 +18,8 @@ public:
         // Confirm and Choose: the buttons, the default one first ("Nein" for a confirm
         // whose default answer is No).
         QStringList buttons = {};
+        // A notice or progress window was open when it was shown (and hid it).
+        bool covered = false;
     };
 
     void message(const QString &text) override;
