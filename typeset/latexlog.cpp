@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -70,6 +71,16 @@ QString fileAfterParen(const QString &line, qsizetype open)
     const bool looksLikePath = path.startsWith(u'/') || path.startsWith(u'.') || path.startsWith(u'~')
         || (path.size() > 2 && path.at(1) == u':') || !path.contains(u' ');
     return looksLikePath ? path : QString();
+}
+
+// The log is read byte for byte as Latin-1 (TeX's line width counts bytes); names and
+// messages in UTF-8 are turned back into what they say.
+QString fromLog(const QString &latin1)
+{
+    const QByteArray bytes = latin1.toLatin1();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? latin1 : text;
 }
 
 // Where an error begins in a log line: TeX starts its errors with "! "; a fatal one
@@ -135,7 +146,7 @@ public:
         static const QStringList none;
         if (m_workDir.isEmpty())
             return none;
-        const QString path = QDir::cleanPath(QDir(m_workDir).filePath(logPath));
+        const QString path = QDir::cleanPath(QDir(m_workDir).filePath(QFile::decodeName(logPath.toLatin1())));
         auto it = m_lines.find(path);
         if (it == m_lines.end()) {
             QByteArray bytes;
@@ -297,7 +308,7 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
         scanParens(line, at);
 
         LatexError error;
-        error.message = line.mid(at + 1).trimmed();
+        error.message = fromLog(line.mid(at + 1).trimmed());
         error.explanation = explanationOf(error.message);
         QString errorPath;
         QStringList readBefore = readAtTop;
@@ -309,7 +320,7 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
             }
         }
         std::reverse(readBefore.begin(), readBefore.end());
-        error.file = errorPath.isEmpty() ? fallbackFile : QFileInfo(errorPath).fileName();
+        error.file = errorPath.isEmpty() ? fallbackFile : QFileInfo(fromLog(errorPath)).fileName();
 
         static const QRegularExpression lineNumber(QStringLiteral(R"(^l\.(\d+)(\s|$))"));
         qsizetype lineNumberAt = -1;
@@ -326,7 +337,7 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
         SourceLines sources(workDir);
         const Place origin = traceToSource(error, errorPath, readBefore, runaway ? lines.at(i - 1) : QString(), sources);
         if (!origin.path.isEmpty()) {
-            error.file = QFileInfo(origin.path).fileName();
+            error.file = QFileInfo(fromLog(origin.path)).fileName();
             error.line = origin.line;
         } else if (origin.line > 0) {
             error.line = origin.line;
@@ -335,8 +346,10 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
         const qsizetype first = runaway ? i - 2 : i;
         const qsizetype last = lineNumberAt >= 0 ? std::min(lineNumberAt + 1, lines.size() - 1)
                                                  : std::min(i + 6, lines.size() - 1);
-        error.excerpt = lines.mid(first, last - first + 1).join(u'\n');
-        error.excerpt.remove(0, first == i ? at : 0);
+        QStringList excerpt = lines.mid(first, last - first + 1);
+        if (first == i)
+            excerpt.first().remove(0, at); // the file name before a fatal error
+        error.excerpt = fromLog(excerpt.join(u'\n'));
         return error;
     }
     return std::nullopt;

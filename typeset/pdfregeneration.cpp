@@ -42,10 +42,10 @@ bool PdfRegeneration::run(const QString &taskPath)
 
         const QString workDir = ExcludeBackslash(taskPath);
         if (!runChain(PdfChain::Document::Problem, workDir))
-            m_pending.append({Texts::ProblemPdfFailed});
+            m_pending.append({Texts::ProblemPdfFailed, QString(), 0});
         solutionStarted = runChain(PdfChain::Document::Solution, workDir);
         if (!solutionStarted)
-            m_pending.append({Texts::SolutionPdfFailed()});
+            m_pending.append({Texts::SolutionPdfFailed(), QString(), 0});
         else if (m_callbacks.showTaskAgain)
             m_callbacks.showTaskAgain();
     }
@@ -116,7 +116,7 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
             if (!QFileInfo(dvi).size()) {
                 const QString tail = ReadLatexLogTail(log);
                 m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + tail);
-                m_pending.append({Texts::LatexFailedWithoutError(tail)});
+                m_pending.append({Texts::LatexFailedWithoutError(tail), QString(), 0});
                 return true;
             }
         }
