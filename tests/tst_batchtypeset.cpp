@@ -260,7 +260,7 @@ void TestBatchTypeset::errorText()
     QCOMPARE(LatexErrorText({QStringLiteral("Aufgabe.tex"), 7, QStringLiteral("Undefined control sequence."),
                              Texts::TexUndefinedCommand, QString()}),
              QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl – Undefined control sequence."));
-    QCOMPARE(LatexErrorText({QStringLiteral("UebAufg.tex"), 0, QStringLiteral("Emergency stop.")}),
+    QCOMPARE(LatexErrorText({QStringLiteral("UebAufg.tex"), 0, QStringLiteral("Emergency stop."), QString(), QString()}),
              QStringLiteral("LaTeX-Fehler in UebAufg.tex: Emergency stop."));
     // Before any file opened, the wrapper is named.
     QCOMPARE(FirstLatexError("This is TeX\n! Emergency stop.\n<*> x\n", QStringLiteral("UebAufg.tex"))->file,

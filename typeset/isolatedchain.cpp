@@ -129,10 +129,15 @@ void IsolatedChain::startStep()
         return;
     }
     // Many chains at once would mix their output on the console. latex's own output is
-    // kept: a fatal error (a line too long for its buffer) reaches only the terminal.
-    m_process->setStandardOutputFile(m_step == 0 ? scratchFile(QStringLiteral(".terminal"))
-                                                 : QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    // kept: a fatal error (a line too long for its buffer) reaches only the terminal,
+    // on its error channel.
+    if (m_step == 0) {
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->setStandardOutputFile(scratchFile(QStringLiteral(".terminal")));
+    } else {
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+    }
     connect(m_process, &QProcess::finished, this, &IsolatedChain::onProcessFinished);
     connect(m_process, &QProcess::errorOccurred, this, &IsolatedChain::onProcessError);
     m_process->start();
