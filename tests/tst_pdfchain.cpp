@@ -38,6 +38,7 @@ struct Recorder {
             [this, &dialogs] {
                 events << (dialogs.openNotices == 1 ? QStringLiteral("reshow") : QStringLiteral("reshow late"));
             },
+            {},
         };
     }
 };
@@ -419,8 +420,11 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     PdfRegeneration regeneration(c.values, dialogs, callbacks);
     QVERIFY(regeneration.run(task));
 
-    QVERIFY(!dialogs.shown.isEmpty());
-    const FakeDialogs::Shown &first = dialogs.shown.first();
+    // The notice, the problem's error and, unless "Zur Stelle" went to the first one,
+    // the solution's.
+    QCOMPARE(dialogs.shown.size(), line > 0 ? 2 : 3);
+    QCOMPARE(dialogs.shown.first().kind, FakeDialogs::Kind::Notice);
+    const FakeDialogs::Shown &first = dialogs.shown.at(1);
     QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
     // Not behind the notice: it went before the message came.
     QVERIFY(!first.covered);

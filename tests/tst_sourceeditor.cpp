@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfView>
 #include <QPlainTextEdit>
@@ -149,7 +150,7 @@ void TestSourceEditor::goToLine()
     editor.goToLine(120);
     QCOMPARE(editor.textCursor().blockNumber(), 119);
     QCOMPARE(editor.textCursor().positionInBlock(), 0);
-    QVERIFY(editor.firstVisibleBlock().blockNumber() > 60); // shown, not only placed
+    QVERIFY(editor.viewport()->rect().contains(editor.cursorRect())); // shown, not only placed
     editor.goToLine(5000);
     QCOMPARE(editor.textCursor().blockNumber(), 199);
     // The margin is wide enough for the numbers.

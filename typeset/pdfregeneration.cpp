@@ -12,6 +12,36 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+// What the runner has to say while the notice is up waits for the notice to go.
+class AfterNotice : public Dialogs
+{
+public:
+    AfterNotice(Dialogs &dialogs, std::function<void(const QString &)> keep)
+        : m_dialogs(dialogs)
+        , m_keep(std::move(keep))
+    {
+    }
+    void message(const QString &text) override { m_keep(text); }
+    void warning(const QString &text) override { m_keep(text); }
+    bool confirm(const QString &text, Answer defaultAnswer) override { return m_dialogs.confirm(text, defaultAnswer); }
+    int choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton) override
+    {
+        return m_dialogs.choose(text, buttons, defaultButton, escapeButton);
+    }
+    QString chooseDirectory() override { return m_dialogs.chooseDirectory(); }
+    QString chooseFolder(const QString &title) override { return m_dialogs.chooseFolder(title); }
+    std::unique_ptr<Notice> notice(const QString &text) override { return m_dialogs.notice(text); }
+    std::unique_ptr<Progress> progress(const QString &title) override { return m_dialogs.progress(title); }
+
+private:
+    Dialogs &m_dialogs;
+    std::function<void(const QString &)> m_keep;
+};
+
+} // namespace
+
 PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks)
     : PdfRegeneration(values, dialogs, std::move(callbacks), &RunProgram, ProgramNames::native())
 {
@@ -93,7 +123,8 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
         if (!needs[i].isEmpty() && !QFileInfo::exists(needs[i]))
             return true;
         const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
-        if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, m_dialogs, env)) {
+        AfterNotice later(m_dialogs, [this](const QString &text) { m_pending.append({text, QString(), 0}); });
+        if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, later, env)) {
             m_protocol.append(Texts::ProtocolNotStarted(steps[i].program, steps[i].arguments));
             return false;
         }
