@@ -1,6 +1,7 @@
 // Times what selecting a task shows in the editor: its Aufgabe.tex of 5,000 lines read,
 // put into the editor and painted, in the plain editor of before and in the source
-// editor with LaTeX colours, alternately in one run.
+// editor with LaTeX colours on screen, alternately in one run. The colouring of the
+// lines below the screen, in steps afterwards, is timed apart.
 #include "ui/sourceeditor.h"
 #include "util/editorfile.h"
 
@@ -42,10 +43,23 @@ qint64 showOnce(QPlainTextEdit &editor, const QString &path)
     QString error;
     if (!EditorFile::read(path, file, &error))
         return -1;
-    editor.setPlainText(file.text);
+    if (auto *source = qobject_cast<SourceEditor *>(&editor))
+        source->setSourceText(file.text);
+    else
+        editor.setPlainText(file.text);
     editor.document()->setModified(false);
     editor.repaint();
     QApplication::processEvents();
+    return timer.nsecsElapsed() / 1000;
+}
+
+// The source editor colours the lines below the screen in steps afterwards.
+qint64 colourRest(SourceEditor &editor)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!editor.fullyHighlighted())
+        QApplication::processEvents();
     return timer.nsecsElapsed() / 1000;
 }
 
@@ -78,7 +92,11 @@ int main(int argc, char *argv[])
     plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     SourceEditor coloured;
     coloured.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    for (QPlainTextEdit *e : {&plain, static_cast<QPlainTextEdit *>(&coloured)}) {
+    // The source editor without colours: what line numbers and marks cost alone.
+    SourceEditor uncoloured;
+    uncoloured.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    uncoloured.setHighlighting(false);
+    for (QPlainTextEdit *e : {&plain, static_cast<QPlainTextEdit *>(&coloured), static_cast<QPlainTextEdit *>(&uncoloured)}) {
         e->resize(900, 700);
         e->show();
     }
@@ -87,17 +105,25 @@ int main(int argc, char *argv[])
     constexpr int Rounds = 9;
     std::vector<qint64> plainTimes;
     std::vector<qint64> colouredTimes;
+    std::vector<qint64> uncolouredTimes;
+    std::vector<qint64> restTimes;
     for (int round = 0; round < Rounds; ++round) {
         // An empty editor between selections, as a topic in between leaves it.
         plain.clear();
         coloured.clear();
+        uncoloured.clear();
         plainTimes.push_back(showOnce(plain, path));
         colouredTimes.push_back(showOnce(coloured, path));
+        restTimes.push_back(colourRest(coloured));
+        uncolouredTimes.push_back(showOnce(uncoloured, path));
     }
     const qint64 p = median(plainTimes);
     const qint64 c = median(colouredTimes);
     std::printf("Aufgabe.tex with 5000 lines, median of %d: plain editor %.1f ms, "
-                "source editor with LaTeX colours %.1f ms, ratio %.2f (target <= 1.5)\n",
-                Rounds, p / 1000.0, c / 1000.0, double(c) / double(p));
+                "source editor with LaTeX colours %.1f ms, ratio %.2f (target <= 1.5); "
+                "source editor without colours %.1f ms; the lines below the screen coloured "
+                "in steps afterwards in %.1f ms\n",
+                Rounds, p / 1000.0, c / 1000.0, double(c) / double(p), median(uncolouredTimes) / 1000.0,
+                median(restTimes) / 1000.0);
     return double(c) <= 1.5 * double(p) ? 0 : 1;
 }

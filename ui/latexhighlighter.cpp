@@ -7,27 +7,21 @@ bool isCommandLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'@';
 }
 
-} // namespace
+enum Kind { Command, Comment, Math, Environment, Brace };
 
-LatexHighlighter::LatexHighlighter(QTextDocument *document)
-    : QSyntaxHighlighter(document)
+// One line: paint(start, count, kind) for each coloured stretch; the state the line
+// ends in. One pass, no regular expressions: a long source must go in fast.
+template <typename Paint>
+int scanLine(const QString &text, int state, Paint paint)
 {
-    m_command.setForeground(QColor(0x00, 0x33, 0x99));
-    m_comment.setForeground(QColor(0x70, 0x70, 0x70));
-    m_comment.setFontItalic(true);
-    m_math.setForeground(QColor(0x00, 0x70, 0x20));
-    m_environment.setForeground(QColor(0x80, 0x00, 0x80));
-    m_environment.setFontWeight(QFont::Bold);
-    m_brace.setForeground(QColor(0xa0, 0x30, 0x00));
-}
+    using State = LatexHighlighter::State;
+    constexpr int Text = State::Text, InlineMath = State::InlineMath, DisplayMath = State::DisplayMath,
+                  BracketMath = State::BracketMath;
 
-void LatexHighlighter::highlightBlock(const QString &text)
-{
-    int state = previousBlockState() < 0 ? Text : previousBlockState();
     qsizetype mathStart = state == Text ? -1 : 0;
     const qsizetype length = text.size();
     const auto endMath = [&](qsizetype end) {
-        setFormat(int(mathStart), int(end - mathStart), m_math);
+        paint(int(mathStart), int(end - mathStart), Math);
         state = Text;
         mathStart = -1;
     };
@@ -37,11 +31,10 @@ void LatexHighlighter::highlightBlock(const QString &text)
         const QChar c = text.at(i);
         if (c == u'%') {
             if (state != Text)
-                setFormat(int(mathStart), int(i - mathStart), m_math);
-            setFormat(int(i), int(length - i), m_comment);
+                paint(int(mathStart), int(i - mathStart), Math);
+            paint(int(i), int(length - i), Comment);
             // Math goes on in the next line; the comment does not belong to it.
-            setCurrentBlockState(state);
-            return;
+            return state;
         }
         if (c == u'\\') {
             qsizetype end = i + 1;
@@ -61,11 +54,11 @@ void LatexHighlighter::highlightBlock(const QString &text)
                        && text.at(end) == u'{') {
                 const qsizetype close = text.indexOf(u'}', end);
                 const qsizetype stop = close < 0 ? length : close + 1;
-                setFormat(int(i), int(stop - i), m_environment);
+                paint(int(i), int(stop - i), Environment);
                 i = stop;
                 continue;
             } else if (state == Text) {
-                setFormat(int(i), int(end - i), m_command);
+                paint(int(i), int(end - i), Command);
             }
             i = end;
             continue;
@@ -87,10 +80,38 @@ void LatexHighlighter::highlightBlock(const QString &text)
             continue;
         }
         if (state == Text && (c == u'{' || c == u'}'))
-            setFormat(int(i), 1, m_brace);
+            paint(int(i), 1, Brace);
         ++i;
     }
     if (state != Text)
-        setFormat(int(mathStart), int(length - mathStart), m_math);
-    setCurrentBlockState(state);
+        paint(int(mathStart), int(length - mathStart), Math);
+    return state;
+}
+
+} // namespace
+
+LatexHighlighter::LatexHighlighter(QTextDocument *document)
+    : QSyntaxHighlighter(document)
+{
+    m_command.setForeground(QColor(0x00, 0x33, 0x99));
+    m_comment.setForeground(QColor(0x70, 0x70, 0x70));
+    m_comment.setFontItalic(true);
+    m_math.setForeground(QColor(0x00, 0x70, 0x20));
+    m_environment.setForeground(QColor(0x80, 0x00, 0x80));
+    m_environment.setFontWeight(QFont::Bold);
+    m_brace.setForeground(QColor(0xa0, 0x30, 0x00));
+}
+
+void LatexHighlighter::highlightBlock(const QString &text)
+{
+    const QTextCharFormat *formats[] = {&m_command, &m_comment, &m_math, &m_environment, &m_brace};
+    const int state = previousBlockState() < 0 ? Text : previousBlockState();
+    setCurrentBlockState(scanLine(text, state, [this, &formats](int start, int count, Kind kind) {
+        setFormat(start, count, *formats[kind]);
+    }));
+}
+
+int LatexHighlighter::endState(const QString &text, int startState)
+{
+    return scanLine(text, startState, [](int, int, Kind) {});
 }

@@ -16,10 +16,18 @@ public:
     // What a line ends in; the next line starts there.
     enum State { Text = 0, InlineMath = 1, DisplayMath = 2, BracketMath = 3 };
 
+    // The state a line ends in, from the state it starts in, without colouring it: a
+    // long text goes in without colours, each line is given its state (userState) and
+    // then any line can be coloured on its own, what is on screen first.
+    static int endState(const QString &text, int startState);
+
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    // Colours when format is given; the state the line ends in.
+    int scan(const QString &text, int state, bool colour);
+
     QTextCharFormat m_command;
     QTextCharFormat m_comment;
     QTextCharFormat m_math;

@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTextBlock>
 
 class SourceEditor::LineNumberArea : public QWidget
@@ -77,6 +79,13 @@ SourceEditor::SourceEditor(QWidget *parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, &SourceEditor::updateLineNumberAreaWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &SourceEditor::updateLineNumberArea);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SourceEditor::markCursorLine);
+    m_colourSteps = new QTimer(this);
+    m_colourSteps->setInterval(0);
+    connect(m_colourSteps, &QTimer::timeout, this, &SourceEditor::colourNextLines);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!fullyHighlighted())
+            colourVisibleLines();
+    });
     updateLineNumberAreaWidth();
     setHighlighting(true);
     markCursorLine();
@@ -86,11 +95,80 @@ void SourceEditor::setHighlighting(bool on)
 {
     if (on == highlighting())
         return;
+    m_colourSteps->stop();
+    m_nextToColour = -1;
     if (on) {
         m_highlighter = new LatexHighlighter(document());
     } else {
         delete m_highlighter;
         m_highlighter = nullptr;
+    }
+}
+
+namespace {
+
+// Below this many lines a text is coloured at once.
+constexpr int ColourAtOnce = 400;
+// Lines coloured per step; a step stays well below a frame.
+constexpr int ColourStep = 250;
+
+} // namespace
+
+void SourceEditor::setSourceText(const QString &text)
+{
+    m_colourSteps->stop();
+    m_nextToColour = -1;
+    if (!m_highlighter || text.count(u'\n') < ColourAtOnce) {
+        setPlainText(text);
+        return;
+    }
+    {
+        // In without the highlighter: it would colour every line now. Each line gets
+        // the state it ends in instead, so that any line can be coloured on its own.
+        const QSignalBlocker quiet(document());
+        setPlainText(text);
+    }
+    int state = LatexHighlighter::Text;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        state = LatexHighlighter::endState(block.text(), state);
+        block.setUserState(state);
+    }
+    updateLineNumberAreaWidth();
+    m_nextToColour = 0;
+    colourVisibleLines();
+    m_colourSteps->start();
+}
+
+void SourceEditor::colourVisibleLines()
+{
+    if (!m_highlighter)
+        return;
+    // Colours are no change of the text: nobody is told of one.
+    const QSignalBlocker quiet(this);
+    QTextBlock block = firstVisibleBlock();
+    const int bottom = viewport()->height();
+    for (int lines = 0; block.isValid() && lines < 400; ++lines, block = block.next()) {
+        m_highlighter->rehighlightBlock(block);
+        if (blockBoundingGeometry(block).translated(contentOffset()).bottom() > bottom)
+            break;
+    }
+}
+
+void SourceEditor::colourNextLines()
+{
+    if (!m_highlighter || m_nextToColour < 0) {
+        m_colourSteps->stop();
+        return;
+    }
+    const QSignalBlocker quiet(this);
+    QTextBlock block = document()->findBlockByNumber(m_nextToColour);
+    for (int n = 0; block.isValid() && n < ColourStep; ++n, block = block.next())
+        m_highlighter->rehighlightBlock(block);
+    if (block.isValid()) {
+        m_nextToColour = block.blockNumber();
+    } else {
+        m_nextToColour = -1;
+        m_colourSteps->stop();
     }
 }
 
