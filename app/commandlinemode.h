@@ -14,10 +14,6 @@ struct CommandLineRun {
     QString destDir;    // chosen by the user; empty when cancelled
 };
 
-// Asks for the destination directory; a typed directory that does not exist is
-// offered for creation and created with its parents. Empty when cancelled.
-QString ChooseDestination(Dialogs &dialogs);
-
 // Runs the command-line mode for the given parameters. workingDir is where
 // ".\Zettora.ini" is looked for. Returns what was decided, for callers and tests.
 CommandLineRun RunCommandLine(const QStringList &params, const QString &workingDir,

@@ -1,19 +1,25 @@
 #include "app/commandlinemode.h"
+#include "app/displaycheck.h"
 #include "app/startpublishing.h"
 #include "app/switches.h"
 #include "settings/batchscript.h"
 #include "settings/tooldiscovery.h"
 #include "ui/icons.h"
+#include "ui/windowmemory.h"
 #include "ui/qtdialogs.h"
 #include "ui/mainwindow.h"
 #include "util/platform.h"
+#include "util/texts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QProcessEnvironment>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +35,19 @@ void installGermanTranslation(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // Without a display QApplication aborts: say what is wrong instead.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (!DisplayAvailable(QProcessEnvironment::systemEnvironment().toStringList(), args)) {
+        if (OnlyAsksForUsage(args.mid(1))) {
+            std::fputs(qPrintable(Texts::Usage().replace(Texts::LfCr, QStringLiteral("\n")) + u'\n'), stdout);
+            return 0;
+        }
+        std::fputs(qPrintable(Texts::NeedsDisplay + u'\n'), stderr);
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zettora"));
     QApplication::setWindowIcon(ApplicationIcon());
@@ -53,6 +72,7 @@ int main(int argc, char *argv[])
     hooks.toolSearch = &toolSearch;
     hooks.scriptWriter = &scriptWriter;
     hooks.loadTreeInBackground = true;
+    hooks.windowMemoryFile = WindowMemory::userFile();
     if (const StartFlags flags = WindowStartFlags(params);
         flags.webAtStart || flags.bookAtStart || flags.ebookAtStart) {
         hooks.atFirstActivation = [flags, &dialogs](MainWindow &window) {

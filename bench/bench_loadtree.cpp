@@ -13,6 +13,7 @@
 #include "collection/treeloader.h"
 #include "settings/startsequence.h"
 #include "ui/mainwindow.h"
+#include "ui/treepanel.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "silentdialogs.h"
@@ -117,7 +118,7 @@ int windowChild(int argc, char **argv, const QString &root)
     qint64 filledAt = 0;
     QObject::connect(&form, &MainWindow::treeLoaded, &form, [&] {
         // Filled means painted with the tree.
-        form.treeView->viewport()->repaint();
+        form.treePanel().treeView()->viewport()->repaint();
         filledAt = monotonicNs();
     });
     form.show();
@@ -129,7 +130,7 @@ int windowChild(int argc, char **argv, const QString &root)
     poll.start(5);
     app.exec();
     std::printf("mapped_ns %lld\nfilled_ns %lld\npeak_kb %ld\nrows %d\n", watch.exposedAt, filledAt,
-                peakRssKb(), form.treeView->model()->rowCount());
+                peakRssKb(), form.treePanel().treeView()->model()->rowCount());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/pdfviewer.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
+#include "windowtools.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -76,11 +77,6 @@ TreeNode *nodeIn(const CollectionTree &tree, const QString &path)
     return found;
 }
 
-TreeNode *nodeAt(MainWindow &form, const QString &rel)
-{
-    return nodeIn(form.tree(), form.values().RootDir + rel);
-}
-
 QStringList listing(const QString &dir)
 {
     QStringList out;
@@ -119,7 +115,7 @@ void whenShown(QDialog *dialog, std::function<void()> act)
 // In the creation dialog: types text and presses a button.
 void answerNewEntry(MainWindow &form, const QString &text, QPushButton *NewEntryDialog::*button)
 {
-    NewEntryDialog *dialog = form.newEntryDialog;
+    NewEntryDialog *dialog = newEntryDialog(form);
     whenShown(dialog, [dialog, text, button] {
         QTest::keyClicks(dialog->textEdit, text);
         (dialog->*button)->click();
@@ -144,8 +140,8 @@ void doubleClickInChooser(LinkTargetChooser *chooser, const QString &path)
 void makeLink(MainWindow &form, const QString &text, const QString &target)
 {
     answerNewEntry(form, text, &NewEntryDialog::linkButton);
-    doubleClickInChooser(form.linkChooser, form.values().RootDir + target);
-    form.newEntryButton->click();
+    doubleClickInChooser(linkChooser(form), form.values().RootDir + target);
+    newEntryButton(form)->click();
 }
 
 QStringList childLabels(const TreeNode *node)
@@ -168,7 +164,9 @@ private slots:
     void dialogButtonStates();
     void dialogResults_data();
     void dialogResults();
-    void enterAndEscDoNotClose();
+    void enterDoesNotClose();
+    void escAndCloseBoxAreNothing_data();
+    void escAndCloseBoxAreNothing();
     void reopeningEmptiesText();
 
     // The link chooser
@@ -194,9 +192,6 @@ void TestAuthoring::dialogLayout()
     NewEntryDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Was möchten Sie anlegen?"));
     QCOMPARE(dialog.size(), QSize(291, 367));
-    QCOMPARE(dialog.pos(), QPoint(559, 372));
-    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-    QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(dialog.promptLabel->text(),
              QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein."));
     QVERIFY(dialog.promptLabel->wordWrap());
@@ -275,7 +270,7 @@ void TestAuthoring::dialogResults()
     QVERIFY(!dialog.isVisible());
 }
 
-void TestAuthoring::enterAndEscDoNotClose()
+void TestAuthoring::enterDoesNotClose()
 {
     NewEntryDialog dialog;
     bool stayedOpen = false;
@@ -283,8 +278,6 @@ void TestAuthoring::enterAndEscDoNotClose()
         QTest::keyClicks(dialog.textEdit, QStringLiteral("Grenzwerte"));
         QTest::keyClick(dialog.textEdit, Qt::Key_Return);
         QTest::keyClick(dialog.textEdit, Qt::Key_Enter);
-        QTest::keyClick(dialog.textEdit, Qt::Key_Escape);
-        dialog.close(); // the window system's close request
         stayedOpen = dialog.isVisible();
         // Enter on a button that has the focus presses it, as the space bar does.
         dialog.taskButton->setFocus();
@@ -292,6 +285,29 @@ void TestAuthoring::enterAndEscDoNotClose()
     });
     QCOMPARE(dialog.ask(), int(EntryCreator::Task));
     QVERIFY(stayedOpen);
+}
+
+void TestAuthoring::escAndCloseBoxAreNothing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestAuthoring::escAndCloseBoxAreNothing()
+{
+    QFETCH(bool, escape);
+    NewEntryDialog dialog;
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    whenShown(&dialog, [&] {
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("Grenzwerte"));
+        if (escape)
+            QTest::keyClick(dialog.textEdit, Qt::Key_Escape);
+        else
+            dialog.close(); // the window system's close request
+    });
+    QCOMPARE(dialog.ask(), int(EntryCreator::Nothing));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestAuthoring::reopeningEmptiesText()
@@ -320,7 +336,7 @@ void TestAuthoring::chooserFirstShowing()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    LinkTargetChooser *chooser = form.linkChooser;
+    LinkTargetChooser *chooser = linkChooser(form);
     QVERIFY(chooser);
     QCOMPARE(chooser->windowTitle(), QStringLiteral("Wählen Sie die zu verküpfende Aufgabe durch Doppelklick."));
     QCOMPARE(chooser->treeView->indentation(), 19);
@@ -339,14 +355,14 @@ void TestAuthoring::chooserFirstShowing()
     QVERIFY(tasksClosed);
     QVERIFY(atTop);
     // The main tree stays closed.
-    QVERIFY(!form.treeView->isExpanded(form.model()->indexOf(nodeAt(form, "Analysis"))));
+    QVERIFY(!treeView(form)->isExpanded(form.model()->indexOf(nodeAt(form, "Analysis"))));
 }
 
 void TestAuthoring::chooserDoubleClick()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    LinkTargetChooser *chooser = form.linkChooser;
+    LinkTargetChooser *chooser = linkChooser(form);
     // A task: its node of the main tree, its position plus 12 as the result.
     doubleClickInChooser(chooser, s.coll + "Analysis/_002");
     QCOMPARE(chooser->chooseTarget(), nodeAt(form, "Analysis/_002"));
@@ -367,7 +383,7 @@ void TestAuthoring::chooserClosedGivesNothing()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    LinkTargetChooser *chooser = form.linkChooser;
+    LinkTargetChooser *chooser = linkChooser(form);
     bool stayedOpen = false;
     whenShown(chooser, [&] {
         // Nothing selected yet: a double-click has nothing to give.
@@ -385,7 +401,7 @@ void TestAuthoring::chooserKeepsStateBetweenShowings()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    LinkTargetChooser *chooser = form.linkChooser;
+    LinkTargetChooser *chooser = linkChooser(form);
     const CollectionTree &copy = chooser->copy().tree();
     whenShown(chooser, [&] {
         chooser->treeView->collapse(chooser->model()->indexOf(nodeIn(copy, s.coll + "Analysis/Übungen")));
@@ -417,9 +433,9 @@ void TestAuthoring::newTaskShownOpened()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
-    QVERIFY(form.newEntryButton->isEnabled());
+    QVERIFY(newEntryButton(form)->isEnabled());
     answerNewEntry(form, QStringLiteral("Grenzwerte"), &NewEntryDialog::taskButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
 
     QVERIFY(s.dialogs.shown.isEmpty());
     const QString dir = s.coll + QStringLiteral("Analysis/_003");
@@ -431,15 +447,15 @@ void TestAuthoring::newTaskShownOpened()
     // Selected, opened with its two sources, at its place in label order.
     QCOMPARE(form.selectedNode(), task);
     const QModelIndex index = form.model()->indexOf(task);
-    QVERIFY(form.treeView->isExpanded(index));
-    QVERIFY(form.treeView->isExpanded(index.parent()));
+    QVERIFY(treeView(form)->isExpanded(index));
+    QVERIFY(treeView(form)->isExpanded(index.parent()));
     QCOMPARE(childLabels(task), (QStringList{"Aufgabe.tex", "Loesung.tex"}));
     QCOMPARE(childLabels(task->parent()), (QStringList{"Folgen", "Grenzwerte", "Reihen", "Übungen"}));
     // The copied solution template is in view.
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.documentView->currentFile(), dir + QStringLiteral("/Loesung.pdf"));
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
-    QVERIFY(!form.newEntryButton->isEnabled());
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(documentView(form)->currentFile(), dir + QStringLiteral("/Loesung.pdf"));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    QVERIFY(!newEntryButton(form)->isEnabled());
 }
 
 void TestAuthoring::topics_data()
@@ -464,7 +480,7 @@ void TestAuthoring::topics()
         QVERIFY(form.selectNode(nodeAt(form, selected)));
     answerNewEntry(form, QStringLiteral("Geometrie"),
                    inside ? &NewEntryDialog::topicInsideButton : &NewEntryDialog::topicBesideButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
 
     QVERIFY(s.dialogs.shown.isEmpty());
     QVERIFY(QFileInfo(s.coll + created).isDir());
@@ -475,7 +491,7 @@ void TestAuthoring::topics()
     if (inside) {
         TreeNode *analysis = nodeAt(form, "Analysis");
         for (const TreeNode *n : {analysis, nodeAt(form, "Analysis/Übungen"), nodeAt(form, "Analysis/_001")})
-            QVERIFY2(form.treeView->isExpanded(form.model()->indexOf(n)), qPrintable(n->label));
+            QVERIFY2(treeView(form)->isExpanded(form.model()->indexOf(n)), qPrintable(n->label));
         QCOMPARE(analysis->imageIndex, int(IconTopicOpen));
         QCOMPARE(childLabels(analysis), (QStringList{"Folgen", "Geometrie", "Reihen", "Übungen"}));
     } else if (!node->parent()) {
@@ -491,7 +507,7 @@ void TestAuthoring::topics()
         QVERIFY(form.selectNode(nodeAt(form, selected)));
     answerNewEntry(form, QStringLiteral("Geometrie"),
                    inside ? &NewEntryDialog::topicInsideButton : &NewEntryDialog::topicBesideButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{"Verzeichnis kann nicht angelegt werden!"});
     QCOMPARE(form.tree().count(), count);
 }
@@ -504,7 +520,7 @@ void TestAuthoring::nothingCreatesNothing()
     const QStringList before = listing(s.coll);
     const int count = form.tree().count();
     answerNewEntry(form, QStringLiteral("Grenzwerte"), &NewEntryDialog::nothingButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
     QCOMPARE(listing(s.coll), before);
     QCOMPARE(form.tree().count(), count);
     QCOMPARE(form.selectedNode(), nodeAt(form, "Analysis"));
@@ -518,9 +534,9 @@ void TestAuthoring::invalidNameCreatesNothing()
     QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
     const QStringList before = listing(s.fx.root());
     answerNewEntry(form, QStringLiteral("../../Ausbruch"), &NewEntryDialog::topicInsideButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
     answerNewEntry(form, QStringLiteral(".."), &NewEntryDialog::topicBesideButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList(2, "Verzeichnis kann nicht angelegt werden!"));
     QCOMPARE(listing(s.fx.root()), before);
     QCOMPARE(form.selectedNode(), nodeAt(form, "Analysis"));
@@ -546,19 +562,19 @@ void TestAuthoring::linkShowsAndEditsTarget()
     QCOMPARE(link->parent(), nodeAt(form, "Stochastik"));
     QCOMPARE(link->label, QStringLiteral("Folgen"));
     QCOMPARE(link->path, s.coll + QStringLiteral("Analysis/_001"));
-    QVERIFY(form.treeView->isExpanded(form.model()->indexOf(link)));
-    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("Analysis/_001/Loesung.pdf"));
+    QVERIFY(treeView(form)->isExpanded(form.model()->indexOf(link)));
+    QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("Analysis/_001/Loesung.pdf"));
 
     // Its problem source is the target's file: editing it edits the target.
     TreeNode *source = link->firstChild();
     QCOMPARE(source->label, QStringLiteral("Aufgabe.tex"));
     QVERIFY(form.selectNode(source));
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Folge\n"));
-    form.editModeButtons->button(1)->click();
-    form.sourceEditor->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(form.sourceEditor, QStringLiteral("neu "));
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("Datei speichern"));
-    form.remakeOrSaveButton->click();
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("Folge\n"));
+    editModeButtons(form)->button(1)->click();
+    sourceEditor(form)->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("neu "));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("Datei speichern"));
+    remakeOrSaveButton(form)->click();
     QCOMPARE(readBytes(s.coll + QStringLiteral("Analysis/_001/Aufgabe.tex")), QByteArray("neu Folge\r\n"));
 }
 
@@ -571,7 +587,7 @@ void TestAuthoring::linkAfterCreationAndReload()
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, "Analysis")));
     answerNewEntry(form, QStringLiteral("Ableitungen"), &NewEntryDialog::taskButton);
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
     QVERIFY(nodeAt(form, "Analysis/_003"));
 
     QVERIFY(form.selectNode(nodeAt(form, "Stochastik")));
@@ -579,7 +595,7 @@ void TestAuthoring::linkAfterCreationAndReload()
     QCOMPARE(readBytes(s.coll + QStringLiteral("Stochastik/_001/Aufgabe.dir")), QByteArray("Analysis\\_002\r\n"));
     QCOMPARE(form.selectedNode()->path, s.coll + QStringLiteral("Analysis/_002"));
 
-    form.reloadTreeButton->click();
+    reloadTreeButton(form)->click();
     QCOMPARE(form.selectedNode(), nullptr);
     QVERIFY(form.selectNode(nodeAt(form, "Algebra")));
     makeLink(form, QStringLiteral("zweiter"), "Analysis/_003");
@@ -605,10 +621,10 @@ void TestAuthoring::noTaskChosen()
     const QStringList before = listing(s.fx.root());
     answerNewEntry(form, QStringLiteral("x"), &NewEntryDialog::linkButton);
     if (target.isEmpty())
-        whenShown(form.linkChooser, [&] { form.linkChooser->close(); });
+        whenShown(linkChooser(form), [&] { linkChooser(form)->close(); });
     else
-        doubleClickInChooser(form.linkChooser, s.coll + target);
-    form.newEntryButton->click();
+        doubleClickInChooser(linkChooser(form), s.coll + target);
+    newEntryButton(form)->click();
     QCOMPARE(s.dialogs.messages(), QStringList{"Sie haben keine Aufgabe ausgewählt!"});
     QCOMPARE(listing(s.fx.root()), before);
     QCOMPARE(form.selectedNode(), nodeAt(form, "Stochastik"));

@@ -53,15 +53,15 @@ struct Setup {
 QPoint rowCenter(MainWindow &form, const QString &rel)
 {
     const QModelIndex index = form.model()->indexOf(nodeAt(form, rel));
-    form.treeView->scrollTo(index);
-    return form.treeView->visualRect(index).center();
+    treeView(form)->scrollTo(index);
+    return treeView(form)->visualRect(index).center();
 }
 
 void showForm(MainWindow &form)
 {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.onOpenCloseAllClicked(); // every node visible
+    form.treePanel().openCloseAll(); // every node visible
 }
 
 } // namespace
@@ -108,20 +108,20 @@ void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks()
     form.values().noTeX = noTeX;
     showForm(form);
 
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, node)));
-    const QList<QAction *> actions = form.treeContextMenu->actions();
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, node)));
+    const QList<QAction *> actions = treeContextMenu(form)->actions();
     // Below the path entry, in this order.
-    QCOMPARE(actions.indexOf(form.openFolderAction), 0);
-    QVERIFY(actions.indexOf(form.buildStalePdfsAction) > 0);
-    QCOMPARE(actions.indexOf(form.buildAllPdfsAction), actions.indexOf(form.buildStalePdfsAction) + 1);
-    QCOMPARE(form.buildStalePdfsAction->text(), QStringLiteral("Alle PDFs hier erzeugen"));
-    QCOMPARE(form.buildAllPdfsAction->text(), QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)"));
-    for (QAction *a : {form.buildStalePdfsAction, form.buildAllPdfsAction}) {
+    QCOMPARE(actions.indexOf(openFolderAction(form)), 0);
+    QVERIFY(actions.indexOf(buildStalePdfsAction(form)) > 0);
+    QCOMPARE(actions.indexOf(buildAllPdfsAction(form)), actions.indexOf(buildStalePdfsAction(form)) + 1);
+    QCOMPARE(buildStalePdfsAction(form)->text(), QStringLiteral("Alle PDFs hier erzeugen"));
+    QCOMPARE(buildAllPdfsAction(form)->text(), QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)"));
+    for (QAction *a : {buildStalePdfsAction(form), buildAllPdfsAction(form)}) {
         QCOMPARE(a->isVisible(), visible);
         if (visible)
             QCOMPARE(a->isEnabled(), enabled);
     }
-    form.treeContextMenu->hide();
+    treeContextMenu(form)->hide();
 }
 
 void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
@@ -132,15 +132,15 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     MainWindow form(s.env(), s.dialogs);
     showForm(form);
 
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, QStringLiteral("Analysis"))));
-    form.treeContextMenu->hide();
-    form.buildAllPdfsAction->trigger();
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, QStringLiteral("Analysis"))));
+    treeContextMenu(form)->hide();
+    buildAllPdfsAction(form)->trigger();
 
     QCOMPARE(s.dialogs.messages(), QStringList());
     QCOMPARE(s.dialogs.openProgress, 0);
-    QVERIFY(form.errorReport);
-    QVERIFY(form.errorReport->isVisible());
-    QTreeWidget *list = form.errorReport->failureList();
+    QVERIFY(errorReport(form));
+    QVERIFY(errorReport(form)->isVisible());
+    QTreeWidget *list = errorReport(form)->failureList();
     QCOMPARE(list->topLevelItemCount(), 2);
     const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Unbekannter Befehl – Undefined control sequence."};
     for (int c = 0; c < first.size(); ++c)
@@ -155,7 +155,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     // A source with unsaved edits is selected: the discard check asks, and No keeps it.
     TreeNode *source = nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"));
     QVERIFY(form.selectNode(source));
-    form.sourceEditor->document()->setModified(true);
+    sourceEditor(form)->document()->setModified(true);
     const QRect row = list->visualItemRect(list->topLevelItem(1));
     // As the system delivers a double click: a press, then the double-click event.
     const auto doubleClick = [list, &row] {
@@ -170,7 +170,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     s.dialogs.confirmAnswers = {true};
     doubleClick();
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
-    QVERIFY(form.errorReport->isVisible());
+    QVERIFY(errorReport(form)->isVisible());
 }
 
 void TestBatchWindow::nothingFailedGivesShortMessage()
@@ -181,17 +181,17 @@ void TestBatchWindow::nothingFailedGivesShortMessage()
     MainWindow form(s.env(), s.dialogs);
     showForm(form);
 
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, QStringLiteral("Analysis/Unter"))));
-    form.treeContextMenu->hide();
-    form.buildStalePdfsAction->trigger();
-    QVERIFY(!form.errorReport);
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, QStringLiteral("Analysis/Unter"))));
+    treeContextMenu(form)->hide();
+    buildStalePdfsAction(form)->trigger();
+    QVERIFY(!errorReport(form));
     QCOMPARE(s.dialogs.messages().size(), 1);
     QVERIFY2(s.dialogs.messages().front().startsWith(QStringLiteral("1 Aufgabe wurde in ")),
              qPrintable(s.dialogs.messages().front()));
     QVERIFY(s.dialogs.messages().front().endsWith(QStringLiteral(" s gesetzt.")));
 
     // Now current: nothing to do.
-    form.buildStalePdfsAction->trigger();
+    buildStalePdfsAction(form)->trigger();
     QCOMPARE(s.dialogs.messages().last(), Texts::NoTasksToBuild);
 }
 

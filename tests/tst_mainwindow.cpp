@@ -186,9 +186,9 @@ QPoint rowCenter(MainWindow &form, const QString &rel)
 {
     const QModelIndex index = indexAt(form, rel);
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-        form.treeView->expand(p);
-    form.treeView->scrollTo(index);
-    return form.treeView->visualRect(index).center();
+        treeView(form)->expand(p);
+    treeView(form)->scrollTo(index);
+    return treeView(form)->visualRect(index).center();
 }
 
 QByteArray readBytes(const QString &path)
@@ -201,11 +201,11 @@ QByteArray readBytes(const QString &path)
 void editSource(MainWindow &form, const QString &rel, const QString &typed)
 {
     QVERIFY(form.selectNode(nodeAt(form, rel)));
-    form.editModeButtons->button(1)->click();
-    QVERIFY(!form.sourceEditor->isReadOnly());
-    form.sourceEditor->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(form.sourceEditor, typed);
-    QVERIFY(form.sourceEditor->document()->isModified());
+    editModeButtons(form)->button(1)->click();
+    QVERIFY(!sourceEditor(form)->isReadOnly());
+    sourceEditor(form)->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(sourceEditor(form), typed);
+    QVERIFY(sourceEditor(form)->document()->isModified());
 }
 
 } // namespace
@@ -215,22 +215,20 @@ void TestMainWindow::layoutAndCaptions()
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
-    QCOMPARE(form.reloadFileButton->text(), QStringLiteral("Datei neu laden"));
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erzeugen"));
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Neuer Eintrag"));
-    QCOMPARE(form.reloadTreeButton->text(), QStringLiteral("Struktur neu einlesen"));
-    QCOMPARE(form.helpButton->text(), QStringLiteral("Hilfe"));
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
-    QCOMPARE(form.editModeGroup->title(), QStringLiteral("Editieren"));
-    QCOMPARE(form.remakeOrSaveButton->geometry(), QRect(280, 14, 117, 20));
-    QCOMPARE(form.toolRow->height(), 40);
-    QVERIFY(!form.reloadFileButton->isEnabled());
-    QVERIFY(!form.remakeOrSaveButton->isEnabled());
-    QVERIFY(form.newEntryButton->isEnabled());
-    QVERIFY(!form.editModeGroup->isEnabled());
-    QCOMPARE(form.editModeButtons->checkedId(), -1);
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.openFolderAction->text(), QStringLiteral("1"));
+    QCOMPARE(reloadFileButton(form)->text(), QStringLiteral("Datei neu laden"));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erzeugen"));
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Neuer Eintrag"));
+    QCOMPARE(reloadTreeButton(form)->text(), QStringLiteral("Struktur neu einlesen"));
+    QCOMPARE(helpButton(form)->text(), QStringLiteral("Hilfe"));
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
+    QCOMPARE(editModeGroup(form)->title(), QStringLiteral("Editieren"));
+    QVERIFY(!reloadFileButton(form)->isEnabled());
+    QVERIFY(!remakeOrSaveButton(form)->isEnabled());
+    QVERIFY(newEntryButton(form)->isEnabled());
+    QVERIFY(!editModeGroup(form)->isEnabled());
+    QCOMPARE(editModeButtons(form)->checkedId(), -1);
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(openFolderAction(form)->text(), QStringLiteral("1"));
     QVERIFY(s.dialogs.shown.isEmpty());
     QCOMPARE(form.values().RootDir, s.coll);
 }
@@ -249,8 +247,8 @@ void TestMainWindow::showsSortedTreeWithIcons()
     QCOMPARE(task.data().toString(), QStringLiteral("Äpfel zählen"));
     QCOMPARE(m->nodeOf(task)->imageIndex, int(IconTask));
     QVERIFY(!m->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
-    QVERIFY(form.FullCollapsed);
-    QCOMPARE(form.LastSelected, nullptr);
+    QVERIFY(form.treePanel().isFullyCollapsed());
+    QCOMPARE(form.sourcePane().lastSelected(), nullptr);
 }
 
 void TestMainWindow::expandSwitchesIcon()
@@ -258,9 +256,9 @@ void TestMainWindow::expandSwitchesIcon()
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     const QModelIndex apfel = indexAt(form, QStringLiteral("apfel"));
-    form.treeView->expand(apfel);
+    treeView(form)->expand(apfel);
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicOpen));
-    form.treeView->collapse(apfel);
+    treeView(form)->collapse(apfel);
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicClosed));
 }
 
@@ -358,26 +356,26 @@ void TestMainWindow::selectionStates()
     MainWindow form(s.env(), s.dialogs);
     form.values().noTeX = noTeX;
     if (node.isEmpty())
-        form.onReloadFileClicked(); // the handler for the current selection, which is none
+        form.reloadFile(); // the handler for the current selection, which is none
     else
         QVERIFY(form.selectNode(nodeAt(form, node)));
 
-    QCOMPARE(form.contentArea->currentWidget(),
-             front == QLatin1String("document") ? static_cast<QWidget *>(form.documentView)
-                                                : static_cast<QWidget *>(form.sourceEditor));
+    QCOMPARE(contentArea(form)->currentWidget(),
+             front == QLatin1String("document") ? static_cast<QWidget *>(documentView(form))
+                                                : static_cast<QWidget *>(&form.sourcePane()));
     if (!shownPdf.isEmpty())
-        QCOMPARE(form.documentView->currentFile(), s.coll + shownPdf);
-    QCOMPARE(form.sourceEditor->toPlainText(), editorText);
-    QVERIFY(!form.sourceEditor->document()->isModified());
-    QCOMPARE(form.reloadFileButton->isEnabled(), reloadFileEnabled);
-    QCOMPARE(form.remakeOrSaveButton->text(), button2);
-    QCOMPARE(form.remakeOrSaveButton->isEnabled(), remakeOrSaveEnabled);
-    QCOMPARE(form.newEntryButton->text(), button3);
-    QCOMPARE(form.newEntryButton->isEnabled(), newEntryEnabled);
-    QCOMPARE(form.editModeGroup->isEnabled(), radioEnabled);
-    QCOMPARE(form.editModeButtons->checkedId(), radioItem);
+        QCOMPARE(documentView(form)->currentFile(), s.coll + shownPdf);
+    QCOMPARE(sourceEditor(form)->toPlainText(), editorText);
+    QVERIFY(!sourceEditor(form)->document()->isModified());
+    QCOMPARE(reloadFileButton(form)->isEnabled(), reloadFileEnabled);
+    QCOMPARE(remakeOrSaveButton(form)->text(), button2);
+    QCOMPARE(remakeOrSaveButton(form)->isEnabled(), remakeOrSaveEnabled);
+    QCOMPARE(newEntryButton(form)->text(), button3);
+    QCOMPARE(newEntryButton(form)->isEnabled(), newEntryEnabled);
+    QCOMPARE(editModeGroup(form)->isEnabled(), radioEnabled);
+    QCOMPARE(editModeButtons(form)->checkedId(), radioItem);
     if (!node.isEmpty())
-        QVERIFY(form.sourceEditor->isReadOnly());
+        QVERIFY(sourceEditor(form)->isReadOnly());
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
@@ -406,10 +404,10 @@ void TestMainWindow::unreadableSource()
              QStringList{Texts::CannotReadFile(s.coll + node, reason)});
     // The node stays selected and the task's state is left as it was.
     QCOMPARE(form.selectedNode(), nodeAt(form, node));
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Neuer Eintrag"));
-    QVERIFY(!form.editModeGroup->isEnabled());
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Neuer Eintrag"));
+    QVERIFY(!editModeGroup(form)->isEnabled());
 }
 
 void TestMainWindow::hostileSourceIsRefused_data()
@@ -442,7 +440,7 @@ void TestMainWindow::hostileSourceIsRefused()
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex"))));
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotReadFile(path, reason)});
-    QVERIFY(form.sourceEditor->toPlainText().isEmpty());
+    QVERIFY(sourceEditor(form)->toPlainText().isEmpty());
 }
 
 void TestMainWindow::lossySourceIsShownOnly_data()
@@ -463,31 +461,31 @@ void TestMainWindow::lossySourceIsShownOnly()
     MainWindow form(s.env(), s.dialogs);
     // "intern" on a sound file first: that file stays the save target afterwards.
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
-    form.editModeButtons->button(1)->click();
+    editModeButtons(form)->button(1)->click();
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::SourceReadOnly(path)});
-    QVERIFY(form.sourceEditor->isReadOnly());
-    QVERIFY(!form.editModeButtons->button(1)->isEnabled());
-    QVERIFY(form.editModeButtons->button(2)->isEnabled());
-    form.editModeButtons->button(1)->click();
-    QVERIFY(form.sourceEditor->isReadOnly());
+    QVERIFY(sourceEditor(form)->isReadOnly());
+    QVERIFY(!editModeButtons(form)->button(1)->isEnabled());
+    QVERIFY(editModeButtons(form)->button(2)->isEnabled());
+    editModeButtons(form)->button(1)->click();
+    QVERIFY(sourceEditor(form)->isReadOnly());
 
     // Even text that reaches the editor some other way is not saved over the file.
-    form.sourceEditor->setReadOnly(false);
-    form.sourceEditor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form.sourceEditor, QStringLiteral("x"));
-    form.remakeOrSaveButton->click();
+    sourceEditor(form)->setReadOnly(false);
+    sourceEditor(form)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("x"));
+    remakeOrSaveButton(form)->click();
     QCOMPARE(s.dialogs.texts(Kind::Warning).size(), 2);
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(readBytes(other), QByteArray("Grenzwert\r\n"));
 
     // A sound file is editable again.
-    form.sourceEditor->document()->setModified(false);
+    sourceEditor(form)->document()->setModified(false);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003/Aufgabe.tex"))));
-    QVERIFY(form.editModeButtons->button(1)->isEnabled());
+    QVERIFY(editModeButtons(form)->button(1)->isEnabled());
     editSource(form, QStringLiteral("Analysis/_003/Aufgabe.tex"), QStringLiteral("neu "));
-    form.remakeOrSaveButton->click();
+    remakeOrSaveButton(form)->click();
     QCOMPARE(readBytes(s.coll + QStringLiteral("Analysis/_003/Aufgabe.tex")), QByteArray("neu Grenzwert\r\n"));
 }
 
@@ -497,10 +495,10 @@ void TestMainWindow::reloadFileDropsEditsWithoutQuestion()
     MainWindow form(s.env(), s.dialogs);
     editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("neu "));
     s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "von au\xdf" "en\r\n");
-    form.reloadFileButton->click();
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("von außen\n"));
-    QVERIFY(!form.sourceEditor->document()->isModified());
-    QVERIFY(!form.remakeOrSaveButton->isEnabled());
+    reloadFileButton(form)->click();
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("von außen\n"));
+    QVERIFY(!sourceEditor(form)->document()->isModified());
+    QVERIFY(!remakeOrSaveButton(form)->isEnabled());
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
@@ -509,12 +507,12 @@ void TestMainWindow::helpShowsHelpPageOnly()
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    form.helpButton->click();
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Aufgabe\n"));
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
-    QVERIFY(form.editModeGroup->isEnabled());
+    helpButton(form)->click();
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("Aufgabe\n"));
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Datei ins Clipboard"));
+    QVERIFY(editModeGroup(form)->isEnabled());
 }
 
 void TestMainWindow::helpPageInViewWithNoSelection_data()
@@ -543,17 +541,17 @@ void TestMainWindow::helpPageInViewWithNoSelection()
     MainWindow form(s.env(), s.dialogs);
     showForm(form);
     QCOMPARE(form.selectedNode(), nullptr);
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.documentView->currentFile(), help);
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(documentView(form)->currentFile(), help);
 
     // A topic brings the editor to the front; re-reading the tree empties the
     // selection and brings the help page back.
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis"))));
-    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
-    form.reloadTreeButton->click();
+    QCOMPARE(contentArea(form)->currentWidget(), &form.sourcePane());
+    reloadTreeButton(form)->click();
     QCOMPARE(form.selectedNode(), nullptr);
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.documentView->currentFile(), help);
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(documentView(form)->currentFile(), help);
     QVERIFY(s.dialogs.shown.isEmpty());
 }
 
@@ -587,16 +585,16 @@ void TestMainWindow::scrollBarFollowsShownLines()
     showForm(form);
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    QCOMPARE(ShownLineCount(*form.sourceEditor), 60); // the empty line after the last break is not counted
-    QCOMPARE(form.sourceEditor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(ShownLineCount(*sourceEditor(form)), 60); // the empty line after the last break is not counted
+    QCOMPARE(sourceEditor(form)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex"))));
-    QCOMPARE(ShownLineCount(*form.sourceEditor), 2);
-    QCOMPARE(form.sourceEditor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(ShownLineCount(*sourceEditor(form)), 2);
+    QCOMPARE(sourceEditor(form)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     // A wrapped line counts once for every screen line it takes.
-    form.sourceEditor->setPlainText(QString(2000, u'x') + QStringLiteral(" kurz"));
-    QVERIFY(ShownLineCount(*form.sourceEditor) > 2);
+    sourceEditor(form)->setPlainText(QString(2000, u'x') + QStringLiteral(" kurz"));
+    QVERIFY(ShownLineCount(*sourceEditor(form)) > 2);
 }
 
 void TestMainWindow::discardCheck_data()
@@ -631,7 +629,7 @@ void TestMainWindow::discardCheck()
         editSource(form, source, QStringLiteral("neu "));
     else
         QVERIFY(form.selectNode(edited));
-    const QString text = form.sourceEditor->toPlainText();
+    const QString text = sourceEditor(form)->toPlainText();
     s.dialogs.confirmAnswers = {answer};
     s.fx.dir(QStringLiteral("coll/Neu")); // shows up only when the tree is re-read
 
@@ -641,7 +639,7 @@ void TestMainWindow::discardCheck()
     else if (action == QLatin1String("close"))
         done = form.close();
     else {
-        form.reloadTreeButton->click();
+        reloadTreeButton(form)->click();
         done = nodeAt(form, QStringLiteral("Neu")) != nullptr;
     }
 
@@ -656,13 +654,13 @@ void TestMainWindow::discardCheck()
         QCOMPARE(form.isVisible(), !allowed);
     if (!allowed) {
         QCOMPARE(form.selectedNode(), edited);
-        QCOMPARE(form.sourceEditor->toPlainText(), text);
-        QVERIFY(form.sourceEditor->document()->isModified());
-        QCOMPARE(form.LastSelected, edited);
+        QCOMPARE(sourceEditor(form)->toPlainText(), text);
+        QVERIFY(sourceEditor(form)->document()->isModified());
+        QCOMPARE(form.sourcePane().lastSelected(), edited);
     } else if (action == QLatin1String("reload")) {
-        QCOMPARE(form.LastSelected, nullptr);
+        QCOMPARE(form.sourcePane().lastSelected(), nullptr);
         QCOMPARE(form.selectedNode(), nullptr);
-        QCOMPARE(form.sourceEditor->toPlainText(), QString());
+        QCOMPARE(sourceEditor(form)->toPlainText(), QString());
     }
 }
 
@@ -687,34 +685,34 @@ void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting()
     editSource(form, source, QStringLiteral("neu "));
 
     if (way == QLatin1String("click")) {
-        QTest::mouseClick(form.treeView->viewport(), Qt::LeftButton, {}, otherCenter);
+        QTest::mouseClick(treeView(form)->viewport(), Qt::LeftButton, {}, otherCenter);
     } else if (way == QLatin1String("key")) {
-        form.treeView->setFocus();
-        QTest::keyClick(form.treeView, Qt::Key_Down);
+        treeView(form)->setFocus();
+        QTest::keyClick(treeView(form), Qt::Key_Down);
     } else if (way == QLatin1String("right-click")) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, otherCenter,
-                               form.treeView->viewport()->mapToGlobal(otherCenter));
-        QApplication::sendEvent(form.treeView->viewport(), &menu);
-        QVERIFY(form.treeContextMenu->isVisible());
+                               treeView(form)->viewport()->mapToGlobal(otherCenter));
+        QApplication::sendEvent(treeView(form)->viewport(), &menu);
+        QVERIFY(treeContextMenu(form)->isVisible());
         // The entry still names the node under the mouse.
-        QCOMPARE(form.openFolderAction->text(), s.coll + other + u'/');
-        form.treeContextMenu->hide();
+        QCOMPARE(openFolderAction(form)->text(), s.coll + other + u'/');
+        treeContextMenu(form)->hide();
     } else {
         QVERIFY(!form.selectNode(nodeAt(form, other)));
     }
 
     QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
     const QModelIndex kept = indexAt(form, source);
-    QCOMPARE(form.treeView->currentIndex(), kept);
-    QCOMPARE(form.treeView->selectionModel()->selectedIndexes(), QModelIndexList{kept});
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("neu Aufgabe\n"));
-    QVERIFY(form.sourceEditor->document()->isModified());
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(treeView(form)->currentIndex(), kept);
+    QCOMPARE(treeView(form)->selectionModel()->selectedIndexes(), QModelIndexList{kept});
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("neu Aufgabe\n"));
+    QVERIFY(sourceEditor(form)->document()->isModified());
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Datei ins Clipboard"));
 
     // Yes lets the change through.
     s.dialogs.confirmAnswers = {true};
     QVERIFY(form.selectNode(nodeAt(form, other)));
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("Lösung\n"));
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("Lösung\n"));
 }
 
 void TestMainWindow::rightClickAsksOnce_data()
@@ -740,16 +738,16 @@ void TestMainWindow::rightClickAsksOnce()
 
     // Through the window, as the window system delivers it: the press reaches the
     // tree, and the context menu event follows from it.
-    const QPoint inWindow = form.treeView->viewport()->mapTo(&form, otherCenter);
+    const QPoint inWindow = treeView(form)->viewport()->mapTo(&form, otherCenter);
     QTest::mousePress(form.windowHandle(), Qt::RightButton, {}, inWindow);
-    QTRY_VERIFY(form.treeContextMenu->isVisible());
+    QTRY_VERIFY(treeContextMenu(form)->isVisible());
     QCOMPARE(s.dialogs.texts(Kind::Confirm), QStringList{Texts::DiscardChanges()});
-    QCOMPARE(form.openFolderAction->text(), s.coll + other + u'/');
-    form.treeContextMenu->hide();
+    QCOMPARE(openFolderAction(form)->text(), s.coll + other + u'/');
+    treeContextMenu(form)->hide();
     QTest::mouseRelease(form.windowHandle(), Qt::RightButton, {}, inWindow);
 
     QCOMPARE(form.selectedNode(), nodeAt(form, answer ? other : source));
-    QCOMPARE(form.sourceEditor->document()->isModified(), !answer);
+    QCOMPARE(sourceEditor(form)->document()->isModified(), !answer);
     QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
 }
 
@@ -762,33 +760,33 @@ void TestMainWindow::editingModes()
     const QString path = s.coll + QStringLiteral("Analysis/_001/Aufgabe.tex");
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    QVERIFY(form.sourceEditor->isReadOnly());
-    QCOMPARE(form.LastSelected, nodeAt(form, QStringLiteral("Analysis/_002")));
+    QVERIFY(sourceEditor(form)->isReadOnly());
+    QCOMPARE(form.sourcePane().lastSelected(), nodeAt(form, QStringLiteral("Analysis/_002")));
 
     // intern: editable, the target of saving, typing enables saving; Tab types a tab.
-    form.editModeButtons->button(1)->click();
-    QVERIFY(!form.sourceEditor->isReadOnly());
-    QCOMPARE(form.LastSelected, nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex")));
-    QVERIFY(!form.remakeOrSaveButton->isEnabled());
-    form.sourceEditor->moveCursor(QTextCursor::Start);
-    QTest::keyClick(form.sourceEditor, Qt::Key_Tab);
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("\tAufgabe\n"));
-    QVERIFY(form.remakeOrSaveButton->isEnabled());
+    editModeButtons(form)->button(1)->click();
+    QVERIFY(!sourceEditor(form)->isReadOnly());
+    QCOMPARE(form.sourcePane().lastSelected(), nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex")));
+    QVERIFY(!remakeOrSaveButton(form)->isEnabled());
+    sourceEditor(form)->moveCursor(QTextCursor::Start);
+    QTest::keyClick(sourceEditor(form), Qt::Key_Tab);
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("\tAufgabe\n"));
+    QVERIFY(remakeOrSaveButton(form)->isEnabled());
 
     // nein: read-only, edits and mark stay, saving still possible.
-    form.editModeButtons->button(0)->click();
-    QVERIFY(form.sourceEditor->isReadOnly());
-    QVERIFY(form.sourceEditor->document()->isModified());
-    QVERIFY(form.remakeOrSaveButton->isEnabled());
+    editModeButtons(form)->button(0)->click();
+    QVERIFY(sourceEditor(form)->isReadOnly());
+    QVERIFY(sourceEditor(form)->document()->isModified());
+    QVERIFY(remakeOrSaveButton(form)->isEnabled());
 
     // extern: read-only, the file goes to the desktop's opener once; choosing the
     // chosen item again runs nothing.
-    form.editModeButtons->button(2)->click();
-    QVERIFY(form.sourceEditor->isReadOnly());
-    form.editModeButtons->button(2)->click();
+    editModeButtons(form)->button(2)->click();
+    QVERIFY(sourceEditor(form)->isReadOnly());
+    editModeButtons(form)->button(2)->click();
     QTRY_COMPARE(s.opened(), path + QStringLiteral("\n--\n"));
 
-    form.remakeOrSaveButton->click();
+    remakeOrSaveButton(form)->click();
     QCOMPARE(readBytes(path), QByteArray("\tAufgabe\r\n"));
     QVERIFY(s.dialogs.shown.isEmpty());
 }
@@ -833,28 +831,28 @@ void TestMainWindow::savingKeepsEncoding()
     const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), before);
     MainWindow form(s.env(), s.dialogs);
     editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("x"));
-    QCOMPARE(int(form.editorEncoding()), encoding);
-    QCOMPARE(form.sourceEditor->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+    QCOMPARE(int(form.sourcePane().encoding()), encoding);
+    QCOMPARE(sourceEditor(form)->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
              QStringLiteral("x") + shown);
 
     // Saving after "Hilfe" brings the editor back.
-    form.helpButton->click();
-    QVERIFY(form.remakeOrSaveButton->isEnabled());
-    form.remakeOrSaveButton->click();
+    helpButton(form)->click();
+    QVERIFY(remakeOrSaveButton(form)->isEnabled());
+    remakeOrSaveButton(form)->click();
 
     QCOMPARE(readBytes(path), after);
     QVERIFY(s.dialogs.shown.isEmpty());
-    QVERIFY(!form.sourceEditor->document()->isModified());
-    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
-    QVERIFY(form.reloadFileButton->isEnabled());
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("Datei speichern"));
-    QVERIFY(!form.remakeOrSaveButton->isEnabled());
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
-    QVERIFY(!form.sourceEditor->isReadOnly()); // the mode stays "intern"
+    QVERIFY(!sourceEditor(form)->document()->isModified());
+    QCOMPARE(contentArea(form)->currentWidget(), &form.sourcePane());
+    QVERIFY(reloadFileButton(form)->isEnabled());
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("Datei speichern"));
+    QVERIFY(!remakeOrSaveButton(form)->isEnabled());
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Datei ins Clipboard"));
+    QVERIFY(!sourceEditor(form)->isReadOnly()); // the mode stays "intern"
 
     // The next change enables saving again.
-    QTest::keyClicks(form.sourceEditor, QStringLiteral("y"));
-    QVERIFY(form.remakeOrSaveButton->isEnabled());
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("y"));
+    QVERIFY(remakeOrSaveButton(form)->isEnabled());
 }
 
 void TestMainWindow::failedSaveKeepsEverything_data()
@@ -888,14 +886,14 @@ void TestMainWindow::failedSaveKeepsEverything()
 
     const QStringList entries = QDir(QFileInfo(kept).path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    form.remakeOrSaveButton->click();
+    remakeOrSaveButton(form)->click();
 
     QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotWriteFile(path, reason)});
-    QCOMPARE(form.sourceEditor->toPlainText(), QStringLiteral("neu alt\n"));
-    QVERIFY(form.sourceEditor->document()->isModified());
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("Datei speichern"));
-    QVERIFY(form.remakeOrSaveButton->isEnabled());
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("neu alt\n"));
+    QVERIFY(sourceEditor(form)->document()->isModified());
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("Datei speichern"));
+    QVERIFY(remakeOrSaveButton(form)->isEnabled());
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Datei ins Clipboard"));
     QCOMPARE(readBytes(kept), before);
     // No temporary file is left beside the target.
     QCOMPARE(QDir(QFileInfo(kept).path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
@@ -907,16 +905,16 @@ void TestMainWindow::clipboardGetsWholeText()
     s.fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "erste\r\nzweite\xa0Zeile\r\ndritte");
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Loesung.tex"))));
-    QTextCursor cursor = form.sourceEditor->textCursor();
+    QTextCursor cursor = sourceEditor(form)->textCursor();
     cursor.setPosition(2);
     cursor.setPosition(8, QTextCursor::KeepAnchor);
-    form.sourceEditor->setTextCursor(cursor);
-    QVERIFY(form.sourceEditor->textCursor().hasSelection());
+    sourceEditor(form)->setTextCursor(cursor);
+    QVERIFY(sourceEditor(form)->textCursor().hasSelection());
 
     QApplication::clipboard()->clear();
-    form.newEntryButton->click();
+    newEntryButton(form)->click();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("erste\nzweite\u00A0Zeile\ndritte"));
-    QCOMPARE(form.newEntryButton->text(), QStringLiteral("Datei ins Clipboard"));
+    QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Datei ins Clipboard"));
 }
 
 void TestMainWindow::search_data()
@@ -941,15 +939,15 @@ void TestMainWindow::search()
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Birne"))));
-    form.openCloseAllButton->click(); // everything open first: the search closes it
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
+    openCloseAllButton(form)->click(); // everything open first: the search closes it
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
 
-    form.SearchTree(text);
+    form.treePanel().search(text);
 
     QStringList opened;
     form.tree().forEach([&](TreeNode *n) {
         const QModelIndex i = form.model()->indexOf(n);
-        QCOMPARE(form.treeView->isExpanded(i), n->expanded);
+        QCOMPARE(treeView(form)->isExpanded(i), n->expanded);
         if (n->expanded)
             opened << n->path.mid(s.coll.size());
         if (n->imageIndex == IconTopicOpen || n->imageIndex == IconTopicClosed)
@@ -957,15 +955,15 @@ void TestMainWindow::search()
     });
     opened.sort();
     QCOMPARE(opened, open);
-    QVERIFY(form.FullCollapsed);
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
+    QVERIFY(form.treePanel().isFullyCollapsed());
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
     // The selection and the content area stay.
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Birne")));
 
     // The next press opens the whole tree.
-    form.openCloseAllButton->click();
-    QVERIFY(form.treeView->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
+    openCloseAllButton(form)->click();
+    QVERIFY(treeView(form)->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
 }
 
 void TestMainWindow::searchFromFieldAndButton()
@@ -975,22 +973,22 @@ void TestMainWindow::searchFromFieldAndButton()
     const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
 
     // An empty field changes nothing, not even an open tree.
-    form.openCloseAllButton->click();
-    form.searchButton->click();
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
-    QVERIFY(form.treeView->isExpanded(indexAt(form, QStringLiteral("apfel"))));
-    form.openCloseAllButton->click();
+    openCloseAllButton(form)->click();
+    searchButton(form)->click();
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
+    QVERIFY(treeView(form)->isExpanded(indexAt(form, QStringLiteral("apfel"))));
+    openCloseAllButton(form)->click();
 
-    QTest::keyClicks(form.searchEdit, QStringLiteral("Folgen"));
-    QVERIFY(!form.treeView->isExpanded(analysis));
-    QTest::keyClick(form.searchEdit, Qt::Key_Return);
-    QVERIFY(form.treeView->isExpanded(analysis));
+    QTest::keyClicks(searchEdit(form), QStringLiteral("Folgen"));
+    QVERIFY(!treeView(form)->isExpanded(analysis));
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QVERIFY(treeView(form)->isExpanded(analysis));
 
-    form.openCloseAllButton->click();
-    form.openCloseAllButton->click();
-    QVERIFY(!form.treeView->isExpanded(analysis));
-    form.searchButton->click();
-    QVERIFY(form.treeView->isExpanded(analysis));
+    openCloseAllButton(form)->click();
+    openCloseAllButton(form)->click();
+    QVERIFY(!treeView(form)->isExpanded(analysis));
+    searchButton(form)->click();
+    QVERIFY(treeView(form)->isExpanded(analysis));
 }
 
 void TestMainWindow::searchInEmptyTree()
@@ -1000,9 +998,9 @@ void TestMainWindow::searchInEmptyTree()
     QDir().mkpath(s.coll);
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.tree().isEmpty());
-    form.FullCollapsed = false;
-    form.SearchTree(QStringLiteral("tex"));
-    QVERIFY(!form.FullCollapsed); // not even closed
+    form.treePanel().openCloseAll(); // the button says "Baum schließen" now
+    form.treePanel().search(QStringLiteral("tex"));
+    QVERIFY(!form.treePanel().isFullyCollapsed()); // not even closed
 }
 
 void TestMainWindow::openCloseAll()
@@ -1013,29 +1011,29 @@ void TestMainWindow::openCloseAll()
     const QModelIndex analysis = indexAt(form, QStringLiteral("Analysis"));
     const QModelIndex task = indexAt(form, QStringLiteral("Analysis/_001"));
 
-    form.openCloseAllButton->click();
-    QVERIFY(!form.FullCollapsed);
-    QVERIFY(form.treeView->isExpanded(analysis));
-    QVERIFY(form.treeView->isExpanded(task));
+    openCloseAllButton(form)->click();
+    QVERIFY(!form.treePanel().isFullyCollapsed());
+    QVERIFY(treeView(form)->isExpanded(analysis));
+    QVERIFY(treeView(form)->isExpanded(task));
     QCOMPARE(form.model()->nodeOf(analysis)->imageIndex, int(IconTopicOpen));
 
     // Closing nodes by hand leaves the caption; the next press closes everything.
-    form.treeView->collapse(analysis);
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum schließen"));
-    form.openCloseAllButton->click();
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
-    QVERIFY(form.FullCollapsed);
+    treeView(form)->collapse(analysis);
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
+    openCloseAllButton(form)->click();
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
+    QVERIFY(form.treePanel().isFullyCollapsed());
     form.tree().forEach([&](TreeNode *n) {
-        QVERIFY(!form.treeView->isExpanded(form.model()->indexOf(n)));
+        QVERIFY(!treeView(form)->isExpanded(form.model()->indexOf(n)));
         QVERIFY(n->imageIndex != IconTopicOpen);
     });
 
     // Re-reading the structure of an open tree leaves it closed.
-    form.openCloseAllButton->click();
-    form.reloadTreeButton->click();
-    QCOMPARE(form.openCloseAllButton->text(), QStringLiteral("Baum öffnen"));
-    QVERIFY(form.FullCollapsed);
-    QVERIFY(!form.treeView->isExpanded(indexAt(form, QStringLiteral("Analysis"))));
+    openCloseAllButton(form)->click();
+    reloadTreeButton(form)->click();
+    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
+    QVERIFY(form.treePanel().isFullyCollapsed());
+    QVERIFY(!treeView(form)->isExpanded(indexAt(form, QStringLiteral("Analysis"))));
 }
 
 void TestMainWindow::contextMenu()
@@ -1045,17 +1043,17 @@ void TestMainWindow::contextMenu()
     showForm(form);
     const QPoint onTask = rowCenter(form, QStringLiteral("Analysis/_002"));
 
-    QVERIFY(form.onTreeContextMenu(onTask));
+    QVERIFY(form.treePanel().openContextMenu(onTask));
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
-    QCOMPARE(form.openFolderAction->text(), s.coll + QStringLiteral("Analysis/_002/"));
-    QVERIFY(form.treeContextMenu->isVisible());
-    form.treeContextMenu->hide();
+    QCOMPARE(openFolderAction(form)->text(), s.coll + QStringLiteral("Analysis/_002/"));
+    QVERIFY(treeContextMenu(form)->isVisible());
+    treeContextMenu(form)->hide();
 
     // Beside the nodes: no menu, no change.
-    const QPoint below(5, form.treeView->viewport()->height() - 2);
-    QVERIFY(!form.treeView->indexAt(below).isValid());
-    QVERIFY(!form.onTreeContextMenu(below));
-    QVERIFY(!form.treeContextMenu->isVisible());
+    const QPoint below(5, treeView(form)->viewport()->height() - 2);
+    QVERIFY(!treeView(form)->indexAt(below).isValid());
+    QVERIFY(!form.treePanel().openContextMenu(below));
+    QVERIFY(!treeContextMenu(form)->isVisible());
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
 }
 
@@ -1075,9 +1073,9 @@ void TestMainWindow::fileManagerGetsExactPath()
     MainWindow form(s.env(), s.dialogs);
     showForm(form);
     form.setDesktopOpener(s.recorder());
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, node)));
-    form.treeContextMenu->hide();
-    form.openFolderAction->trigger();
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, node)));
+    treeContextMenu(form)->hide();
+    openFolderAction(form)->trigger();
     QTRY_COMPARE(s.opened(), s.coll + node + QStringLiteral("\n--\n"));
     QVERIFY(s.dialogs.shown.isEmpty());
 }
@@ -1108,8 +1106,8 @@ void TestMainWindow::pdfButtonWithWrongToolDirectories()
     form.values().MikTexDir = s.fx.root() + QStringLiteral("kein TeX/");
     form.values().GhostScriptDir = s.fx.root() + QStringLiteral("kein gs/");
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001"))));
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
-    form.remakeOrSaveButton->click();
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    remakeOrSaveButton(form)->click();
     const QStringList shown = s.dialogs.messages();
     QCOMPARE(shown.size(), 4);
     QVERIFY2(shown.at(0).startsWith(QStringLiteral("2 ")), qPrintable(shown.at(0)));
@@ -1119,8 +1117,8 @@ void TestMainWindow::pdfButtonWithWrongToolDirectories()
     QCOMPARE(s.dialogs.texts(Kind::Notice), QStringList{QStringLiteral("Neue PDFs werden erzeugt")});
     QCOMPARE(s.dialogs.openNotices, 0);
     // Nothing is shown again: the help page stays.
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
 }
 
 void TestMainWindow::pdfButtonRebuildsAndShowsSolution()
@@ -1139,14 +1137,14 @@ void TestMainWindow::pdfButtonRebuildsAndShowsSolution()
     form.values().MikTexDir = QFileInfo(latex).absolutePath() + u'/';
     form.values().GhostScriptDir = QFileInfo(gs).absolutePath() + u'/';
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_003"))));
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs erzeugen"));
-    form.remakeOrSaveButton->click();
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs erzeugen"));
+    remakeOrSaveButton(form)->click();
     QVERIFY2(s.dialogs.messages().isEmpty(), qPrintable(s.dialogs.messages().join(u'|')));
     QVERIFY(QFileInfo::exists(s.coll + QStringLiteral("Analysis/_003/Aufgabe.pdf")));
     // Shown again with the new solution and the caption of a task that has PDFs.
-    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
-    QCOMPARE(form.documentView->pageCount(), 1);
-    QCOMPARE(form.remakeOrSaveButton->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
+    QCOMPARE(documentView(form)->pageCount(), 1);
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
 }
 
 void TestMainWindow::backgroundLoadShowsPlaceholderThenTree()
@@ -1162,34 +1160,34 @@ void TestMainWindow::backgroundLoadShowsPlaceholderThenTree()
 
     // The window can be shown before the tree is there: the finished load is taken
     // over only by the event loop, which has not run yet.
-    QWidget *const needTree[] = {form.openCloseAllButton, form.searchEdit, form.searchButton,
-                                 form.newEntryButton, form.reloadTreeButton};
+    QWidget *const needTree[] = {openCloseAllButton(form), searchEdit(form), searchButton(form),
+                                 newEntryButton(form), reloadTreeButton(form)};
     auto checkLoading = [&](bool loading) {
         QCOMPARE(form.isTreeLoaded(), !loading);
-        QCOMPARE(form.treeLoadingLabel->isVisibleTo(&form), loading);
+        QCOMPARE(treeLoadingLabel(form)->isVisibleTo(&form), loading);
         for (QWidget *w : needTree)
             QVERIFY2(w->isEnabled() == !loading, qPrintable(w->objectName()));
-        QVERIFY(form.helpButton->isEnabled());
+        QVERIFY(helpButton(form)->isEnabled());
     };
-    QCOMPARE(form.treeLoadingLabel->text(), QStringLiteral("Sammlung wird geladen …"));
+    QCOMPARE(treeLoadingLabel(form)->text(), QStringLiteral("Sammlung wird geladen …"));
     QCOMPARE(form.model()->rowCount(), 0);
     checkLoading(true);
     QCOMPARE(ranWithNodes, -1);
     // A large collection takes a while: the help page is there from the start.
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QCOMPARE(form.documentView->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
     showForm(form);
     QTRY_COMPARE(loaded.count(), 1);
     checkLoading(false);
     QCOMPARE(ranWithNodes, 5);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"))));
-    QCOMPARE(form.contentArea->currentWidget(), form.sourceEditor);
+    QCOMPARE(contentArea(form)->currentWidget(), &form.sourcePane());
 
     // "Struktur neu einlesen" goes the same way; an action asked for afterwards runs at once.
     s.fx.dir(QStringLiteral("coll/Neu"));
-    form.reloadTreeButton->click();
+    reloadTreeButton(form)->click();
     QCOMPARE(form.selectedNode(), nullptr);
-    QCOMPARE(form.LastSelected, nullptr);
+    QCOMPARE(form.sourcePane().lastSelected(), nullptr);
     QTRY_COMPARE(loaded.count(), 2);
     checkLoading(false);
     QVERIFY(nodeAt(form, QStringLiteral("Neu")));

@@ -1,5 +1,6 @@
 #include "app/commandlinemode.h"
 #include "app/switches.h"
+#include "distribute/distribution.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
 #include "util/texts.h"

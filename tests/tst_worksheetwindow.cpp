@@ -70,9 +70,9 @@ QPoint rowCenter(MainWindow &form, TreeNode *node)
 {
     const QModelIndex index = form.model()->indexOf(node);
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-        form.treeView->expand(p);
-    form.treeView->scrollTo(index);
-    return form.treeView->visualRect(index).center();
+        treeView(form)->expand(p);
+    treeView(form)->scrollTo(index);
+    return treeView(form)->visualRect(index).center();
 }
 
 QStringList shownPaths(const WorksheetWindow &w)
@@ -92,7 +92,7 @@ bool dropNodes(MainWindow &form, const QList<TreeNode *> &nodes)
     std::unique_ptr<QMimeData> mime(form.model()->mimeData(indexes));
     if (!mime)
         return false;
-    WorksheetWindow *w = form.worksheetWindow;
+    WorksheetWindow *w = worksheetWindow(form);
     const QPoint at = w->taskList->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &enter);
@@ -123,28 +123,28 @@ void TestWorksheetWindow::contextMenuAddsTasksOnly()
     MainWindow form(s.env(), s.dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(!form.worksheetWindow->isVisible());
+    QVERIFY(!worksheetWindow(form)->isVisible());
 
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, nodeAt(form, QStringLiteral("Stochastik")))));
-    QVERIFY(!form.addToWorksheetAction->isEnabled());
-    form.treeContextMenu->hide();
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, nodeAt(form, QStringLiteral("Stochastik")))));
+    QVERIFY(!addToWorksheetAction(form)->isEnabled());
+    treeContextMenu(form)->hide();
 
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, nodeAt(form, QStringLiteral("Stochastik/_002")))));
-    QVERIFY(form.addToWorksheetAction->isEnabled());
-    QCOMPARE(form.addToWorksheetAction->text(), QStringLiteral("Zum Arbeitsblatt hinzufügen"));
-    form.addToWorksheetAction->trigger();
-    form.treeContextMenu->hide();
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, nodeAt(form, QStringLiteral("Stochastik/_002")))));
+    QVERIFY(addToWorksheetAction(form)->isEnabled());
+    QCOMPARE(addToWorksheetAction(form)->text(), QStringLiteral("Zum Arbeitsblatt hinzufügen"));
+    addToWorksheetAction(form)->trigger();
+    treeContextMenu(form)->hide();
     // Not modal: it opens beside the main window, which stays usable.
-    QVERIFY(form.worksheetWindow->isVisible());
-    QVERIFY(!form.worksheetWindow->isModal());
+    QVERIFY(worksheetWindow(form)->isVisible());
+    QVERIFY(!worksheetWindow(form)->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(shownPaths(*form.worksheetWindow), QStringList{QStringLiteral("Stochastik/_002")});
+    QCOMPARE(shownPaths(*worksheetWindow(form)), QStringList{QStringLiteral("Stochastik/_002")});
 
     // The same task again changes nothing.
-    QVERIFY(form.onTreeContextMenu(rowCenter(form, nodeAt(form, QStringLiteral("Stochastik/_002")))));
-    form.addToWorksheetAction->trigger();
-    form.treeContextMenu->hide();
-    QCOMPARE(form.worksheetWindow->worksheet().count(), 1);
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, nodeAt(form, QStringLiteral("Stochastik/_002")))));
+    addToWorksheetAction(form)->trigger();
+    treeContextMenu(form)->hide();
+    QCOMPARE(worksheetWindow(form)->worksheet().count(), 1);
 }
 
 void TestWorksheetWindow::dragFromTheTree()
@@ -157,20 +157,20 @@ void TestWorksheetWindow::dragFromTheTree()
     // Only tasks can be picked up.
     QVERIFY(form.model()->flags(form.model()->indexOf(link)) & Qt::ItemIsDragEnabled);
     QVERIFY(!(form.model()->flags(form.model()->indexOf(nodeAt(form, QStringLiteral("Analysis")))) & Qt::ItemIsDragEnabled));
-    QVERIFY(form.treeView->dragEnabled());
+    QVERIFY(treeView(form)->dragEnabled());
 
     QVERIFY(dropNodes(form, {link, nodeAt(form, QStringLiteral("Stochastik/_001"))}));
     // The target counts as the task the link already brought.
     QVERIFY(dropNodes(form, {target}));
-    QCOMPARE(shownPaths(*form.worksheetWindow),
+    QCOMPARE(shownPaths(*worksheetWindow(form)),
              (QStringList{QStringLiteral("Lineare Algebra/_001"), QStringLiteral("Stochastik/_001")}));
-    QCOMPARE(form.worksheetWindow->taskList->topLevelItem(0)->text(0), QStringLiteral("Parabel durch drei Punkte"));
+    QCOMPARE(worksheetWindow(form)->taskList->topLevelItem(0)->text(0), QStringLiteral("Parabel durch drei Punkte"));
 
     // Something else dropped is refused.
     QMimeData text;
     text.setText(s.coll + QStringLiteral("Stochastik/_002/"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.worksheetWindow, &enter);
+    QApplication::sendEvent(worksheetWindow(form), &enter);
     QVERIFY(!enter.isAccepted());
 }
 
@@ -179,7 +179,7 @@ void TestWorksheetWindow::buttonsReorderAndSurviveARestart()
     Setup s;
     {
         MainWindow form(s.env(), s.dialogs);
-        WorksheetWindow *w = form.worksheetWindow;
+        WorksheetWindow *w = worksheetWindow(form);
         QCOMPARE(w->addTaskPaths({s.coll + QStringLiteral("Stochastik/_001/"), s.coll + QStringLiteral("Stochastik/_002/"),
                                   s.coll + QStringLiteral("Lineare Algebra/_002/")}),
                  3);
@@ -198,14 +198,14 @@ void TestWorksheetWindow::buttonsReorderAndSurviveARestart()
     }
     // A new start of the program finds the worksheet as it was left.
     MainWindow again(s.env(), s.dialogs);
-    WorksheetWindow *w = again.worksheetWindow;
+    WorksheetWindow *w = worksheetWindow(again);
     QCOMPARE(w->titleEdit->text(), QStringLiteral("Test 10a: Stochastik"));
     QCOMPARE(shownPaths(*w), (QStringList{QStringLiteral("Stochastik/_001"), QStringLiteral("Stochastik/_002")}));
     w->clearButton->click();
     QVERIFY(shownPaths(*w).isEmpty());
     QVERIFY(!w->makeSheetButton->isEnabled());
     MainWindow third(s.env(), s.dialogs);
-    QVERIFY(shownPaths(*third.worksheetWindow).isEmpty());
+    QVERIFY(shownPaths(*worksheetWindow(third)).isEmpty());
     // ".blatt" is no topic of the tree.
     QVERIFY(!nodeAt(third, QStringLiteral(".blatt")));
     QVERIFY(s.dialogs.shown.isEmpty());
@@ -215,7 +215,7 @@ void TestWorksheetWindow::makeSheetShowsItAndTooltipsNameIt()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    WorksheetWindow *w = form.worksheetWindow;
+    WorksheetWindow *w = worksheetWindow(form);
     w->titleEdit->setText(QStringLiteral("Übungsblatt 3"));
     QCOMPARE(w->addTaskPaths({s.coll + QStringLiteral("Stochastik/_001/"),
                               s.coll + QStringLiteral("Analysis/Integralrechnung/_001/")}),
@@ -231,9 +231,9 @@ void TestWorksheetWindow::makeSheetShowsItAndTooltipsNameIt()
     QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Progress).size(), 1);
     QVERIFY(w->isEnabled());
     const QString sheetDir = s.coll + QStringLiteral(".blatt/Übungsblatt 3/");
-    QCOMPARE(form.documentView->currentFile(), sheetDir + QStringLiteral("Blatt.pdf"));
-    QCOMPARE(form.contentArea->currentWidget(), form.documentView);
-    QVERIFY(form.documentView->pageCount() >= 1);
+    QCOMPARE(documentView(form)->currentFile(), sheetDir + QStringLiteral("Blatt.pdf"));
+    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+    QVERIFY(documentView(form)->pageCount() >= 1);
     QVERIFY2(s.dialogs.shown.size() == s.dialogs.texts(FakeDialogs::Kind::Progress).size(),
              qPrintable(s.dialogs.messages().join(u'|')));
 
@@ -255,18 +255,18 @@ void TestWorksheetWindow::failingTaskInTheReport()
     Setup s;
     s.fx.file(QStringLiteral("coll/Stochastik/_002/Aufgabe.tex"), "Zeile eins\r\n\\kaputt\r\n");
     MainWindow form(s.env(), s.dialogs);
-    WorksheetWindow *w = form.worksheetWindow;
+    WorksheetWindow *w = worksheetWindow(form);
     w->addTaskPaths({s.coll + QStringLiteral("Stochastik/_001/"), s.coll + QStringLiteral("Stochastik/_002/")});
     w->makeSheetButton->click();
-    QVERIFY(form.errorReport);
-    QVERIFY(form.errorReport->isVisible());
-    QCOMPARE(form.errorReport->failures().size(), 2); // once in each sheet
-    const BatchFailure &f = form.errorReport->failures().first();
+    QVERIFY(errorReport(form));
+    QVERIFY(errorReport(form)->isVisible());
+    QCOMPARE(errorReport(form)->failures().size(), 2); // once in each sheet
+    const BatchFailure &f = errorReport(form)->failures().first();
     QCOMPARE(f.relPath, QStringLiteral("Stochastik/_002"));
     QCOMPARE(f.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f.line, 2);
     // Choosing the entry selects the task in the tree.
-    emit form.errorReport->taskChosen(f.dir);
+    emit errorReport(form)->taskChosen(f.dir);
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Stochastik/_002")));
     QVERIFY(!QFileInfo::exists(s.coll + QStringLiteral(".blatt/Arbeitsblatt/Blatt.pdf")));
 }

@@ -2,7 +2,9 @@
 
 #include "ui/findbar.h"
 #include "ui/sourceeditor.h"
+#include "util/texts.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -24,8 +26,17 @@ EditorPanel::EditorPanel(QWidget *parent)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, handler);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { findBar->showFind(); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { findBar->showReplace(); });
+    const auto action = [this](const QString &text, const QKeySequence &sequence, auto handler) {
+        auto *a = new QAction(text, this);
+        a->setShortcut(sequence);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, handler);
+        addAction(a);
+        return a;
+    };
+    findAction = action(Texts::MenuFind, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { findBar->showFind(); });
+    replaceAction = action(Texts::MenuReplace, QKeySequence(Qt::CTRL | Qt::Key_H), [this] { findBar->showReplace(); });
+    goToLineAction = action(Texts::MenuGoToLine, QKeySequence(Qt::CTRL | Qt::Key_G), [this] { editor->askForLine(); });
     key(QKeySequence(Qt::Key_F3), [this] {
         if (findBar->findEdit->text().isEmpty())
             findBar->showFind();
@@ -33,7 +44,6 @@ EditorPanel::EditorPanel(QWidget *parent)
             findBar->findNext();
     });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findBar->findPrevious(); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { editor->askForLine(); });
     key(QKeySequence(Qt::Key_Escape), [this] {
         if (findBar->isVisible())
             findBar->closeBar();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class FindBar;
+class QAction;
 class SourceEditor;
 
 // The source editor with its find bar below it and the keys of both: Ctrl+F, Ctrl+H,
@@ -15,4 +16,9 @@ public:
 
     SourceEditor *editor = nullptr;
     FindBar *findBar = nullptr;
+    // With their keys, for the window's menu too; the keys work while the focus is in
+    // the panel.
+    QAction *findAction = nullptr;
+    QAction *replaceAction = nullptr;
+    QAction *goToLineAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "collection/entrycreator.h"
 #include "ui/icons.h"
+#include "ui/placement.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
 
@@ -17,18 +18,6 @@ namespace {
 // A choice comes back as the node's position in the copy plus this.
 constexpr int ChoiceOffset = 12;
 
-// The design's place on a large screen, moved and shrunk into a smaller work area.
-QRect fittedInto(QRect want, const QRect &area)
-{
-    if (area.isEmpty())
-        return want;
-    want.setWidth(qMin(want.width(), area.width()));
-    want.setHeight(qMin(want.height(), area.height()));
-    want.moveLeft(qBound(area.left(), want.left(), area.right() + 1 - want.width()));
-    want.moveTop(qBound(area.top(), want.top(), area.bottom() + 1 - want.height()));
-    return want;
-}
-
 } // namespace
 
 LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *parent)
@@ -42,8 +31,7 @@ LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *pa
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    setGeometry(fittedInto(QRect(961, 137, 493, 1001), screen ? screen->availableGeometry() : QRect()));
+    fitToWorkArea();
 
     treeView = new QTreeView(this);
     treeView->setObjectName(QStringLiteral("chooserTreeView"));
@@ -123,9 +111,22 @@ TreeNode *LinkTargetChooser::chooseTarget()
     if (!m_copy.isCurrent())
         renewCopy();
     m_chosen = nullptr;
+    fitToWorkArea();
     if (exec() < ChoiceOffset)
         return nullptr;
     return m_copy.resolve(m_chosen);
+}
+
+void LinkTargetChooser::fitToWorkArea()
+{
+    const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The window manager's frame around the chooser is as wide as the main window's:
+    // the whole frame, title bar included, stays within the work area.
+    setGeometry(FittedInto(QRect(961, 137, 493, 1001),
+                           screen->availableGeometry() - (main ? FrameMargins(*main) : QMargins())));
 }
 
 void LinkTargetChooser::reject()

@@ -36,6 +36,8 @@ protected:
 
 private:
     void renewCopy();
+    // The design's place on a large screen, moved and shrunk into a smaller work area.
+    void fitToWorkArea();
     void showOpenState();
     void choose();
 

@@ -9,8 +9,7 @@
 #include <QPushButton>
 
 NewEntryDialog::NewEntryDialog(QWidget *parent)
-    // A title but no close box and no window menu.
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("NewEntryDialog"));
     setWindowTitle(Texts::NewEntryCaption);
@@ -19,8 +18,8 @@ NewEntryDialog::NewEntryDialog(QWidget *parent)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(10);
     setFont(font);
+    // Opens centred over the main window, wherever the user put that.
     setFixedSize(291, 367);
-    move(559, 372);
 
     promptLabel = new QLabel(Texts::NewEntryPrompt, this);
     promptLabel->setObjectName(QStringLiteral("promptLabel"));
@@ -77,6 +76,8 @@ QString NewEntryDialog::text() const
 
 void NewEntryDialog::reject()
 {
+    // Esc and the close box: nothing is created, as with "gar nichts".
+    done(EntryCreator::Nothing);
 }
 
 void NewEntryDialog::showEvent(QShowEvent *e)
@@ -91,9 +92,6 @@ void NewEntryDialog::showEvent(QShowEvent *e)
 void NewEntryDialog::keyPressEvent(QKeyEvent *e)
 {
     switch (e->key()) {
-    case Qt::Key_Escape:
-        e->accept();
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter presses the button that has the focus, as a button press with the

@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the text and the kind of a new entry. Made once and shown again for every
-// creation; each showing starts with an empty text. Only its five buttons close it:
-// there is no close box, and Enter in the text or Esc does nothing.
+// creation; each showing starts with an empty text. Enter in the text does nothing;
+// Esc and the close box are "gar nichts".
 class NewEntryDialog : public QDialog
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     int ask();
     QString text() const;
 
-    // Esc and the window system's close request leave the dialog open.
+    // Esc and the window system's close request answer "gar nichts".
     void reject() override;
 
     QLabel *promptLabel = nullptr;

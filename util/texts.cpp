@@ -418,4 +418,9 @@ QString PageOf(int pages)
     return QStringLiteral("von %1").arg(pages);
 }
 
+QString EditedTitle(const QString &fileName)
+{
+    return fileName + QStringLiteral("* – ") + MainCaption;
+}
+
 } // namespace Texts

@@ -195,6 +195,35 @@ QString PdfNotInstalled(const QString &reason);
 QString NotAPlainFile(const QString &name);
 inline const QString TaskOutsideRoot = QStringLiteral("Das Aufgabenverzeichnis liegt außerhalb der Sammlung.");
 
+// The main window's menu bar ("&" marks the mnemonic)
+inline const QString MenuFile = QStringLiteral("&Datei");
+inline const QString MenuCollection = QStringLiteral("&Sammlung");
+inline const QString MenuView = QStringLiteral("&Ansicht");
+inline const QString MenuSave = QStringLiteral("&Speichern");
+inline const QString MenuReloadFile = QStringLiteral("Datei neu &laden");
+inline const QString MenuQuit = QStringLiteral("&Beenden");
+inline const QString MenuNewEntry = QStringLiteral("&Neuer Eintrag …");
+inline const QString MenuReloadTree = QStringLiteral("Struktur neu &einlesen");
+inline const QString MenuBuildStale = QStringLiteral("Alle &PDFs hier erzeugen");
+inline const QString MenuBuildAll = QStringLiteral("Alle PDFs hier neu e&rzeugen (auch aktuelle)");
+inline const QString MenuShowWorksheet = QStringLiteral("&Arbeitsblatt anzeigen");
+inline const QString MenuBooks = QStringLiteral("&Bücher schreiben");
+inline const QString MenuWeb = QStringLiteral("&Webseite schreiben");
+inline const QString MenuEbook = QStringLiteral("E-Boo&k-Seiten erzeugen");
+inline const QString MenuCopy = QStringLiteral("&Kopie …");
+inline const QString MenuCopyPdf = QStringLiteral("Kopie, nur PDFs …");
+inline const QString MenuCopyNoSolutions = QStringLiteral("Kopie &ohne Lösungen …");
+inline const QString MenuCopyNoSolutionsPdf = QStringLiteral("Kopie ohne Lösungen, nur PDFs …");
+inline const QString MenuArchive = QStringLiteral("Arc&hiv …");
+inline const QString MenuArchivePdf = QStringLiteral("Archiv, nur PDFs …");
+inline const QString MenuArchiveNoSolutions = QStringLiteral("Archiv ohne &Lösungen …");
+inline const QString MenuArchiveNoSolutionsPdf = QStringLiteral("Archiv ohne Lösungen, nur PDFs …");
+inline const QString MenuOpenCloseTree = QStringLiteral("Baum ö&ffnen / schließen");
+inline const QString MenuHelp = QStringLiteral("&Hilfe");
+// Without a display: a command that needs a window
+inline const QString NeedsDisplay = QStringLiteral(
+    "Zettora braucht hierfür eine grafische Oberfläche, es ist aber keine Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY).");
+
 } // namespace Texts
 
 // The daily loop: the source editor, LaTeX errors, the document view
@@ -269,4 +298,19 @@ QString PageOf(int pages);
 inline const QString PrintPdf = QStringLiteral("Drucken …");
 inline const QString OpenInPdfViewer = QStringLiteral("Im PDF-Betrachter öffnen");
 inline const QString PrintFailed = QStringLiteral("Das Dokument konnte nicht gedruckt werden.");
+// The menu entries and the window title of the editor
+inline const QString MenuEdit = QStringLiteral("&Bearbeiten");
+inline const QString MenuFind = QStringLiteral("&Suchen …");
+inline const QString MenuReplace = QStringLiteral("&Ersetzen …");
+inline const QString MenuGoToLine = QStringLiteral("&Gehe zu Zeile …");
+inline const QString MenuRebuildTask = QStringLiteral("PDFs der Aufgabe neu &erzeugen");
+inline const QString MenuProtocol = QStringLiteral("&Protokoll");
+inline const QString MenuZoomIn = QStringLiteral("PDF &vergrößern");
+inline const QString MenuZoomOut = QStringLiteral("PDF ver&kleinern");
+inline const QString MenuFitWidth = QStringLiteral("PDF auf Seiten&breite");
+inline const QString MenuFitPage = QStringLiteral("PDF als ganze &Seite");
+inline const QString MenuPrint = QStringLiteral("PDF &drucken …");
+inline const QString MenuOpenInViewer = QStringLiteral("PDF im PDF-&Betrachter öffnen");
+// "Aufgabe.tex* – Zettora" while the editor's text differs from the file
+QString EditedTitle(const QString &fileName);
 } // namespace Texts

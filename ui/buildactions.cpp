@@ -1,0 +1,187 @@
+#include "ui/buildactions.h"
+
+#include "collection/collectiontree.h"
+#include "collection/layout.h"
+#include "publish/worksheetmaker.h"
+#include "typeset/batchtask.h"
+#include "typeset/batchtypesetter.h"
+#include "typeset/pdfregeneration.h"
+#include "ui/collectionsession.h"
+#include "ui/documentview.h"
+#include "ui/errorreportwindow.h"
+#include "ui/placement.h"
+#include "ui/selectionstate.h"
+#include "ui/treemodel.h"
+#include "ui/treepanel.h"
+#include "ui/worksheetwindow.h"
+#include "util/dialogs.h"
+#include "util/texts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScreen>
+#include <QTreeView>
+
+#include <utility>
+
+BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, DocumentView &document,
+                           Dialogs &dialogs, QWidget *window)
+    : QObject(window)
+    , m_session(session)
+    , m_tree(tree)
+    , m_document(document)
+    , m_dialogs(dialogs)
+    , m_window(window)
+{
+    setObjectName(QStringLiteral("buildActions"));
+    QMenu *menu = m_tree.contextMenu();
+    menu->addSeparator();
+    m_buildStale = menu->addAction(Texts::BuildStalePdfs);
+    m_buildStale->setObjectName(QStringLiteral("buildStalePdfsAction"));
+    m_buildAll = menu->addAction(Texts::BuildAllPdfs);
+    m_buildAll->setObjectName(QStringLiteral("buildAllPdfsAction"));
+    menu->addSeparator();
+    m_addToWorksheet = menu->addAction(Texts::AddToWorksheet);
+    m_addToWorksheet->setObjectName(QStringLiteral("addToWorksheetAction"));
+    m_showWorksheet = menu->addAction(Texts::ShowWorksheet);
+    m_showWorksheet->setObjectName(QStringLiteral("showWorksheetAction"));
+
+    // Tasks are dragged from the tree onto the worksheet, whose uses the tooltips name.
+    m_session.model()->setDragMimeType(WorksheetWindow::TaskPathsMime);
+    m_tree.treeView()->setDragEnabled(true);
+    m_tree.treeView()->setDragDropMode(QAbstractItemView::DragOnly);
+    m_worksheet = new WorksheetWindow(m_session.values().RootDir, m_dialogs, window);
+    m_worksheet->setMaker([this](const Worksheet &sheet) { makeSheet(sheet); });
+
+    connect(&m_tree, &TreePanel::contextMenuAboutToShow, this, &BuildActions::onContextMenuAboutToShow);
+    connect(m_buildStale, &QAction::triggered, this, [this] { buildPdfsHere(false); });
+    connect(m_buildAll, &QAction::triggered, this, [this] { buildPdfsHere(true); });
+    connect(m_addToWorksheet, &QAction::triggered, this, &BuildActions::addPopupTaskToWorksheet);
+    connect(m_showWorksheet, &QAction::triggered, this, &BuildActions::showWorksheet);
+}
+
+ErrorReportWindow *BuildActions::reportWindow() const
+{
+    return m_report;
+}
+
+void BuildActions::onContextMenuAboutToShow(const TreeNode *node)
+{
+    m_addToWorksheet->setEnabled(IsTaskNode(node));
+    for (QAction *build : {m_buildStale, m_buildAll}) {
+        build->setVisible(canBuildBelow(node, false));
+        build->setEnabled(!m_session.values().noTeX);
+    }
+}
+
+bool BuildActions::canBuildBelow(const TreeNode *node, bool noTeX)
+{
+    // Topics and tasks only; a source node has no tasks below it.
+    const SelectionKind kind = SelectionKindOf(node);
+    return !noTeX && (kind == SelectionKind::Task || kind == SelectionKind::Other);
+}
+
+void BuildActions::regeneratePdfs()
+{
+    regeneratePdfsOf(m_tree.selectedNode());
+}
+
+void BuildActions::regeneratePdfsOf(const TreeNode *task)
+{
+    if (!IsTaskNode(task))
+        return;
+    PdfRegeneration regeneration(m_session.values(), m_dialogs,
+                                 {
+                                     // Lets go of the task's PDF before Ghostscript rewrites it.
+                                     [this] { emit letGoOfDocument(); },
+                                     [this] { emit selectionOutdated(); },
+                                     [this](const QString &path, int line) { emit sourceLineWanted(path, line); },
+                                 });
+    // For a link task the node's path is its target's directory.
+    const QString dir = NodePath(task);
+    regeneration.run(dir);
+    m_protocols.insert(dir, regeneration.protocol());
+}
+
+void BuildActions::buildPdfsHere(bool all)
+{
+    buildPdfsBelow(m_tree.popupNode(), all);
+}
+
+void BuildActions::buildPdfsBelow(const TreeNode *start, bool all)
+{
+    if (!start || m_session.values().noTeX)
+        return;
+    const QList<BatchTask> tasks = CollectBatchTasks(m_session.tree(), start, !all);
+    if (tasks.isEmpty()) {
+        m_dialogs.message(Texts::NoTasksToBuild);
+        return;
+    }
+    if (m_report)
+        m_report->close();
+
+    BatchTypesetter batch(m_session.values(), m_dialogs);
+    const BatchResult result = batch.run(tasks);
+
+    // A task in view shows its new PDFs; a source with the user's edits is left alone.
+    if (SelectionKindOf(m_tree.selectedNode()) == SelectionKind::Task)
+        emit selectionOutdated();
+    if (result.startFailed)
+        return;
+    if (!result.failures.isEmpty()) {
+        showReport(result.failures, result.total);
+        return;
+    }
+    m_dialogs.message(result.canceled ? Texts::BatchCanceled(result.built, result.total)
+                                      : Texts::BatchDone(result.built, result.milliseconds));
+}
+
+void BuildActions::makeSheet(const Worksheet &sheet)
+{
+    if (m_report)
+        m_report->close();
+    const QString rootDir = m_session.values().RootDir;
+    // Lets go of the old sheet before it is replaced (Windows keeps open files).
+    if (m_document.currentFile().startsWith(WorksheetMaker::SheetDir(rootDir, sheet.title)))
+        emit letGoOfDocument();
+    const WorksheetMaker::Result result = WorksheetMaker(m_session.values(), m_dialogs).run(sheet);
+    if (result.built) {
+        // The tooltips name the new sheet at once.
+        m_session.reloadUsage();
+        emit documentMade(result.sheetDir + WorksheetMaker::ProblemPdf);
+    }
+    if (!result.failures.isEmpty())
+        showReport(result.failures, sheet.count());
+}
+
+void BuildActions::showReport(const QList<BatchFailure> &failures, int total)
+{
+    m_report = new ErrorReportWindow(failures, total, m_window);
+    connect(m_report, &ErrorReportWindow::taskChosen, &m_tree, &TreePanel::selectTaskByDir);
+    connect(m_report, &ErrorReportWindow::sourceChosen, this, &BuildActions::sourceLineWanted);
+    m_report->show();
+}
+
+void BuildActions::addPopupTaskToWorksheet()
+{
+    const QString path = m_tree.popupPath();
+    if (path.isEmpty())
+        return;
+    // The node's path: for a link that is its target, which the worksheet keeps.
+    m_worksheet->addTaskPaths({path});
+    showWorksheet();
+}
+
+void BuildActions::showWorksheet()
+{
+    // At its first showing it opens over the main window; later where the user left it.
+    if (!std::exchange(m_worksheetPlaced, true)) {
+        const QScreen *screen = m_window->screen();
+        QRect place = CentredOver(m_window->frameGeometry(), m_worksheet->size());
+        if (screen)
+            place = FittedInto(place, screen->availableGeometry() - FrameMargins(*m_window));
+        m_worksheet->setGeometry(place);
+    }
+    m_worksheet->show();
+    m_worksheet->raise();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class CollectionSession;
+class Dialogs;
+class DocumentView;
+class ErrorReportWindow;
+class QAction;
+class QWidget;
+class TreeNode;
+class TreePanel;
+class Worksheet;
+class WorksheetWindow;
+struct BatchFailure;
+
+// What the window builds with TeX: one task's PDFs, every task below a topic, and
+// worksheets; failures of the last run are listed in one error report window. Its
+// entries of the tree's context menu are added here.
+class BuildActions : public QObject
+{
+    Q_OBJECT
+public:
+    // window: the parent of the worksheet and report windows.
+    BuildActions(CollectionSession &session, TreePanel &tree, DocumentView &document,
+                 Dialogs &dialogs, QWidget *window);
+
+    // Rebuilds the PDFs of the selected task.
+    void regeneratePdfs();
+    // Rebuilds the PDFs of this task node.
+    void regeneratePdfsOf(const TreeNode *task);
+    // What the last typesetting of the task in dir (NodePath) ran, for "Protokoll";
+    // empty when it was not typeset in this session.
+    QString protocolOf(const QString &dir) const { return m_protocols.value(dir); }
+    // Builds the PDFs of every task below start: the out-of-date ones, or all. Ends with
+    // the error report or a short message.
+    void buildPdfsBelow(const TreeNode *start, bool all);
+    // The same for the node the context menu was opened for.
+    void buildPdfsHere(bool all);
+    // Produces the worksheet's sources and PDFs and shows its problem sheet.
+    void makeSheet(const Worksheet &sheet);
+    void showWorksheet();
+
+    // Whether PDFs can be built below node: a topic or a task, with TeX at hand.
+    static bool canBuildBelow(const TreeNode *node, bool noTeX);
+
+    WorksheetWindow *worksheetWindow() const { return m_worksheet; }
+    // The report of the last run with failures while it is open; else nullptr.
+    ErrorReportWindow *reportWindow() const;
+
+signals:
+    // Before a PDF that may be in view is rewritten: the view lets go of it.
+    void letGoOfDocument();
+    // The selected task's files may have changed: show them again.
+    void selectionOutdated();
+    // A document was made and is to be shown in front.
+    void documentMade(const QString &pdf);
+    // "Zur Stelle" or a row of the error report: the source at path, at that line.
+    void sourceLineWanted(const QString &path, int line);
+
+private:
+    void onContextMenuAboutToShow(const TreeNode *node);
+    void addPopupTaskToWorksheet();
+    void showReport(const QList<BatchFailure> &failures, int total);
+
+    CollectionSession &m_session;
+    TreePanel &m_tree;
+    DocumentView &m_document;
+    Dialogs &m_dialogs;
+    QWidget *m_window;
+    WorksheetWindow *m_worksheet = nullptr;
+    bool m_worksheetPlaced = false;
+    QPointer<ErrorReportWindow> m_report;
+    QHash<QString, QString> m_protocols; // by task directory
+    QAction *m_buildStale = nullptr;
+    QAction *m_buildAll = nullptr;
+    QAction *m_addToWorksheet = nullptr;
+    QAction *m_showWorksheet = nullptr;
+};

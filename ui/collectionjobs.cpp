@@ -1,0 +1,31 @@
+#include "ui/collectionjobs.h"
+
+#include "collection/collectiontree.h"
+#include "distribute/distribution.h"
+#include "publish/bookmaker.h"
+#include "publish/ebookmaker.h"
+#include "publish/webnavmaker.h"
+#include "ui/collectionsession.h"
+
+void CollectionJobs::writeBooks()
+{
+    if (const TreeNode *start = m_session.tree().first())
+        MakeBooks(m_session.values().RootDir, start, m_dialogs);
+}
+
+void CollectionJobs::writeWeb()
+{
+    if (const TreeNode *start = m_session.tree().first())
+        MakeWebNav(m_session.values().RootDir, start, m_dialogs);
+}
+
+void CollectionJobs::writeEbook()
+{
+    if (const TreeNode *start = m_session.tree().first())
+        MakeEbook(m_session.values(), start, m_dialogs);
+}
+
+void CollectionJobs::distribute(QChar letter, bool onlyPdf)
+{
+    RunDistribution(letter, onlyPdf, m_session.values().RootDir, m_dialogs);
+}

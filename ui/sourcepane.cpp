@@ -1,0 +1,196 @@
+#include "ui/sourcepane.h"
+
+#include "collection/collectiontree.h"
+#include "collection/layout.h"
+#include "typeset/programrunner.h"
+#include "ui/desktopopener.h"
+#include "ui/discardcheck.h"
+#include "ui/editorpanel.h"
+#include "ui/savecheck.h"
+#include "ui/sourceeditor.h"
+#include "util/editorfile.h"
+#include "ui/scrollbarrule.h"
+#include "util/dialogs.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+SourcePane::SourcePane(Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("sourcePane"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_panel = new EditorPanel(this);
+    m_editor = m_panel->editor;
+    m_editor->setObjectName(QStringLiteral("sourceEditor"));
+    m_editor->setAccessibleName(QStringLiteral("Quelltext"));
+    // The fixed-width font, a quarter larger than the window's text, as the sources
+    // are read and typed at length.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(std::max(font.pointSizeF(), QWidget::font().pointSizeF()) * 1.25);
+    m_editor->setFont(font);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setTabChangesFocus(false); // Tab types a tab
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    column->addWidget(m_panel);
+
+    m_modeGroup = new QGroupBox(Texts::EditGroup, this);
+    m_modeGroup->setObjectName(QStringLiteral("editModeGroup"));
+    m_modes = new QButtonGroup(m_modeGroup);
+    m_modes->setObjectName(QStringLiteral("editModeButtons"));
+    auto *radios = new QHBoxLayout(m_modeGroup);
+    radios->setContentsMargins(6, 0, 6, 2);
+    const QString items[] = {Texts::EditNo, Texts::EditIntern, Texts::EditExtern};
+    for (int i = 0; i < 3; ++i) {
+        auto *item = new QRadioButton(items[i], m_modeGroup);
+        m_modes->addButton(item, i);
+        radios->addWidget(item);
+    }
+    m_modeGroup->setEnabled(false);
+
+    connect(m_modes, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        // Runs only when the chosen item changes, not when it is chosen again.
+        if (checked)
+            onModeChosen();
+    });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &SourcePane::edited);
+    connect(m_editor->document(), &QTextDocument::modificationChanged, this,
+            [this](bool modified) { emit modifiedChanged(modified, m_fileName); });
+}
+
+bool SourcePane::loadSource(const TreeNode *node)
+{
+    const QString path = ExcludeBackslash(NodePath(node));
+    EditorFile file;
+    QString error;
+    if (!EditorFile::read(path, file, &error)) {
+        m_dialogs.warning(Texts::CannotReadFile(path, error));
+        return false;
+    }
+    m_encoding = file.encoding;
+    m_showOnly = !file.writable;
+    m_fingerprint = file.fingerprint;
+    m_fileName = QFileInfo(path).fileName();
+    if (text() != file.text)
+        m_editor->setSourceText(file.text);
+    m_editor->document()->setModified(false);
+    // Editing it here would write it back altered; "extern" stays open to the user.
+    m_modes->button(ModeIntern)->setEnabled(file.writable);
+    if (!file.writable)
+        m_dialogs.warning(Texts::SourceReadOnly(path));
+    return true;
+}
+
+bool SourcePane::save()
+{
+    // After a reload of the tree the editor may take text while no file is shown.
+    if (!m_lastSelected)
+        return false;
+    const QString path = ExcludeBackslash(NodePath(m_lastSelected));
+    if (m_showOnly) {
+        m_dialogs.warning(Texts::SourceReadOnly(path));
+        return false;
+    }
+    switch (SaveCheck(path, m_fingerprint, m_dialogs)) {
+    case SaveCheckAnswer::Save:
+        break;
+    case SaveCheckAnswer::Reload:
+        emit reloadWanted();
+        return false;
+    case SaveCheckAnswer::Cancel:
+        return false;
+    }
+    QString error;
+    if (!EditorFile::write(path, EditorFile::fileText(text()), m_encoding, &error, &m_fingerprint)) {
+        m_dialogs.warning(Texts::CannotWriteFile(path, error));
+        return false;
+    }
+    m_editor->document()->setModified(false);
+    return true;
+}
+
+void SourcePane::setModeToIntern()
+{
+    if (m_modes->button(ModeIntern)->isEnabled() && m_modeGroup->isEnabled())
+        m_modes->button(ModeIntern)->setChecked(true);
+}
+
+bool SourcePane::isModified() const
+{
+    return m_editor->document()->isModified();
+}
+
+QString SourcePane::text() const
+{
+    // Not toPlainText(): that one turns no-break spaces into blanks.
+    QString text = m_editor->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+void SourcePane::copyToClipboard() const
+{
+    QGuiApplication::clipboard()->setText(text());
+}
+
+void SourcePane::applyScrollBarRule()
+{
+    const bool bar = NeedsVerticalScrollBar(ShownLineCount(*m_editor),
+                                            m_editor->fontMetrics().lineSpacing(),
+                                            m_editor->viewport()->height());
+    m_editor->setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void SourcePane::setModeToNo()
+{
+    // Checking the item that is already chosen changes nothing and runs nothing.
+    m_modes->button(ModeNo)->setChecked(true);
+}
+
+bool SourcePane::mayLeave(TreeNode *selected)
+{
+    m_lastSelected = selected;
+    return DiscardCheck(selected, isModified(), m_dialogs);
+}
+
+void SourcePane::onModeChosen()
+{
+    TreeNode *selected = m_selected ? m_selected() : nullptr;
+    switch (m_modes->checkedId()) {
+    case ModeNo:
+        m_editor->setReadOnly(true);
+        break;
+    case ModeIntern:
+        if (m_showOnly) {
+            setModeToNo();
+            break;
+        }
+        m_editor->setReadOnly(false);
+        m_lastSelected = selected;
+        m_editor->setFocus();
+        break;
+    case ModeExtern:
+        m_editor->setReadOnly(true);
+        if (selected)
+            OpenWithDesktop(m_desktopOpener, ExcludeBackslash(NodePath(selected)), ShowNormal,
+                            m_dialogs);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "util/textfile.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class Dialogs;
+class EditorPanel;
+class QButtonGroup;
+class QGroupBox;
+class SourceEditor;
+class TreeNode;
+
+// The source side of the content area: the editor of a task's .tex file, its edit
+// mode ("nein", "intern", "extern") and loading and saving in the file's own encoding.
+// The edit-mode group is made here and placed in the tool row by the window.
+class SourcePane : public QWidget
+{
+    Q_OBJECT
+public:
+    enum EditMode { ModeNo = 0, ModeIntern = 1, ModeExtern = 2 };
+
+    SourcePane(Dialogs &dialogs, QWidget *parent = nullptr);
+
+    SourceEditor *editor() const { return m_editor; }
+    // The editor with its find bar.
+    EditorPanel *editorPanel() const { return m_panel; }
+    QGroupBox *editModeGroup() const { return m_modeGroup; }
+    // The node whose file "extern" opens: the tree's selection.
+    void setSelectedNode(std::function<TreeNode *()> selected) { m_selected = std::move(selected); }
+    void setDesktopOpener(const QString &program) { m_desktopOpener = program; }
+
+    // Loads a source into the editor; false, with a message, when it cannot be read.
+    bool loadSource(const TreeNode *node);
+    // Writes the editor's text to the file last selected; false, with a message, when
+    // that failed (text and mark stay so the user can try again). A file changed on
+    // disk since it was loaded is only overwritten when the user says so; asked to
+    // load it again instead, reloadWanted() follows.
+    bool save();
+    // "intern": the editor takes typing (when the file may be edited here).
+    void setModeToIntern();
+    bool isModified() const;
+    // The editor's text exactly, no-break spaces included.
+    QString text() const;
+    void copyToClipboard() const;
+    void applyScrollBarRule();
+    void setModeToNo();
+    TextEncoding encoding() const { return m_encoding; }
+
+    // The node whose file the editor holds (or held last); saving writes there.
+    TreeNode *lastSelected() const { return m_lastSelected; }
+    void setLastSelected(TreeNode *node) { m_lastSelected = node; }
+    // Before the selection moves away from selected: unsaved edits are only dropped
+    // when the user says so.
+    bool mayLeave(TreeNode *selected);
+
+signals:
+    // The user or a load changed the text.
+    void edited();
+    // Whether the editor's text differs from the file now, and the file's name.
+    void modifiedChanged(bool modified, const QString &fileName);
+    // The user chose to see the file as it is on disk now.
+    void reloadWanted();
+
+private:
+    void onModeChosen();
+
+    Dialogs &m_dialogs;
+    EditorPanel *m_panel = nullptr;
+    SourceEditor *m_editor = nullptr;
+    QString m_fileName;        // of the file last loaded
+    QByteArray m_fingerprint;  // its bytes as last read or written
+    QGroupBox *m_modeGroup = nullptr;
+    QButtonGroup *m_modes = nullptr;
+    std::function<TreeNode *()> m_selected;
+    TreeNode *m_lastSelected = nullptr;
+    TextEncoding m_encoding = TextEncoding::Ansi; // of the file last loaded
+    // The file last loaded would not come back unchanged from the editor: shown only.
+    bool m_showOnly = false;
+    QString m_desktopOpener = QStringLiteral("xdg-open");
+};

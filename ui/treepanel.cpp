@@ -1,0 +1,284 @@
+#include "ui/treepanel.h"
+
+#include "collection/collectiontree.h"
+#include "collection/layout.h"
+#include "ui/desktopopener.h"
+#include "ui/guardedselectionmodel.h"
+#include "ui/icons.h"
+#include "ui/selectionstate.h"
+#include "ui/treemodel.h"
+#include "ui/treesearch.h"
+#include "util/stringutil.h"
+#include "util/texts.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_tree(tree)
+    , m_model(model)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("treePanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(4, 4, 0, 0);
+    m_openCloseAll = new QPushButton(Texts::TreeOpen, this);
+    m_openCloseAll->setObjectName(QStringLiteral("openCloseAllButton"));
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setAccessibleName(QStringLiteral("Suchen"));
+    m_searchButton = new QToolButton(this);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setIcon(SearchIcon());
+    m_searchButton->setAccessibleName(QStringLiteral("Suchen"));
+    searchRow->addWidget(m_openCloseAll);
+    searchRow->addWidget(m_searchEdit, 1);
+    searchRow->addWidget(m_searchButton);
+    column->addLayout(searchRow);
+
+    m_view = new QTreeView(this);
+    m_view->setObjectName(QStringLiteral("treeView"));
+    m_view->setHeaderHidden(true);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setUniformRowHeights(true);
+    // Long labels get a horizontal scroll bar instead of being cut short.
+    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_view->header()->setStretchLastSection(false);
+    m_view->setModel(m_model);
+    // The view made a plain selection model in setModel; ours asks before changes.
+    QItemSelectionModel *plain = m_view->selectionModel();
+    m_selection = new GuardedSelectionModel(m_model, this);
+    m_view->setSelectionModel(m_selection);
+    delete plain;
+    column->addWidget(m_view, 1);
+
+    m_loadingLabel = new QLabel(Texts::TreeLoading, m_view->viewport());
+    m_loadingLabel->setObjectName(QStringLiteral("treeLoadingLabel"));
+    m_loadingLabel->move(6, 4);
+    m_loadingLabel->adjustSize();
+    m_loadingLabel->hide();
+
+    m_menu = new QMenu(m_view);
+    m_menu->setObjectName(QStringLiteral("treeContextMenu"));
+    m_openFolder = m_menu->addAction(Texts::PopupInitial);
+    m_openFolder->setObjectName(QStringLiteral("openFolderAction"));
+
+    connect(m_view, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { m_tree.setExpanded(m_model->nodeOf(index), true); });
+    connect(m_view, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { m_tree.setExpanded(m_model->nodeOf(index), false); });
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &TreePanel::onCurrentChanged);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &TreePanel::openContextMenu);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_openFolder, &QAction::triggered, this, &TreePanel::onOpenFolderTriggered);
+    connect(m_openCloseAll, &QPushButton::clicked, this, &TreePanel::openCloseAll);
+    connect(m_searchButton, &QToolButton::clicked, this, [this] { search(m_searchEdit->text()); });
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { search(m_searchEdit->text()); });
+    setFocusProxy(m_searchEdit);
+}
+
+void TreePanel::setSelectionGuard(std::function<bool()> guard)
+{
+    m_selection->setGuard([guard = std::move(guard)](const QModelIndex &) { return guard(); });
+}
+
+TreeNode *TreePanel::selectedNode() const
+{
+    return m_model->nodeOf(m_view->currentIndex());
+}
+
+bool TreePanel::selectNode(TreeNode *node)
+{
+    m_view->setCurrentIndex(m_model->indexOf(node));
+    return selectedNode() == node;
+}
+
+bool TreePanel::selectTaskByDir(const QString &dir)
+{
+    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
+        if (IsTaskNode(node) && NodePath(node) == dir) {
+            const bool selected = selectNode(node);
+            scrollToNode(node);
+            return selected;
+        }
+    }
+    return false;
+}
+
+bool TreePanel::selectSourceByPath(const QString &path)
+{
+    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
+        if (SelectionKindOf(node) == SelectionKind::Source && ExcludeBackslash(NodePath(node)) == path) {
+            const bool selected = selectNode(node);
+            scrollToNode(node);
+            return selected;
+        }
+    }
+    return false;
+}
+
+void TreePanel::scrollToNode(const TreeNode *node)
+{
+    m_view->scrollTo(m_model->indexOf(node));
+}
+
+void TreePanel::onCurrentChanged(const QModelIndex &current)
+{
+    // A click first moves the current row and selects afterwards; the highlight
+    // follows the current row at once so the two never disagree.
+    if (current.isValid() && !m_selection->isSelected(current))
+        m_selection->select(current, QItemSelectionModel::ClearAndSelect);
+    emit nodeChanged(m_model->nodeOf(current));
+}
+
+void TreePanel::withColumnWidthOnHold(const std::function<void()> &change)
+{
+    // Fitting the column to its labels after every single expansion makes opening
+    // thousands of nodes take seconds; fit once afterwards.
+    QHeaderView *header = m_view->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    change();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void TreePanel::expandWithAllBelow(const TreeNode *node)
+{
+    if (!node)
+        return;
+    withColumnWidthOnHold([&] {
+        std::function<void(const TreeNode *)> open = [&](const TreeNode *n) {
+            if (!n->hasChildren())
+                return;
+            m_view->expand(m_model->indexOf(n));
+            for (const auto &child : n->children())
+                open(child.get());
+        };
+        open(node);
+    });
+}
+
+void TreePanel::collapseWholeTree()
+{
+    withColumnWidthOnHold([this] {
+        m_tree.collapseAll();
+        m_view->collapseAll();
+    });
+    m_fullCollapsed = true;
+    m_openCloseAll->setText(Texts::TreeOpen);
+}
+
+void TreePanel::openCloseAll()
+{
+    if (!m_fullCollapsed) {
+        collapseWholeTree();
+        return;
+    }
+    withColumnWidthOnHold([this] {
+        m_tree.expandAll();
+        m_view->expandAll();
+    });
+    m_fullCollapsed = false;
+    m_openCloseAll->setText(Texts::TreeClose);
+}
+
+void TreePanel::search(const QString &text)
+{
+    if (m_tree.isEmpty() || text.isEmpty())
+        return;
+    collapseWholeTree();
+    const QList<TreeNode *> matches = SearchMatches(m_tree, text);
+    withColumnWidthOnHold([&] {
+        for (const TreeNode *node : matches) {
+            // Open the path down to the match; the match itself stays closed.
+            QList<const TreeNode *> above;
+            for (const TreeNode *p = node->parent(); p; p = p->parent())
+                above.prepend(p);
+            for (const TreeNode *p : above)
+                m_view->expand(m_model->indexOf(p));
+        }
+    });
+    // Scrolling to each match in turn ends where scrolling to the last one does.
+    if (!matches.isEmpty())
+        scrollToNode(matches.constLast());
+}
+
+bool TreePanel::openContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = m_view->indexAt(pos);
+    const TreeNode *node = m_model->nodeOf(index);
+    if (!node)
+        return false;
+    // Runs the discard check; the entry names the node under the mouse either way. A
+    // right mouse press has already tried to select this row (and asked, when there
+    // were unsaved edits): one answer per click is enough.
+    const bool pressedHere = m_rightPressed.isValid() && m_rightPressed == index;
+    m_rightPressed = QPersistentModelIndex();
+    if (!pressedHere)
+        m_view->setCurrentIndex(index);
+    m_popupPath = NodePath(node);
+    QString caption = m_popupPath;
+    m_openFolder->setText(caption.replace(u'&', QStringLiteral("&&")));
+    emit contextMenuAboutToShow(node);
+    m_menu->popup(m_view->viewport()->mapToGlobal(pos));
+    return true;
+}
+
+const TreeNode *TreePanel::popupNode() const
+{
+    if (m_popupPath.isEmpty())
+        return nullptr;
+    for (const TreeNode *node = m_tree.first(); node; node = node->next()) {
+        if (NodePath(node) == m_popupPath)
+            return node;
+    }
+    return nullptr;
+}
+
+bool TreePanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_view->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(e);
+        m_rightPressed = press->button() == Qt::RightButton
+            ? QPersistentModelIndex(m_view->indexAt(press->position().toPoint()))
+            : QPersistentModelIndex();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TreePanel::onOpenFolderTriggered()
+{
+    if (m_popupPath.isEmpty())
+        return;
+    OpenWithDesktop(m_desktopOpener, ExcludeBackslash(m_popupPath), Show, m_dialogs);
+}
+
+void TreePanel::setLoading(bool loading)
+{
+    m_loadingLabel->setVisible(loading);
+    for (QWidget *w : {static_cast<QWidget *>(m_openCloseAll), static_cast<QWidget *>(m_searchEdit),
+                       static_cast<QWidget *>(m_searchButton)})
+        w->setEnabled(!loading);
+}
+
+void TreePanel::resetView()
+{
+    m_view->collapseAll();
+    m_view->scrollToTop();
+    m_fullCollapsed = true;
+    m_openCloseAll->setText(Texts::TreeOpen);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QWidget>
+
+#include <functional>
+
+class CollectionTree;
+class Dialogs;
+class GuardedSelectionModel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeView;
+class TreeModel;
+class TreeNode;
+
+// The left column: the search row over the collection tree, and the tree's context
+// menu. Other parts add their entries to contextMenu() and set them up in
+// contextMenuAboutToShow().
+class TreePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    QTreeView *treeView() const { return m_view; }
+    QMenu *contextMenu() const { return m_menu; }
+    // Asked before the current row changes (a click, a key, code); false keeps it.
+    void setSelectionGuard(std::function<bool()> guard);
+
+    TreeNode *selectedNode() const;
+    // Selects a node as a click would: the guard runs first. True when the node is
+    // selected afterwards.
+    bool selectNode(TreeNode *node);
+    // Selects the first task node showing this directory (trailing delimiter) and
+    // scrolls to it.
+    bool selectTaskByDir(const QString &dir);
+    // Selects the source node of the file at path (no trailing delimiter) and scrolls
+    // to it; for a task of several nodes the first one.
+    bool selectSourceByPath(const QString &path);
+    void scrollToNode(const TreeNode *node);
+    void expandWithAllBelow(const TreeNode *node);
+
+    // "Baum öffnen" / "Baum schließen"
+    void openCloseAll();
+    bool isFullyCollapsed() const { return m_fullCollapsed; }
+    // Closes the whole tree, then opens the way down to every node whose label holds text.
+    void search(const QString &text);
+
+    // Selects the node under pos (viewport coordinates) and opens the menu for it;
+    // false when there is no node there.
+    bool openContextMenu(const QPoint &pos);
+    // NodePath of the node the context menu was last opened for.
+    QString popupPath() const { return m_popupPath; }
+    const TreeNode *popupNode() const;
+
+    void setDesktopOpener(const QString &program) { m_desktopOpener = program; }
+    QString desktopOpener() const { return m_desktopOpener; }
+
+    // While the tree loads: a placeholder, and no search or opening.
+    void setLoading(bool loading);
+    // After a (re)load: everything closed, at the top.
+    void resetView();
+
+signals:
+    // The current row changed to node (nullptr: none).
+    void nodeChanged(TreeNode *node);
+    // The menu is about to open for node: entries of other parts set their state.
+    void contextMenuAboutToShow(const TreeNode *node);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void collapseWholeTree();
+    void withColumnWidthOnHold(const std::function<void()> &change);
+    void onCurrentChanged(const QModelIndex &current);
+    void onOpenFolderTriggered();
+
+    CollectionTree &m_tree;
+    TreeModel *m_model;
+    Dialogs &m_dialogs;
+    GuardedSelectionModel *m_selection = nullptr;
+    QPushButton *m_openCloseAll = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
+    QToolButton *m_searchButton = nullptr;
+    QTreeView *m_view = nullptr;
+    QLabel *m_loadingLabel = nullptr;
+    QMenu *m_menu = nullptr;
+    QAction *m_openFolder = nullptr;
+    bool m_fullCollapsed = true;
+    QString m_popupPath;
+    QString m_desktopOpener = QStringLiteral("xdg-open");
+    QPersistentModelIndex m_rightPressed; // row under the last right mouse press
+};
