@@ -167,9 +167,12 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{Texts::DiscardChanges()});
     QCOMPARE(form.selectedNode(), source);
 
+    // The row names Loesung.tex, line 4: the source opens there, ready for the fix.
     s.dialogs.confirmAnswers = {true};
     doubleClick();
-    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Loesung.tex")));
+    QCOMPARE(sourceEditor(form)->textCursor().blockNumber(), 3);
+    QVERIFY(!sourceEditor(form)->isReadOnly());
     QVERIFY(errorReport(form)->isVisible());
 }
 

@@ -71,8 +71,9 @@ void ErrorReportWindow::onItemActivated(QTreeWidgetItem *item)
     if (index < 0 || index >= m_failures.size())
         return;
     const BatchFailure &f = m_failures[index];
-    emit taskChosen(f.dir);
     // Only a file of the task itself: a wrapper or a header is not the teacher's to fix here.
     if (f.line > 0 && !f.file.isEmpty() && !f.file.contains(u'/') && QFileInfo(f.dir + f.file).isFile())
         emit sourceChosen(f.dir + f.file, f.line);
+    else
+        emit taskChosen(f.dir);
 }

@@ -26,8 +26,8 @@ public:
 signals:
     // The task directory (with trailing delimiter) of the entry the user chose.
     void taskChosen(const QString &dir);
-    // Right after taskChosen, when the entry names a source of the task and a line:
-    // the source's path, to be opened in the editor at that line.
+    // In place of taskChosen when the entry names a source of the task and a line: the
+    // source's path, to be opened in the editor at that line.
     void sourceChosen(const QString &path, int line);
 
 private:
