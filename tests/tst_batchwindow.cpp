@@ -167,10 +167,11 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{Texts::DiscardChanges()});
     QCOMPARE(form.selectedNode(), source);
 
-    // The row names Loesung.tex, line 4: the source opens there, ready for the fix.
+    // The row names the source and line 4: the source opens there, ready for the fix.
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("Aufgabe.tex"));
     s.dialogs.confirmAnswers = {true};
     doubleClick();
-    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Loesung.tex")));
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex")));
     QCOMPARE(sourceEditor(form)->textCursor().blockNumber(), 3);
     QVERIFY(!sourceEditor(form)->isReadOnly());
     QVERIFY(errorReport(form)->isVisible());

@@ -1297,7 +1297,7 @@ void TestMainWindow::savingAfterAChangeOnDisk()
     if (!asked.isEmpty()) // Enter and Esc write nothing
         QCOMPARE(s.dialogs.shown.last().buttons.value(0), Texts::Cancel);
     QCOMPARE(onDisk == QLatin1String("-") ? QByteArray("<missing>") : onDisk.toUtf8(), readBytes(path));
-    QCOMPARE(sourceEditor(form)->toPlainText() + u'\n', shown);
+    QCOMPARE(sourceEditor(form)->toPlainText(), shown);
     const bool saved = answer == 0 || meanwhile.isEmpty() || (answer == 1);
     QCOMPARE(sourceEditor(form)->document()->isModified(), !saved);
 }

@@ -4,12 +4,17 @@
 #include "util/editorfile.h"
 #include "util/texts.h"
 
+#include <QFileInfo>
+
 SaveCheckAnswer SaveCheck(const QString &path, const QByteArray &fingerprint, Dialogs &dialogs)
 {
     switch (EditorFile::diskChange(path, fingerprint)) {
     case EditorFile::DiskChange::Unchanged:
         return SaveCheckAnswer::Save;
     case EditorFile::DiskChange::Deleted: {
+        // With its folder gone there is nothing to ask: the write says why it fails.
+        if (!QFileInfo(QFileInfo(path).path()).isDir())
+            return SaveCheckAnswer::Save;
         const int answer = dialogs.choose(Texts::FileDeletedOnDisk, {Texts::SaveAnyway, Texts::Cancel}, 1, 1);
         return answer == 0 ? SaveCheckAnswer::Save : SaveCheckAnswer::Cancel;
     }
