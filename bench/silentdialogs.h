@@ -21,7 +21,8 @@ public:
 
     void message(const QString &text) override { messages << text; }
     void warning(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
+    bool confirm(const QString &, Answer = Answer::Yes) override { return false; }
+    int choose(const QString &, const QStringList &, int, int escapeButton) override { return escapeButton; }
     QString chooseDirectory() override { return {}; }
     QString chooseFolder(const QString &) override { return {}; }
     std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }

@@ -163,7 +163,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
         failure.pdf = s.pdf;
         failure.error = chain.text();
         if (chain.latexError) {
-            failure.error = chain.latexError->message;
+            failure.error = LatexErrorMessage(*chain.latexError);
             failure.file = chain.latexError->file;
             failure.line = chain.latexError->line;
             const WorksheetSources::Origin origin =

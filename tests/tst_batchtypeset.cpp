@@ -76,6 +76,7 @@ private slots:
 
     void logParserOnRealLogs_data();
     void logParserOnRealLogs();
+    void lineTooLongOnlyOnTheTerminal();
     void errorText();
 
     void staleness_data();
@@ -103,54 +104,101 @@ void TestBatchTypeset::initTestCase()
 
 void TestBatchTypeset::logParserOnRealLogs_data()
 {
+    QTest::addColumn<bool>("withSolution"); // the wrapper that reads Loesung.tex after Aufgabe.tex
     QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QByteArray>("solution");
     QTest::addColumn<QByteArray>("included"); // kopf.tex in the include directory
     QTest::addColumn<QString>("file");        // empty: no error expected
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("explanation");
 
+    const QByteArray eleven = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n";
     QTest::newRow("undefined control sequence")
-        << QByteArray("Erste Zeile.\n\nZweite Zeile (mit Klammer.\n\\gibtsnicht Text") << QByteArray()
-        << "Aufgabe.tex" << 4 << "Undefined control sequence.";
-    QTest::newRow("missing file") << QByteArray("Text\n\\input{fehlt}") << QByteArray() << "Aufgabe.tex" << 2
-                                  << "LaTeX Error: File `fehlt.tex' not found.";
-    QTest::newRow("runaway argument") << QByteArray("A\n\\textbf{abc\n\nxyz}") << QByteArray() << "Aufgabe.tex"
-                                      << 4 << "Paragraph ended before \\text@command was complete.";
+        << false << QByteArray("Erste Zeile.\n\nZweite Zeile (mit Klammer.\n\\gibtsnicht Text") << QByteArray()
+        << QByteArray() << "Aufgabe.tex" << 4 << "Undefined control sequence." << Texts::TexUndefinedCommand;
+    QTest::newRow("missing file") << false << QByteArray("Text\n\\input{fehlt}") << QByteArray() << QByteArray()
+                                  << "Aufgabe.tex" << 2 << "LaTeX Error: File `fehlt.tex' not found."
+                                  << Texts::TexFileNotFound;
+    QTest::newRow("runaway argument") << false << QByteArray("A\n\\textbf{abc\n\nxyz}") << QByteArray()
+                                      << QByteArray() << "Aufgabe.tex" << 4
+                                      << "Paragraph ended before \\text@command was complete."
+                                      << Texts::TexParagraphInArgument;
     QTest::newRow("error inside an input file")
-        << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray("Kopf\n\n\\gibtsnicht\n")
-        << "kopf.tex" << 3 << "Undefined control sequence.";
+        << false << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray()
+        << QByteArray("Kopf\n\n\\gibtsnicht\n") << "kopf.tex" << 3 << "Undefined control sequence."
+        << Texts::TexUndefinedCommand;
     QTest::newRow("after an input file closed")
-        << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray("Kopf ohne Fehler.\n")
-        << "Aufgabe.tex" << 3 << "Undefined control sequence.";
-    QTest::newRow("overfull box with open parentheses")
-        << QByteArray("\\noindent\\hbox to 5pt{(((( offene Klammern}\n\n\\gibtsnicht") << QByteArray()
-        << "Aufgabe.tex" << 3 << "Undefined control sequence.";
-    QTest::newRow("no errors") << QByteArray("Alles gut (wirklich).") << QByteArray() << "" << 0 << "";
+        << false << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray()
+        << QByteArray("Kopf ohne Fehler.\n") << "Aufgabe.tex" << 3 << "Undefined control sequence."
+        << Texts::TexUndefinedCommand;
+    QTest::newRow("overfull box with open parentheses and an exclamation")
+        << false << QByteArray("\\noindent\\hbox to 5pt{(((( offene Klammern! Achtung}\n\n\\gibtsnicht")
+        << QByteArray() << QByteArray() << "Aufgabe.tex" << 3 << "Undefined control sequence."
+        << Texts::TexUndefinedCommand;
+    QTest::newRow("no errors") << false << QByteArray("Alles gut (wirklich)! Ja.") << QByteArray() << QByteArray()
+                               << "" << 0 << "" << "";
+
+    // Errors that TeX notices only in the wrapper, traced back to the source.
+    QTest::newRow("environment left open")
+        << false << eleven + "\\begin{itemize}\n\\item x" << QByteArray() << QByteArray() << "Aufgabe.tex" << 12
+        << "LaTeX Error: \\begin{itemize} on input line 12 ended by \\end{document}."
+        << Texts::TexEnvironmentNotClosed;
+    QTest::newRow("environment left open, solution read after it")
+        << true << QByteArray("a\n\\begin{enumerate}\n\\item x") << QByteArray("L\nx\ny") << QByteArray()
+        << "Aufgabe.tex" << 2 << "LaTeX Error: \\begin{enumerate} on input line 2 ended by \\end{document}."
+        << Texts::TexEnvironmentNotClosed;
+    QTest::newRow("environment left open in the solution")
+        << true << QByteArray("a\n\\begin{center}x\\end{center}") << QByteArray("L\nx\n\\begin{center}")
+        << QByteArray() << "Loesung.tex" << 3
+        << "LaTeX Error: \\begin{center} on input line 3 ended by \\end{document}."
+        << Texts::TexEnvironmentNotClosed;
+    QTest::newRow("argument runs past the end of the source")
+        << false << QByteArray("a\n\\textbf{abc\nc") << QByteArray() << QByteArray() << "Aufgabe.tex" << 2
+        << "File ended while scanning use of \\textbf ." << Texts::TexArgumentNotEnded;
+    QTest::newRow("argument runs past the end, solution follows")
+        << true << QByteArray("a\n\\emph{Wort und\nnoch mehr") << QByteArray("L") << QByteArray()
+        << "Aufgabe.tex" << 2 << "File ended while scanning use of \\emph ." << Texts::TexArgumentNotEnded;
+    QTest::newRow("math left open at the end")
+        << false << QByteArray("a\nb $x+y\nc \\$ 5") << QByteArray() << QByteArray() << "Aufgabe.tex" << 2
+        << "Missing $ inserted." << Texts::TexMathNotEnded;
+    QTest::newRow("math left open before the solution")
+        << true << QByteArray("$a$ % $ im Kommentar\n$$x$$\nb $x+y\nc") << QByteArray("L") << QByteArray()
+        << "Aufgabe.tex" << 3 << "Missing $ inserted." << Texts::TexMathNotEnded;
 }
 
 void TestBatchTypeset::logParserOnRealLogs()
 {
     if (!m_haveTools)
         QSKIP("latex is missing");
+    QFETCH(bool, withSolution);
     QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, solution);
     QFETCH(QByteArray, included);
     QFETCH(QString, file);
     QFETCH(int, line);
     QFETCH(QString, message);
+    QFETCH(QString, explanation);
 
     // A long root path with blanks, so that TeX breaks the log's lines at its default
     // width and the parser has to join them.
     Fixture fx;
-    const QString root = fx.dir(QStringLiteral("Eine recht lange Sammlung mit Leerzeichen/und noch ein "
-                                               "langes Verzeichnis (Kopie)/"));
-    fx.file(root.mid(fx.root().size()) + QStringLiteral("UebAufg.tex"),
+    const QString rel = QStringLiteral("Eine recht lange Sammlung mit Leerzeichen/und noch ein "
+                                       "langes Verzeichnis (Kopie)/");
+    const QString root = fx.dir(rel);
+    fx.file(rel + QStringLiteral("UebAufg.tex"),
             "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
-    const QString task = fx.dir(root.mid(fx.root().size()) + QStringLiteral("Thema/_001"));
-    fx.file(task.mid(fx.root().size()) + QStringLiteral("/Aufgabe.tex"), problem + "\n");
+    fx.file(rel + QStringLiteral("UebAufgLoes.tex"),
+            "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\par Loesung:\n"
+            "\\input{Loesung}\n\\end{document}\n");
+    const QString task = fx.dir(rel + QStringLiteral("Thema/_001"));
+    fx.file(rel + QStringLiteral("Thema/_001/Aufgabe.tex"), problem + "\n");
+    fx.file(rel + QStringLiteral("Thema/_001/Loesung.tex"), (solution.isEmpty() ? "Loesung." : solution) + "\n");
     const QString include = fx.dir(QStringLiteral("gemeinsam/"));
     if (!included.isEmpty())
         fx.file(QStringLiteral("gemeinsam/kopf.tex"), included);
     const QString out = fx.dir(QStringLiteral("out"));
+    const QString wrapper = withSolution ? QStringLiteral("UebAufgLoes") : QStringLiteral("UebAufg");
 
     QProcess latex;
     latex.setWorkingDirectory(task);
@@ -161,33 +209,64 @@ void TestBatchTypeset::logParserOnRealLogs()
     latex.setStandardInputFile(QProcess::nullDevice());
     latex.start(QStandardPaths::findExecutable(QStringLiteral("latex")),
                 {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-output-directory=") + out,
-                 root + QStringLiteral("UebAufg.tex")});
+                 root + wrapper + QStringLiteral(".tex")});
     QVERIFY(latex.waitForFinished(120000));
-    const QByteArray log = readAll(out + QStringLiteral("/UebAufg.log"));
+    const QString logPath = out + u'/' + wrapper + QStringLiteral(".log");
+    const QByteArray log = readAll(logPath);
     QVERIFY(!log.isEmpty());
 
-    const std::optional<LatexError> error = FirstLatexError(log, QStringLiteral("UebAufg.tex"));
+    const QString wrapperFile = wrapper + QStringLiteral(".tex");
+    const std::optional<LatexError> error = FirstLatexError(log, wrapperFile, task);
     if (file.isEmpty()) {
         QVERIFY2(!error, qPrintable(error ? error->message : QString()));
-        QVERIFY(!ReadLatexError(out + QStringLiteral("/UebAufg.log"), QStringLiteral("UebAufg.tex")));
+        QVERIFY(!ReadLatexError(logPath, wrapperFile, task));
         return;
     }
     QVERIFY(error);
     QCOMPARE(error->file, file);
     QCOMPARE(error->line, line);
     QCOMPARE(error->message, message);
-    QCOMPARE(ReadLatexError(out + QStringLiteral("/UebAufg.log"), QStringLiteral("UebAufg.tex")), error);
+    QCOMPARE(error->explanation, explanation);
+    QVERIFY2(error->excerpt.contains(message.left(20)), qPrintable(error->excerpt));
+    QCOMPARE(ReadLatexError(logPath, wrapperFile, task), error);
+    QCOMPARE(LatexErrorText(*error), QStringLiteral("LaTeX-Fehler in %1, Zeile %2: %3 – %4")
+                                         .arg(file, QString::number(line), explanation, message));
+}
+
+void TestBatchTypeset::lineTooLongOnlyOnTheTerminal()
+{
+    if (!m_haveTools)
+        QSKIP("latex is missing");
+    // latex gives up on a line longer than its buffer and tells only the terminal,
+    // right behind the file's name: "(./Aufgabe.tex! Unable to read an entire line".
+    BatchCollection c;
+    const QString task = c.writeTask(QStringLiteral("Lang/_001"), "Kurz.\n" + QByteArray(300000, 'x'), "L");
+    FakeDialogs dialogs;
+    const IsolatedChain::Result result = IsolatedChain::run(
+        {c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task), task + QStringLiteral("Aufgabe.pdf")},
+        c.values, nullptr, c.scratch);
+    QCOMPARE(result.outcome, IsolatedChain::Result::Outcome::Failed);
+    QVERIFY(result.latexError);
+    QCOMPARE(result.latexError->file, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(result.latexError->line, 2);
+    QCOMPARE(result.latexError->explanation, Texts::TexLineTooLong);
+    QVERIFY2(result.latexError->message.startsWith(QStringLiteral("Unable to read an entire line")),
+             qPrintable(result.latexError->message));
+    QVERIFY2(result.protocol.contains(QStringLiteral("-interaction=nonstopmode")), qPrintable(result.protocol));
 }
 
 void TestBatchTypeset::errorText()
 {
-    QCOMPARE(LatexErrorText({QStringLiteral("Aufgabe.tex"), 7, QStringLiteral("Undefined control sequence.")}),
-             QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."));
-    QCOMPARE(LatexErrorText({QStringLiteral("UebAufg.tex"), 0, QStringLiteral("Emergency stop.")}),
+    QCOMPARE(LatexErrorText({QStringLiteral("Aufgabe.tex"), 7, QStringLiteral("Undefined control sequence."),
+                             Texts::TexUndefinedCommand, QString()}),
+             QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl – Undefined control sequence."));
+    QCOMPARE(LatexErrorText({QStringLiteral("UebAufg.tex"), 0, QStringLiteral("Emergency stop."), QString(), QString()}),
              QStringLiteral("LaTeX-Fehler in UebAufg.tex: Emergency stop."));
     // Before any file opened, the wrapper is named.
     QCOMPARE(FirstLatexError("This is TeX\n! Emergency stop.\n<*> x\n", QStringLiteral("UebAufg.tex"))->file,
              QStringLiteral("UebAufg.tex"));
+    // Without a recognisable error, the log's last lines tell what happened.
+    QCOMPARE(LatexLogTail("a\nb\r\nc\nd\n\n\n", 2), QStringLiteral("c\nd"));
 }
 
 void TestBatchTypeset::staleness_data()
@@ -370,7 +449,7 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     QCOMPARE(f1.pdf, QStringLiteral("Aufgabe.pdf"));
     QCOMPARE(f1.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f1.line, 3);
-    QCOMPARE(f1.error, QStringLiteral("Undefined control sequence."));
+    QCOMPARE(f1.error, QStringLiteral("Unbekannter Befehl – Undefined control sequence."));
     QCOMPARE(result.failures[1].pdf, QStringLiteral("Loesung.pdf"));
     QCOMPARE(result.failures[1].line, 3);
     const BatchFailure &f3 = result.failures[2];
@@ -378,7 +457,7 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     QCOMPARE(f3.pdf, QStringLiteral("Loesung.pdf"));
     QCOMPARE(f3.file, QStringLiteral("Loesung.tex"));
     QCOMPARE(f3.line, 2);
-    QCOMPARE(f3.error, QStringLiteral("LaTeX Error: File `fehlt.tex' not found."));
+    QCOMPARE(f3.error, QStringLiteral("Datei nicht gefunden – LaTeX Error: File `fehlt.tex' not found."));
 
     QCOMPARE(readAll(faulty.dir + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
     QCOMPARE(readAll(faulty.dir + QStringLiteral("Loesung.pdf")), QByteArray("alt L"));
@@ -504,7 +583,7 @@ void TestBatchTypeset::blockingRunOfOneDocument()
     QCOMPARE(result.outcome, IsolatedChain::Result::Outcome::Failed);
     QVERIFY(result.latexError);
     QCOMPARE(result.latexError->line, 3);
-    QVERIFY2(result.text().startsWith(QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: LaTeX Error: \\begin{itemize}")),
+    QVERIFY2(result.text().startsWith(QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Umgebung falsch geschlossen – LaTeX Error: \\begin{itemize}")),
              qPrintable(result.text()));
     QVERIFY(pdfText(target).contains(QStringLiteral("Arbeitsblatt Eichhoernchen")));
     QCOMPARE(filesBelow(c.scratch), QStringList());

@@ -142,7 +142,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QVERIFY(errorReport(form)->isVisible());
     QTreeWidget *list = errorReport(form)->failureList();
     QCOMPARE(list->topLevelItemCount(), 2);
-    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Undefined control sequence."};
+    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Unbekannter Befehl – Undefined control sequence."};
     for (int c = 0; c < first.size(); ++c)
         QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
     QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Loesung.pdf"));
@@ -167,9 +167,13 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{Texts::DiscardChanges()});
     QCOMPARE(form.selectedNode(), source);
 
+    // The row names the source and line 4: the source opens there, ready for the fix.
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("Aufgabe.tex"));
     s.dialogs.confirmAnswers = {true};
     doubleClick();
-    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex")));
+    QCOMPARE(sourceEditor(form)->textCursor().blockNumber(), 3);
+    QVERIFY(!sourceEditor(form)->isReadOnly());
     QVERIFY(errorReport(form)->isVisible());
 }
 

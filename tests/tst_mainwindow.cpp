@@ -89,6 +89,10 @@ private slots:
     void failedSaveKeepsEverything_data();
     void failedSaveKeepsEverything();
     void clipboardGetsWholeText();
+    void titleMarksEdits();
+    void savingAfterAChangeOnDisk_data();
+    void savingAfterAChangeOnDisk();
+    void goToSourceLine();
 
     // Tree navigation
     void search_data();
@@ -649,6 +653,8 @@ void TestMainWindow::discardCheck()
              asked ? QStringList{QStringLiteral("Datei wurde geändert\r\nMöchten Sie wirklich alle "
                                                 "Änderungen verwerfen?")}
                    : QStringList());
+    if (asked) // Enter keeps the edits
+        QCOMPARE(s.dialogs.shown.last().buttons.value(0), QStringLiteral("Nein"));
     QCOMPARE(done, allowed);
     if (action == QLatin1String("close"))
         QCOMPARE(form.isVisible(), !allowed);
@@ -1240,6 +1246,87 @@ void TestMainWindow::skippedNamesAreReportedOnce()
     QVERIFY2(text.contains(QStringLiteral("\r\n  Analysis/Gr\\xf6\\xdfen\r\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("convmv -f cp1252 -t utf8 -r --notest")), qPrintable(text));
     QVERIFY(nodeAt(form, QStringLiteral("Analysis")));
+}
+
+void TestMainWindow::titleMarksEdits()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("x"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex* – Zettora"));
+    form.saveFile();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
+    // Typed back to the saved text by undo: no mark either.
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("y"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex* – Zettora"));
+    sourceEditor(form)->undo();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
+}
+
+void TestMainWindow::savingAfterAChangeOnDisk_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happens to the file: change, delete
+    QTest::addColumn<int>("answer");        // the button pressed; -1 none (Enter, Esc)
+    QTest::addColumn<QString>("onDisk");    // afterwards; "-": no file
+    QTest::addColumn<QString>("shown");     // the editor's text afterwards
+
+    QTest::newRow("changed, Enter keeps both") << "change" << -1 << "Vom Kollegen.\r\n" << "xAlt.\n";
+    QTest::newRow("changed, save anyway") << "change" << 0 << "xAlt.\r\n" << "xAlt.\n";
+    QTest::newRow("changed, reload") << "change" << 1 << "Vom Kollegen.\r\n" << "Vom Kollegen.\n";
+    QTest::newRow("deleted, Enter keeps the edits") << "delete" << -1 << "-" << "xAlt.\n";
+    QTest::newRow("deleted, save anyway") << "delete" << 0 << "xAlt.\r\n" << "xAlt.\n";
+    QTest::newRow("unchanged: no question") << "" << -1 << "xAlt.\r\n" << "xAlt.\n";
+}
+
+void TestMainWindow::savingAfterAChangeOnDisk()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(QString, onDisk);
+    QFETCH(QString, shown);
+    Setup s;
+    const QString path = s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "Alt.\r\n");
+    MainWindow form(s.env(), s.dialogs);
+    editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("x"));
+    if (meanwhile == QLatin1String("change"))
+        s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "Vom Kollegen.\r\n");
+    else if (meanwhile == QLatin1String("delete"))
+        QVERIFY(QFile::remove(path));
+    if (answer >= 0)
+        s.dialogs.chooseAnswers = {answer};
+
+    form.saveFile();
+
+    const QStringList asked = s.dialogs.texts(Kind::Choose);
+    if (meanwhile.isEmpty())
+        QCOMPARE(asked, QStringList());
+    else
+        QCOMPARE(asked, QStringList{meanwhile == QLatin1String("change") ? Texts::FileChangedOnDisk
+                                                                         : Texts::FileDeletedOnDisk});
+    if (!asked.isEmpty()) // Enter and Esc write nothing
+        QCOMPARE(s.dialogs.shown.last().buttons.value(0), Texts::Cancel);
+    QCOMPARE(onDisk == QLatin1String("-") ? QByteArray("<missing>") : onDisk.toUtf8(), readBytes(path));
+    QCOMPARE(sourceEditor(form)->toPlainText(), shown);
+    const bool saved = answer == 0 || meanwhile.isEmpty() || (answer == 1);
+    QCOMPARE(sourceEditor(form)->document()->isModified(), !saved);
+}
+
+void TestMainWindow::goToSourceLine()
+{
+    Setup s;
+    QByteArray text;
+    for (int i = 1; i <= 40; ++i)
+        text += "Zeile " + QByteArray::number(i) + "\r\n";
+    s.fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), text);
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    QVERIFY(form.openSourceAt(s.coll + QStringLiteral("Analysis/_001/Aufgabe.tex"), 12));
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex")));
+    QCOMPARE(contentArea(form)->currentWidget(), &form.sourcePane());
+    QCOMPARE(sourceEditor(form)->textCursor().blockNumber(), 11);
+    QVERIFY(!sourceEditor(form)->isReadOnly()); // "intern": the fix can be typed at once
+    // A file that is no source of the tree is not opened.
+    QVERIFY(!form.openSourceAt(s.coll + QStringLiteral("UebAufg.tex"), 3));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -38,6 +38,7 @@ struct Recorder {
             [this, &dialogs] {
                 events << (dialogs.openNotices == 1 ? QStringLiteral("reshow") : QStringLiteral("reshow late"));
             },
+            {},
         };
     }
 };
@@ -61,6 +62,8 @@ private slots:
     void linkTaskRebuildsItsTarget();
     void wrongTexDirectory();
     void latexErrorsEndAndLaterRunsWork();
+    void errorLeadsToTheSourceLine_data();
+    void errorLeadsToTheSourceLine();
     void includeDirectoryReachesTeX();
     void hostileRootBuildsBothPdfsAndRunsNothingElse();
 
@@ -350,7 +353,7 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     dialogs.shown.clear();
     rec.events.clear();
     QVERIFY(regeneration.run(faulty));
-    const QString undefined = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Undefined control sequence.");
+    const QString undefined = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Unbekannter Befehl – Undefined control sequence.");
     QCOMPARE(dialogs.messages(), (QStringList{undefined, undefined}));
     QCOMPARE(readAll(faulty + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
     QVERIFY(!QFileInfo::exists(faulty + QStringLiteral("Loesung.pdf")));
@@ -360,7 +363,7 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     dialogs.shown.clear();
     QVERIFY(regeneration.run(broken));
     QCOMPARE(dialogs.messages(),
-             QStringList{QStringLiteral("LaTeX-Fehler in Loesung.tex, Zeile 2: LaTeX Error: File `fehlt.tex' not found.")});
+             QStringList{QStringLiteral("LaTeX-Fehler in Loesung.tex, Zeile 2: Datei nicht gefunden – LaTeX Error: File `fehlt.tex' not found.")});
     QVERIFY(pdfText(broken + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Gut")));
     QCOMPARE(readAll(broken + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
 
@@ -374,6 +377,71 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     // Nothing but the wrappers' scratch files in the root: no half-made PDF.
     QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("UebAufg.pdf")));
     QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("UebAufgLoes.pdf")));
+}
+
+void TestPdfChain::errorLeadsToTheSourceLine_data()
+{
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QString>("text"); // the message
+    QTest::addColumn<int>("line");     // where "Zur Stelle" leads; 0: not offered
+
+    QTest::newRow("environment left open at line 12")
+        << QByteArray("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n\\begin{itemize}\n\\item x")
+        << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 12: Umgebung nicht geschlossen – LaTeX Error: "
+                          "\\begin{itemize} on input line 12 ended by \\end{document}.")
+        << 12;
+    // latex tells only its terminal and stops: the log's last lines say where.
+    QTest::newRow("line of 300,000 characters")
+        << QByteArray("Kurz.\n") + QByteArray(300000, 'x')
+        << QStringLiteral("LaTeX ist ohne erkennbare Fehlermeldung gescheitert.\r\n"
+                          "Die letzten Zeilen des Protokolls:\r\n")
+        << 0;
+}
+
+void TestPdfChain::errorLeadsToTheSourceLine()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    QFETCH(QByteArray, problem);
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    TexCollection c;
+    const QString task = c.writeTask(QStringLiteral("A/_001"), problem, "Loesung.");
+    FakeDialogs dialogs;
+    dialogs.chooseAnswers = {1};
+    Recorder rec;
+    PdfRegeneration::Callbacks callbacks = rec.callbacks(dialogs);
+    QString openedPath;
+    int openedLine = 0;
+    callbacks.goToSource = [&](const QString &path, int at) {
+        openedPath = path;
+        openedLine = at;
+    };
+    PdfRegeneration regeneration(c.values, dialogs, callbacks);
+    QVERIFY(regeneration.run(task));
+
+    // The notice, the problem's error and, unless "Zur Stelle" went to the first one,
+    // the solution's.
+    QCOMPARE(dialogs.shown.size(), line > 0 ? 2 : 3);
+    QCOMPARE(dialogs.shown.first().kind, FakeDialogs::Kind::Notice);
+    const FakeDialogs::Shown &first = dialogs.shown.at(1);
+    QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
+    // Not behind the notice: it went before the message came.
+    QVERIFY(!first.covered);
+    if (line > 0) {
+        QCOMPARE(first.kind, FakeDialogs::Kind::Choose);
+        QCOMPARE(first.buttons, (QStringList{"OK", "Zur Stelle"}));
+        QCOMPARE(openedPath, task + QStringLiteral("Aufgabe.tex"));
+        QCOMPARE(openedLine, line);
+        QVERIFY2(regeneration.protocol().contains(QStringLiteral("-interaction=nonstopmode")),
+                 qPrintable(regeneration.protocol()));
+        QVERIFY2(regeneration.protocol().contains(QStringLiteral("on input line 12")),
+                 qPrintable(regeneration.protocol()));
+    } else {
+        QCOMPARE(first.kind, FakeDialogs::Kind::Message);
+        QVERIFY2(first.text.contains(QStringLiteral("Aufgabe.tex")), qPrintable(first.text));
+        QVERIFY(openedPath.isEmpty());
+    }
 }
 
 void TestPdfChain::includeDirectoryReachesTeX()

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,8 @@ private slots:
     void chooseDirectory_data();
     void chooseDirectory();
     void chooseDirectoryCancel();
+    void keysAnswerQuestions_data();
+    void keysAnswerQuestions();
 
 private:
     // Runs chooseDirectory() and, once its dialog is up, shows it `start`, lets `act`
@@ -114,6 +117,61 @@ void TestQtDialogs::chooseDirectoryCancel()
     Fixture fx;
     const QString chosen = runChooser(fx.root(), [](QFileDialog *) {}, false, nullptr);
     QVERIFY(chosen.isEmpty());
+}
+
+void TestQtDialogs::keysAnswerQuestions_data()
+{
+    QTest::addColumn<QString>("question"); // confirm-yes, confirm-no, choose
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer"); // confirm: 1 Yes, 0 No; choose: the button's index
+    QTest::addColumn<QString>("focused");
+
+    // Where Yes throws work away, neither Enter nor Esc may say it.
+    QTest::newRow("discard question, Enter") << "confirm-no" << int(Qt::Key_Return) << 0 << "Nein";
+    QTest::newRow("discard question, Esc") << "confirm-no" << int(Qt::Key_Escape) << 0 << "Nein";
+    QTest::newRow("ordinary question, Enter") << "confirm-yes" << int(Qt::Key_Return) << 1 << "Ja";
+    QTest::newRow("ordinary question, Esc") << "confirm-yes" << int(Qt::Key_Escape) << 0 << "Ja";
+    QTest::newRow("three buttons, Enter") << "choose" << int(Qt::Key_Return) << 2 << "Abbrechen";
+    QTest::newRow("three buttons, Esc") << "choose" << int(Qt::Key_Escape) << 2 << "Abbrechen";
+}
+
+void TestQtDialogs::keysAnswerQuestions()
+{
+    QFETCH(QString, question);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QFETCH(QString, focused);
+
+    QtDialogs dialogs;
+    QString defaultButton;
+    QStringList captions;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !defaultButton.isNull())
+            return;
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QStringLiteral("-");
+        for (QAbstractButton *b : box->buttons())
+            captions << b->text();
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    driver.start();
+    int result = -1;
+    if (question == QLatin1String("choose"))
+        result = dialogs.choose(QStringLiteral("Trotzdem speichern?"),
+                                {QStringLiteral("Speichern"), QStringLiteral("Datei neu laden"),
+                                 QStringLiteral("Abbrechen")},
+                                2, 2);
+    else
+        result = dialogs.confirm(QStringLiteral("Verwerfen?"), question == QLatin1String("confirm-no")
+                                                                  ? Dialogs::Answer::No
+                                                                  : Dialogs::Answer::Yes);
+    driver.stop();
+    QCOMPARE(defaultButton, focused);
+    QCOMPARE(result, answer);
+    if (question == QLatin1String("choose"))
+        QCOMPARE(captions, (QStringList{"Speichern", "Datei neu laden", "Abbrechen"}));
 }
 
 QTEST_MAIN(TestQtDialogs)

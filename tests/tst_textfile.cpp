@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "util/editorfile.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
 #include "util/texts.h"
@@ -44,6 +45,10 @@ private slots:
     void fullDiskGivesTheSystemsReason_data();
     void fullDiskGivesTheSystemsReason();
     void backupOfAnInterruptedSaveStays();
+    void inPlaceSaveInAFolderThatTakesNoFile_data();
+    void inPlaceSaveInAFolderThatTakesNoFile();
+    void editorFileNoticesChangesOnDisk_data();
+    void editorFileNoticesChangesOnDisk();
 };
 
 static QByteArray readAll(const QString &path)
@@ -145,6 +150,7 @@ void TestTextFile::safeWriteKeepsOldFileOnFailure()
     Fixture fx;
     const QString dir = fx.dir(QStringLiteral("ro"));
     const QString path = fx.file(QStringLiteral("ro/f.txt"), "alt\r\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString error;
     QVERIFY(!writeFileSafely(path, "neu", &error));
@@ -477,6 +483,100 @@ void TestTextFile::backupOfAnInterruptedSaveStays()
     QCOMPARE(readAll(path), QByteArray("neu"));
     QCOMPARE(readAll(stale), QByteArray("alter Text"));
     QCOMPARE(neighbours(path), around);
+}
+
+void TestTextFile::inPlaceSaveInAFolderThatTakesNoFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("saved") << false;
+    QTest::newRow("disk full: the old text stays") << true;
+}
+
+void TestTextFile::inPlaceSaveInAFolderThatTakesNoFile()
+{
+    QFETCH(bool, diskFull);
+    if (::geteuid() != 0)
+        QSKIP("switching users needs root");
+    // A colleague's folder on a shared drive: the teacher may write the source, not
+    // the folder, so no temporary file or backup copy can go beside it.
+    Fixture fx;
+    QVERIFY(::chmod(QFile::encodeName(fx.root()).constData(), 0711) == 0);
+    const QString dir = fx.dir(QStringLiteral("Kollege"));
+    std::function<void()> unmount = [] {};
+    if (diskFull) {
+        if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("no small file system can be mounted here");
+        unmount = [dir] { ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH); };
+    }
+    const auto cleanup = qScopeGuard([&unmount] { unmount(); });
+    QVERIFY(setOwner(dir, 0, 0, 0755));
+    const QByteArray old(1000, 'a');
+    const QString path = fx.file(QStringLiteral("Kollege/Aufgabe.tex"), old);
+    QVERIFY(setOwner(path, Colleague, Staff, 0644));
+    if (diskFull) {
+        QFile filler(dir + QStringLiteral("/fuellung"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const Status before = statusOf(path);
+    const QStringList around = neighbours(path);
+    const QByteArray text = diskFull ? QByteArray(200000, 'n') : QByteArray("neu\r\n");
+
+    const int result = runAs(Colleague, Staff, [&path, &text] { return writeFileSafely(path, text); });
+    if (result == 3)
+        QSKIP("the system cannot switch to another user here");
+    QCOMPARE(result, diskFull ? 1 : 0);
+    QCOMPARE(readAll(path), diskFull ? old : text);
+    const Status after = statusOf(path);
+    QCOMPARE(after.inode, before.inode);
+    QCOMPARE(after.uid, Colleague);
+    QCOMPARE(after.mode, mode_t(0644));
+    QCOMPARE(neighbours(path), around);
+}
+
+void TestTextFile::editorFileNoticesChangesOnDisk_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("change"); // EditorFile::DiskChange
+    using Change = EditorFile::DiskChange;
+    QTest::newRow("untouched") << "nothing" << int(Change::Unchanged);
+    QTest::newRow("written again with the same text") << "same" << int(Change::Unchanged);
+    QTest::newRow("changed by a colleague") << "other" << int(Change::Changed);
+    QTest::newRow("only the line ends changed") << "lf" << int(Change::Changed);
+    QTest::newRow("deleted") << "delete" << int(Change::Deleted);
+    QTest::newRow("replaced by a FIFO") << "fifo" << int(Change::Changed);
+    QTest::newRow("saved here: the new text is the known one") << "own" << int(Change::Unchanged);
+}
+
+void TestTextFile::editorFileNoticesChangesOnDisk()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, change);
+    Fixture fx;
+    const QString path = fx.file(QStringLiteral("Aufgabe.tex"), "Zeile 1\r\nZeile 2\r\n");
+    EditorFile file;
+    QString error;
+    QVERIFY(EditorFile::read(path, file, &error));
+    QByteArray fingerprint = file.fingerprint;
+
+    if (meanwhile == QLatin1String("same"))
+        fx.file(QStringLiteral("Aufgabe.tex"), "Zeile 1\r\nZeile 2\r\n");
+    else if (meanwhile == QLatin1String("other"))
+        fx.file(QStringLiteral("Aufgabe.tex"), "Zeile 1\r\nZeile 2 vom Kollegen\r\n");
+    else if (meanwhile == QLatin1String("lf"))
+        fx.file(QStringLiteral("Aufgabe.tex"), "Zeile 1\nZeile 2\n");
+    else if (meanwhile == QLatin1String("delete"))
+        QVERIFY(QFile::remove(path));
+    else if (meanwhile == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (meanwhile == QLatin1String("own")) {
+        QVERIFY(EditorFile::write(path, EditorFile::fileText(QStringLiteral("Neu\n")), file.encoding, &error,
+                                  &fingerprint));
+    }
+    QCOMPARE(int(EditorFile::diskChange(path, fingerprint)), change);
 }
 
 QTEST_APPLESS_MAIN(TestTextFile)

@@ -176,7 +176,7 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         case IsolatedChain::Result::Outcome::Failed:
             if (chainResult.latexError)
                 fail(job, chainResult.latexError->file, chainResult.latexError->line,
-                     chainResult.latexError->message);
+                     LatexErrorMessage(*chainResult.latexError));
             else
                 fail(job, QString(), 0, chainResult.reason);
             break;

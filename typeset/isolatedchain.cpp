@@ -62,6 +62,7 @@ void IsolatedChain::start(const Job &job)
 {
     stopProcess();
     m_job = job;
+    m_protocol.clear();
     m_base = QFileInfo(job.wrapper).completeBaseName();
     m_scratch = std::make_unique<QTemporaryDir>(m_scratchBase + QStringLiteral("/zettora-XXXXXX"));
     m_step = 0;
@@ -116,7 +117,9 @@ void IsolatedChain::startStep()
     }
 
     m_process = new QProcess(this);
+    m_arguments = arguments;
     if (const int code = PrepareProgram(*m_process, program, arguments, m_job.workDir, ShowNormal, environment)) {
+        m_protocol.append(Texts::ProtocolNotStarted(program, arguments));
         Result result;
         result.outcome = Result::Outcome::StartFailed;
         result.program = program;
@@ -125,9 +128,16 @@ void IsolatedChain::startStep()
         finishLater(result);
         return;
     }
-    // Many chains at once would mix their output on the console; the log says it all.
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    // Many chains at once would mix their output on the console. latex's own output is
+    // kept: a fatal error (a line too long for its buffer) reaches only the terminal,
+    // on its error channel.
+    if (m_step == 0) {
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->setStandardOutputFile(scratchFile(QStringLiteral(".terminal")));
+    } else {
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+    }
     connect(m_process, &QProcess::finished, this, &IsolatedChain::onProcessFinished);
     connect(m_process, &QProcess::errorOccurred, this, &IsolatedChain::onProcessError);
     m_process->start();
@@ -141,6 +151,7 @@ void IsolatedChain::onProcessError(QProcess::ProcessError error)
     result.outcome = Result::Outcome::StartFailed;
     result.program = m_process->program();
     result.startError = StartFailureCode(*m_process);
+    m_protocol.append(Texts::ProtocolNotStarted(result.program, m_arguments));
     result.reason = Texts::ProgramNotStarted(QFileInfo(result.program).fileName());
     finishLater(result);
 }
@@ -149,22 +160,30 @@ void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (!m_process)
         return;
+    const bool clean = status == QProcess::NormalExit;
+    m_protocol.append(Texts::ProtocolStep(m_process->program(), m_arguments, clean ? exitCode : -1));
     m_process->deleteLater();
     m_process = nullptr;
-    const bool clean = status == QProcess::NormalExit;
 
     Result result;
     switch (m_step) {
-    case 0:
+    case 0: {
         // latex ends with an error code for errors it went on from; the log decides.
-        result.latexError = ReadLatexError(scratchFile(QStringLiteral(".log")), QFileInfo(m_job.wrapper).fileName());
+        const QString wrapperName = QFileInfo(m_job.wrapper).fileName();
+        const QString log = scratchFile(QStringLiteral(".log"));
+        result.latexError = ReadLatexError(log, wrapperName, m_job.workDir);
+        if (!result.latexError && (!clean || exitCode != 0))
+            result.latexError = ReadLatexError(scratchFile(QStringLiteral(".terminal")), wrapperName, m_job.workDir);
         if (result.latexError || !clean || !QFileInfo(scratchFile(QStringLiteral(".dvi"))).size()) {
-            if (!result.latexError)
-                result.reason = Texts::NoDviMade;
+            if (result.latexError)
+                m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + result.latexError->excerpt);
+            else
+                result.reason = Texts::LatexFailedWithoutError(ReadLatexLogTail(log));
             finishLater(result);
             return;
         }
         break;
+    }
     case 1:
         if (!clean || exitCode != 0 || !QFileInfo(scratchFile(QStringLiteral(".ps"))).size()) {
             result.reason = Texts::NoPsMade;
@@ -200,6 +219,7 @@ void IsolatedChain::finishLater(Result result)
     }
     m_scratch.reset();
     m_step = -1;
+    result.protocol = m_protocol.join(QStringLiteral("\n\n"));
     // Queued, so that a caller never sees finished() inside its own start(); a cancel
     // or a new start in between drops it.
     const int generation = m_generation;

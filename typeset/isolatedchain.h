@@ -45,6 +45,9 @@ public:
         // StartFailed: the program that could not be started and the error number.
         QString program;
         int startError = 0;
+        // What ran: each program with its arguments and exit code, then the part of
+        // latex's log around the error (the typesetting record).
+        QString protocol;
 
         bool built() const { return outcome == Outcome::Built; }
         // The report line: the LaTeX error or the reason.
@@ -92,6 +95,8 @@ private:
     Job m_job;
     QString m_base; // the wrapper's name without ".tex"
     QString m_wrapperArgument;
+    QString m_arguments; // of the program running now, for the record
+    QStringList m_protocol;
     std::unique_ptr<QTemporaryDir> m_scratch;
     QProcess *m_process = nullptr;
     int m_step = -1; // 0 latex, 1 dvips, 2 Ghostscript; -1 idle

@@ -1,12 +1,19 @@
 #include "typeset/latexlog.h"
 
+#include "util/safewrite.h"
+#include "util/textfile.h"
 #include "util/texts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,7 +59,7 @@ QStringList logicalLines(const QByteArray &log)
 QString fileAfterParen(const QString &line, qsizetype open)
 {
     qsizetype end = open + 1;
-    while (end < line.size() && line.at(end) != u'(' && line.at(end) != u')')
+    while (end < line.size() && line.at(end) != u'(' && line.at(end) != u')' && line.at(end) != u'!')
         ++end;
     const QString candidate = line.mid(open + 1, end - open - 1);
     static const QRegularExpression name(
@@ -66,64 +73,326 @@ QString fileAfterParen(const QString &line, qsizetype open)
     return looksLikePath ? path : QString();
 }
 
+// The log is read byte for byte as Latin-1 (TeX's line width counts bytes); names and
+// messages in UTF-8 are turned back into what they say.
+QString fromLog(const QString &latin1)
+{
+    const QByteArray bytes = latin1.toLatin1();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? latin1 : text;
+}
+
+// Where an error begins in a log line: TeX starts its errors with "! "; a fatal one
+// can follow the name of the file being read on the same line. -1: none.
+qsizetype errorStart(const QString &line)
+{
+    if (line.startsWith(u'!'))
+        return 0;
+    static const QRegularExpression within(QStringLiteral(R"(! (?=[A-Z\\=]))"));
+    return line.indexOf(within);
+}
+
+struct Explanation {
+    QRegularExpression pattern;
+    const QString &text;
+};
+
+QString explanationOf(const QString &message)
+{
+    static const QList<Explanation> table = {
+        {QRegularExpression(QStringLiteral(R"(^Undefined control sequence)")), Texts::TexUndefinedCommand},
+        {QRegularExpression(QStringLiteral(R"(\\begin\{[^}]*\} on input line \d+ ended by \\end\{document\})")),
+         Texts::TexEnvironmentNotClosed},
+        {QRegularExpression(QStringLiteral(R"(\\begin\{[^}]*\} (on input line \d+ )?ended by)")),
+         Texts::TexEnvironmentMismatch},
+        {QRegularExpression(QStringLiteral(R"(Environment .* undefined)")), Texts::TexUnknownEnvironment},
+        {QRegularExpression(QStringLiteral(R"(^Missing \$ inserted|^Display math should end with)")),
+         Texts::TexMathNotEnded},
+        {QRegularExpression(QStringLiteral(R"(File `.*' not found|^I can't find file)")), Texts::TexFileNotFound},
+        {QRegularExpression(QStringLiteral(R"(^Unable to read an entire line)")), Texts::TexLineTooLong},
+        {QRegularExpression(QStringLiteral(R"(^File ended while scanning)")), Texts::TexArgumentNotEnded},
+        {QRegularExpression(QStringLiteral(R"(^Paragraph ended before)")), Texts::TexParagraphInArgument},
+        {QRegularExpression(QStringLiteral(R"(^Missing \} inserted)")), Texts::TexMissingClosingBrace},
+        {QRegularExpression(QStringLiteral(R"(^Missing \{ inserted)")), Texts::TexMissingOpeningBrace},
+        {QRegularExpression(QStringLiteral(R"(^Too many \}'s|^Extra \})")), Texts::TexExtraBrace},
+        {QRegularExpression(QStringLiteral(R"(^Misplaced alignment tab)")), Texts::TexMisplacedAmpersand},
+        {QRegularExpression(QStringLiteral(R"(^Extra alignment tab)")), Texts::TexTooManyColumns},
+        {QRegularExpression(QStringLiteral(R"(^Double (superscript|subscript))")), Texts::TexDoubleScript},
+        {QRegularExpression(QStringLiteral(R"(Lonely \\item)")), Texts::TexLonelyItem},
+        {QRegularExpression(QStringLiteral(R"(There's no line here to end)")), Texts::TexNoLineToEnd},
+        {QRegularExpression(QStringLiteral(R"(^Missing number)")), Texts::TexMissingNumber},
+        {QRegularExpression(QStringLiteral(R"(^Illegal unit of measure)")), Texts::TexIllegalUnit},
+        {QRegularExpression(QStringLiteral(R"(^TeX capacity exceeded)")), Texts::TexCapacityExceeded},
+        {QRegularExpression(QStringLiteral(R"(^Emergency stop)")), Texts::TexEmergencyStop},
+    };
+    for (const Explanation &e : table) {
+        if (e.pattern.match(message).hasMatch())
+            return e.text;
+    }
+    return QString();
+}
+
+// The sources named in the log, read once each, as lines; an unreadable one has none.
+class SourceLines
+{
+public:
+    explicit SourceLines(const QString &workDir)
+        : m_workDir(workDir)
+    {
+    }
+
+    const QStringList &of(const QString &logPath)
+    {
+        static const QStringList none;
+        if (m_workDir.isEmpty())
+            return none;
+        const QString path = QDir::cleanPath(QDir(m_workDir).filePath(QFile::decodeName(logPath.toLatin1())));
+        auto it = m_lines.find(path);
+        if (it == m_lines.end()) {
+            QByteArray bytes;
+            QStringList lines;
+            if (readRegularFile(path, MaxSourceSize, bytes))
+                lines = splitLines(decodeText(bytes, nullptr));
+            it = m_lines.insert(path, lines);
+        }
+        return *it;
+    }
+
+private:
+    QString m_workDir;
+    QHash<QString, QStringList> m_lines;
+};
+
+// The line (1-based) of the last "$" left open at the end of the text; 0: all closed.
+int openDollarLine(const QStringList &lines)
+{
+    int openedAt = 0;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString &line = lines.at(n);
+        for (qsizetype c = 0; c < line.size(); ++c) {
+            const QChar ch = line.at(c);
+            if (ch == u'\\') {
+                ++c; // an escaped character, "\$" and "\%" among them
+            } else if (ch == u'%') {
+                break;
+            } else if (ch == u'$') {
+                openedAt = openedAt ? 0 : n + 1;
+                if (c + 1 < line.size() && line.at(c + 1) == u'$')
+                    ++c; // "$$" opens or closes display math as one
+            }
+        }
+    }
+    return openedAt;
+}
+
+// The last line holding needle; 0: none.
+int lastLineWith(const QStringList &lines, const QString &needle)
+{
+    for (qsizetype n = lines.size() - 1; n >= 0; --n) {
+        if (lines.at(n).contains(needle))
+            return int(n) + 1;
+    }
+    return 0;
+}
+
+struct Place {
+    QString path;
+    int line = 0;
+};
+
+// Where an error that TeX noticed late began: in one of the files the error's file
+// read before (newest first), or in the error's file itself. Empty path: not found.
+Place traceToSource(const LatexError &error, const QString &errorPath, const QStringList &readBefore,
+                    const QString &runaway, SourceLines &sources)
+{
+    static const QRegularExpression unclosed(
+        QStringLiteral(R"(\\begin\{([^}]*)\} on input line (\d+) ended by \\end\{document\})"));
+    static const QRegularExpression runawayEnd(
+        QStringLiteral(R"(^(File ended while scanning use of|Paragraph ended before) (\\\S+))"));
+
+    if (const auto m = unclosed.match(error.message); m.hasMatch()) {
+        const QString begin = QStringLiteral("\\begin{") + m.captured(1) + u'}';
+        const int line = m.captured(2).toInt();
+        QStringList candidates = readBefore;
+        if (!errorPath.isEmpty())
+            candidates.append(errorPath);
+        for (const QString &path : candidates) {
+            const QStringList &lines = sources.of(path);
+            if (line <= lines.size() && lines.at(line - 1).contains(begin))
+                return {path, line};
+        }
+        // Unreadable sources: the line still belongs to the file read last.
+        return {candidates.isEmpty() ? QString() : candidates.first(), line};
+    }
+    if (const auto m = runawayEnd.match(error.message); m.hasMatch() && !readBefore.isEmpty()) {
+        // TeX shows the argument as it gathered it; its first word is in the source.
+        const QString start = runaway.trimmed().section(u' ', 0, 0);
+        const QString needle = start.size() > 1 ? start : m.captured(2);
+        for (const QString &path : readBefore) {
+            if (const int line = lastLineWith(sources.of(path), needle))
+                return {path, line};
+        }
+        return {};
+    }
+    if (error.message.startsWith(QStringLiteral("Missing $ inserted"))) {
+        for (const QString &path : readBefore) {
+            if (const int line = openDollarLine(sources.of(path)))
+                return {path, line};
+        }
+        return {};
+    }
+    if (error.message.startsWith(QStringLiteral("Unable to read an entire line")) && !errorPath.isEmpty()) {
+        const QStringList &lines = sources.of(errorPath);
+        const auto longest = std::max_element(lines.cbegin(), lines.cend(),
+                                              [](const QString &a, const QString &b) { return a.size() < b.size(); });
+        if (longest != lines.cend())
+            return {errorPath, int(longest - lines.cbegin()) + 1};
+    }
+    return {};
+}
+
 } // namespace
 
-std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &fallbackFile)
+std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &fallbackFile,
+                                          const QString &workDir)
 {
     const QStringList lines = logicalLines(log);
     // One entry per open parenthesis; empty where the parenthesis did not open a file.
     QList<QString> open;
+    // Per open parenthesis: the files read and closed within it, in order.
+    QList<QStringList> readWithin;
+    QStringList readAtTop;
+    const auto close = [&] {
+        const QString closed = open.takeLast();
+        const QStringList inner = readWithin.takeLast();
+        QStringList *parent = &readAtTop;
+        for (qsizetype k = open.size() - 1; k >= 0; --k) {
+            if (!open.at(k).isEmpty()) {
+                parent = &readWithin[k];
+                break;
+            }
+        }
+        // A non-file parenthesis passes what was read within it on to its file.
+        if (closed.isEmpty())
+            parent->append(inner);
+        else
+            parent->append(closed);
+    };
+    const auto scanParens = [&](const QString &line, qsizetype end) {
+        for (qsizetype c = 0; c < end; ++c) {
+            if (line.at(c) == u'(') {
+                open.append(fileAfterParen(line, c));
+                readWithin.append(QStringList());
+            } else if (line.at(c) == u')' && !open.isEmpty()) {
+                close();
+            }
+        }
+    };
+
     bool inBoxMaterial = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        if (line.startsWith(u'!')) {
-            LatexError error;
-            error.message = line.mid(1).trimmed();
-            for (auto it = open.crbegin(); it != open.crend(); ++it) {
-                if (!it->isEmpty()) {
-                    error.file = QFileInfo(*it).fileName();
-                    break;
-                }
-            }
-            if (error.file.isEmpty())
-                error.file = fallbackFile;
-            static const QRegularExpression lineNumber(QStringLiteral(R"(^l\.(\d+)(\s|$))"));
-            for (qsizetype j = i + 1; j < lines.size() && j <= i + MaxLinesToLineNumber; ++j) {
-                const QRegularExpressionMatch m = lineNumber.match(lines.at(j));
-                if (m.hasMatch()) {
-                    error.line = m.captured(1).toInt();
-                    break;
-                }
-            }
-            return error;
-        }
         // The material of an over- or underfull box is the document's own text, whose
-        // parentheses say nothing about files; it ends with an empty line.
+        // parentheses and exclamation marks say nothing; it ends with an empty line.
         if (inBoxMaterial) {
             inBoxMaterial = !line.isEmpty();
             continue;
         }
-        if (line.startsWith(QStringLiteral("Overfull \\")) || line.startsWith(QStringLiteral("Underfull \\")))
-            inBoxMaterial = true;
-        for (qsizetype c = 0; c < line.size(); ++c) {
-            if (line.at(c) == u'(')
-                open.append(fileAfterParen(line, c));
-            else if (line.at(c) == u')' && !open.isEmpty())
-                open.removeLast();
+        const qsizetype at = errorStart(line);
+        if (at < 0) {
+            if (line.startsWith(QStringLiteral("Overfull \\")) || line.startsWith(QStringLiteral("Underfull \\")))
+                inBoxMaterial = true;
+            scanParens(line, line.size());
+            continue;
         }
+        scanParens(line, at);
+
+        LatexError error;
+        error.message = fromLog(line.mid(at + 1).trimmed());
+        error.explanation = explanationOf(error.message);
+        QString errorPath;
+        QStringList readBefore = readAtTop;
+        for (qsizetype k = open.size() - 1; k >= 0; --k) {
+            if (!open.at(k).isEmpty()) {
+                errorPath = open.at(k);
+                readBefore = readWithin.at(k);
+                break;
+            }
+        }
+        std::reverse(readBefore.begin(), readBefore.end());
+        error.file = errorPath.isEmpty() ? fallbackFile : QFileInfo(fromLog(errorPath)).fileName();
+
+        static const QRegularExpression lineNumber(QStringLiteral(R"(^l\.(\d+)(\s|$))"));
+        qsizetype lineNumberAt = -1;
+        for (qsizetype j = i + 1; j < lines.size() && j <= i + MaxLinesToLineNumber; ++j) {
+            const QRegularExpressionMatch m = lineNumber.match(lines.at(j));
+            if (m.hasMatch()) {
+                error.line = m.captured(1).toInt();
+                lineNumberAt = j;
+                break;
+            }
+        }
+
+        const bool runaway = i >= 2 && lines.at(i - 2).startsWith(QStringLiteral("Runaway "));
+        SourceLines sources(workDir);
+        const Place origin = traceToSource(error, errorPath, readBefore, runaway ? lines.at(i - 1) : QString(), sources);
+        if (!origin.path.isEmpty()) {
+            error.file = QFileInfo(fromLog(origin.path)).fileName();
+            error.line = origin.line;
+        } else if (origin.line > 0) {
+            error.line = origin.line;
+        }
+
+        const qsizetype first = runaway ? i - 2 : i;
+        const qsizetype last = lineNumberAt >= 0 ? std::min(lineNumberAt + 1, lines.size() - 1)
+                                                 : std::min(i + 6, lines.size() - 1);
+        QStringList excerpt = lines.mid(first, last - first + 1);
+        if (first == i)
+            excerpt.first().remove(0, at); // the file name before a fatal error
+        error.excerpt = fromLog(excerpt.join(u'\n'));
+        return error;
     }
     return std::nullopt;
 }
 
-std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &fallbackFile)
+std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &fallbackFile,
+                                         const QString &workDir)
 {
     QFile file(logPath);
     if (!QFileInfo(logPath).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return FirstLatexError(file.read(MaxLogBytes), fallbackFile);
+    return FirstLatexError(file.read(MaxLogBytes), fallbackFile, workDir);
+}
+
+QString LatexLogTail(const QByteArray &log, int lineCount)
+{
+    QStringList lines = QString::fromLocal8Bit(log.right(64 * 1024)).split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.mid(std::max<qsizetype>(0, lines.size() - lineCount)).join(u'\n');
+}
+
+QString ReadLatexLogTail(const QString &logPath, int lineCount)
+{
+    QFile file(logPath);
+    if (!QFileInfo(logPath).isFile() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    if (file.size() > 64 * 1024)
+        file.seek(file.size() - 64 * 1024);
+    return LatexLogTail(file.read(64 * 1024), lineCount);
+}
+
+QString LatexErrorMessage(const LatexError &error)
+{
+    return Texts::TexErrorWithExplanation(error.explanation, error.message);
 }
 
 QString LatexErrorText(const LatexError &error)
 {
-    return Texts::LatexErrorAt(error.file, error.line, error.message);
+    return Texts::LatexErrorAt(error.file, error.line, LatexErrorMessage(error));
 }

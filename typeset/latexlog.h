@@ -10,21 +10,39 @@
 struct LatexError {
     QString file;
     int line = 0;
+    // TeX's text, unchanged.
     QString message;
+    // The error's German name ("Unbekannter Befehl"); empty for an error that has none.
+    QString explanation;
+    // The log's lines around the error, for the typesetting record.
+    QString excerpt;
 
     bool operator==(const LatexError &) const = default;
 };
 
-// The first line beginning with "!" in a latex log, with the file that was open then
-// and the "l.N" line that follows it. The open file is followed through the
-// parentheses TeX writes around every file it reads; lines that TeX wrapped at its
-// print width are joined first. fallbackFile names the error when no file can be made
-// out (an error before the first file opened). nullopt: the log holds no error.
-std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &fallbackFile);
+// The first error in a latex log: a "!" that begins a line, or one within a line
+// (TeX writes a fatal error right behind the file name it was reading). The open file
+// is followed through the parentheses TeX writes around every file it reads; lines
+// that TeX wrapped at its print width are joined first. fallbackFile names the error
+// when no file can be made out (an error before the first file opened).
+//
+// workDir is the directory latex ran in (the log names \input files relative to it).
+// With it, an error that TeX only noticed in the wrapper but that began in a source
+// the wrapper read (an unclosed environment, a runaway argument, an open "$") is
+// traced to that source and its line, read from the file. nullopt: no error.
+std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &fallbackFile,
+                                          const QString &workDir = QString());
 
 // Reads the log at path (at most its first few megabytes) and looks for the first
 // error; nullopt when there is none or the log cannot be read.
-std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &fallbackFile);
+std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &fallbackFile,
+                                         const QString &workDir = QString());
 
-// "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."
+// The last lines of a log, for a run that failed without a recognisable error.
+QString LatexLogTail(const QByteArray &log, int lineCount = 8);
+QString ReadLatexLogTail(const QString &logPath, int lineCount = 8);
+
+// The German name followed by TeX's text: the error column of a report.
+QString LatexErrorMessage(const LatexError &error);
+// "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl – Undefined control sequence."
 QString LatexErrorText(const LatexError &error);

@@ -4,6 +4,8 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +28,9 @@ public:
         std::function<void()> showHelpPage;
         // After a solution chain whose programs all started: show the task's PDFs again.
         std::function<void()> showTaskAgain;
+        // Set: a LaTeX error in a source of the task offers "Zur Stelle", which calls
+        // this with the source's path and the line.
+        std::function<void(const QString &path, int line)> goToSource;
     };
 
     PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks);
@@ -36,6 +41,9 @@ public:
     // directory, so the target's PDFs are rebuilt. Sets GhostScriptExe. True when every
     // program of the solution chain started.
     bool run(const QString &taskPath);
+    // What the last run did: each program with its arguments, and the part of latex's
+    // log around an error.
+    QString protocol() const { return m_protocol.join(QStringLiteral("\n\n")); }
 
 private:
     bool runChain(PdfChain::Document document, const QString &workDir);
@@ -45,4 +53,12 @@ private:
     Callbacks m_callbacks;
     Runner m_runner;
     const ProgramNames &m_names;
+    QStringList m_protocol;
+    // Shown once the notice is gone, so that nothing hides them.
+    struct Pending {
+        QString text;
+        QString source; // the task's file the error lies in; empty: none
+        int line = 0;
+    };
+    QList<Pending> m_pending;
 };

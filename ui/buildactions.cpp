@@ -83,14 +83,24 @@ bool BuildActions::canBuildBelow(const TreeNode *node, bool noTeX)
 
 void BuildActions::regeneratePdfs()
 {
+    regeneratePdfsOf(m_tree.selectedNode());
+}
+
+void BuildActions::regeneratePdfsOf(const TreeNode *task)
+{
+    if (!IsTaskNode(task))
+        return;
     PdfRegeneration regeneration(m_session.values(), m_dialogs,
                                  {
                                      // Lets go of the task's PDF before Ghostscript rewrites it.
                                      [this] { emit letGoOfDocument(); },
                                      [this] { emit selectionOutdated(); },
+                                     [this](const QString &path, int line) { emit sourceLineWanted(path, line); },
                                  });
     // For a link task the node's path is its target's directory.
-    regeneration.run(NodePath(m_tree.selectedNode()));
+    const QString dir = NodePath(task);
+    regeneration.run(dir);
+    m_protocols.insert(dir, regeneration.protocol());
 }
 
 void BuildActions::buildPdfsHere(bool all)
@@ -148,6 +158,7 @@ void BuildActions::showReport(const QList<BatchFailure> &failures, int total)
 {
     m_report = new ErrorReportWindow(failures, total, m_window);
     connect(m_report, &ErrorReportWindow::taskChosen, &m_tree, &TreePanel::selectTaskByDir);
+    connect(m_report, &ErrorReportWindow::sourceChosen, this, &BuildActions::sourceLineWanted);
     m_report->show();
 }
 

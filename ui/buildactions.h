@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -28,6 +29,11 @@ public:
 
     // Rebuilds the PDFs of the selected task.
     void regeneratePdfs();
+    // Rebuilds the PDFs of this task node.
+    void regeneratePdfsOf(const TreeNode *task);
+    // What the last typesetting of the task in dir (NodePath) ran, for "Protokoll";
+    // empty when it was not typeset in this session.
+    QString protocolOf(const QString &dir) const { return m_protocols.value(dir); }
     // Builds the PDFs of every task below start: the out-of-date ones, or all. Ends with
     // the error report or a short message.
     void buildPdfsBelow(const TreeNode *start, bool all);
@@ -51,6 +57,8 @@ signals:
     void selectionOutdated();
     // A document was made and is to be shown in front.
     void documentMade(const QString &pdf);
+    // "Zur Stelle" or a row of the error report: the source at path, at that line.
+    void sourceLineWanted(const QString &path, int line);
 
 private:
     void onContextMenuAboutToShow(const TreeNode *node);
@@ -65,6 +73,7 @@ private:
     WorksheetWindow *m_worksheet = nullptr;
     bool m_worksheetPlaced = false;
     QPointer<ErrorReportWindow> m_report;
+    QHash<QString, QString> m_protocols; // by task directory
     QAction *m_buildStale = nullptr;
     QAction *m_buildAll = nullptr;
     QAction *m_addToWorksheet = nullptr;

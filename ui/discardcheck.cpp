@@ -10,5 +10,6 @@ bool DiscardCheck(const TreeNode *selected, bool editorModified, Dialogs &dialog
         return true;
     if (!editorModified)
         return true;
-    return dialogs.confirm(Texts::DiscardChanges());
+    // Enter or Esc keeps the edits; only a deliberate Yes throws them away.
+    return dialogs.confirm(Texts::DiscardChanges(), Dialogs::Answer::No);
 }

@@ -3,6 +3,7 @@
 #include "util/texts.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +68,12 @@ void ErrorReportWindow::onItemActivated(QTreeWidgetItem *item)
     if (!item)
         return;
     const int index = item->data(0, Qt::UserRole).toInt();
-    if (index >= 0 && index < m_failures.size())
-        emit taskChosen(m_failures[index].dir);
+    if (index < 0 || index >= m_failures.size())
+        return;
+    const BatchFailure &f = m_failures[index];
+    // Only a file of the task itself: a wrapper or a header is not the teacher's to fix here.
+    if (f.line > 0 && !f.file.isEmpty() && !f.file.contains(u'/') && QFileInfo(f.dir + f.file).isFile())
+        emit sourceChosen(f.dir + f.file, f.line);
+    else
+        emit taskChosen(f.dir);
 }

@@ -12,7 +12,7 @@ class QTreeWidgetItem;
 // Lists the documents of a batch build that could not be made: the task's label, its
 // path below the root, the sheet, the file and line of the first LaTeX error and the
 // error itself. Double-clicking an entry asks for its task to be
-// selected in the tree. It does not block the main window, so the task can be looked
+// selected in the tree and its source opened at the error's line. It does not block the main window, so the task can be looked
 // at while the list stays open.
 class ErrorReportWindow : public QDialog
 {
@@ -26,6 +26,9 @@ public:
 signals:
     // The task directory (with trailing delimiter) of the entry the user chose.
     void taskChosen(const QString &dir);
+    // In place of taskChosen when the entry names a source of the task and a line: the
+    // source's path, to be opened in the editor at that line.
+    void sourceChosen(const QString &path, int line);
 
 private:
     void onItemActivated(QTreeWidgetItem *item);

@@ -3,6 +3,10 @@
 #include "settings/programvalues.h"
 #include "ui/buildactions.h"
 #include "ui/collectionjobs.h"
+#include "ui/documentview.h"
+#include "ui/editorpanel.h"
+#include "ui/pdfviewer.h"
+#include "ui/sourcepane.h"
 #include "ui/mainwindow.h"
 #include "ui/treepanel.h"
 #include "util/texts.h"
@@ -32,6 +36,7 @@ MainMenu::MainMenu(MainWindow &window)
     for (QMenu *menu : {m_file, m_collection, m_view})
         connect(menu, &QMenu::aboutToShow, this, &MainMenu::refresh);
     fillFileMenu();
+    fillEditMenu();
     fillCollectionMenu();
     fillViewMenu();
 }
@@ -56,8 +61,28 @@ void MainMenu::fillFileMenu()
     follow(add(m_file, Texts::MenuReloadFile, "reloadFileEntry", [&w] { w.reloadFile(); }),
            button("reloadFileButton"));
     m_file->addSeparator();
+    add(m_file, Texts::MenuRebuildTask, "rebuildTaskEntry", [&w] { w.rebuildSelectedTask(); },
+        QKeySequence(Qt::Key_F9));
+    follow(add(m_file, Texts::MenuProtocol, "protocolEntry", [&w] { w.showProtocol(); }),
+           button("protocolButton"));
+    m_file->addSeparator();
     // Closing runs the discard check.
     add(m_file, Texts::MenuQuit, "quitEntry", [&w] { w.close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MainMenu::fillEditMenu()
+{
+    // The editor's own entries: their keys work while the focus is in the editor.
+    auto *edit = new QMenu(Texts::MenuEdit, m_bar);
+    edit->setObjectName(QStringLiteral("editMenu"));
+    m_bar->insertMenu(m_collection->menuAction(), edit);
+    MainWindow &w = m_window;
+    EditorPanel *panel = w.sourcePane().editorPanel();
+    for (QAction *entry : {panel->findAction, panel->replaceAction, panel->goToLineAction}) {
+        edit->addAction(entry);
+        // From the menu the editor comes to the front first.
+        connect(entry, &QAction::triggered, this, [&w] { w.showEditorInFront(); });
+    }
 }
 
 void MainMenu::fillCollectionMenu()
@@ -124,6 +149,26 @@ void MainMenu::fillViewMenu()
            button("openCloseAllButton"));
     follow(add(m_view, Texts::MenuHelp, "helpEntry", [&w] { w.showHelp(); }, QKeySequence::HelpContents),
            button("helpButton"));
+    // The document view's keys (Ctrl++, Ctrl+-, Ctrl+P) work while the focus is in it.
+    m_view->addSeparator();
+    PdfViewer *viewer = w.documentView().viewer();
+    const struct {
+        const QString &text;
+        const char *name;
+        void (PdfViewer::*job)();
+        QWidget *button;
+    } pdfEntries[] = {
+        {Texts::MenuZoomIn, "zoomInEntry", &PdfViewer::zoomIn, viewer->zoomInButton},
+        {Texts::MenuZoomOut, "zoomOutEntry", &PdfViewer::zoomOut, viewer->zoomOutButton},
+        {Texts::MenuFitWidth, "fitWidthEntry", &PdfViewer::fitWidth, viewer->fitWidthButton},
+        {Texts::MenuFitPage, "fitPageEntry", &PdfViewer::fitPage, viewer->fitPageButton},
+        {Texts::MenuPrint, "printEntry", &PdfViewer::print, viewer->printButton},
+    };
+    for (const auto &e : pdfEntries)
+        follow(add(m_view, e.text, e.name, [viewer, job = e.job] { (viewer->*job)(); }), e.button);
+    follow(add(m_view, Texts::MenuOpenInViewer, "openInViewerEntry",
+               [viewer] { viewer->openExternallyButton->click(); }),
+           viewer->openExternallyButton);
 }
 
 QAction *MainMenu::add(QMenu *menu, const QString &text, const char *name, std::function<void()> job,

@@ -49,6 +49,7 @@ private:
     };
     void update(const Follower &f) const;
     void fillFileMenu();
+    void fillEditMenu();
     void fillCollectionMenu();
     void fillViewMenu();
     QPushButton *button(const char *name) const;

@@ -4,13 +4,18 @@
 #include "ui/buildactions.h"
 #include "ui/collectionkeeping.h"
 #include "ui/collectionsession.h"
+#include "ui/desktopopener.h"
 #include "ui/documentview.h"
+#include "ui/editorpanel.h"
 #include "ui/flowlayout.h"
 #include "ui/icons.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainmenu.h"
 #include "ui/newentrydialog.h"
+#include "ui/pdfviewer.h"
 #include "ui/placement.h"
+#include "ui/protocolwindow.h"
+#include "ui/sourceeditor.h"
 #include "ui/worksheetwindow.h"
 #include "ui/selectionstate.h"
 #include "ui/sourcepane.h"
@@ -29,6 +34,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -101,6 +107,7 @@ bool MainWindow::isTreeLoaded() const
 
 void MainWindow::setDesktopOpener(const QString &program)
 {
+    m_desktopOpener = program;
     m_treePanel->setDesktopOpener(program);
     m_sourcePane->setDesktopOpener(program);
 }
@@ -187,6 +194,8 @@ QWidget *MainWindow::buildToolRow()
     m_newEntry = button("newEntryButton", Texts::NewEntry);
     m_reloadTree = button("reloadTreeButton", Texts::ReloadTree);
     m_help = button("helpButton", Texts::Help);
+    m_protocolButton = button("protocolButton", Texts::ProtocolButton);
+    m_protocolButton->setEnabled(false);
 
     setTabOrder(m_sourcePane->editModeGroup(), m_reloadFile);
     setTabOrder(m_reloadFile, m_remakeOrSave);
@@ -215,6 +224,57 @@ void MainWindow::connectParts()
     connect(m_newEntry, &QPushButton::clicked, this, &MainWindow::newEntryOrCopy);
     connect(m_reloadTree, &QPushButton::clicked, this, &MainWindow::reloadTree);
     connect(m_help, &QPushButton::clicked, this, &MainWindow::showHelp);
+    connect(m_protocolButton, &QPushButton::clicked, this, &MainWindow::showProtocol);
+    connect(m_sourcePane, &SourcePane::modifiedChanged, this, &MainWindow::showEditedMark);
+    connect(m_sourcePane, &SourcePane::reloadWanted, this, &MainWindow::reloadFile);
+    connect(m_buildActions, &BuildActions::sourceLineWanted, this, &MainWindow::openSourceAt);
+    connect(m_documentView->viewer(), &PdfViewer::openExternallyRequested, this,
+            [this](const QString &path) { OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_dialogs); });
+}
+
+void MainWindow::showEditedMark(bool modified, const QString &fileName)
+{
+    setWindowTitle(modified ? Texts::EditedTitle(fileName) : Texts::MainCaption);
+}
+
+const TreeNode *MainWindow::selectedTask() const
+{
+    const TreeNode *node = selectedNode();
+    if (SelectionKindOf(node) == SelectionKind::Source)
+        node = node->parent();
+    return IsTaskNode(node) ? node : nullptr;
+}
+
+bool MainWindow::openSourceAt(const QString &path, int line)
+{
+    if (!m_treePanel->selectSourceByPath(path))
+        return false;
+    showInFront(m_sourcePane);
+    // Ready to type the fix.
+    m_sourcePane->setModeToIntern();
+    m_sourcePane->editor()->goToLine(line);
+    return true;
+}
+
+void MainWindow::rebuildSelectedTask()
+{
+    const TreeNode *task = selectedTask();
+    if (!task || values().noTeX)
+        return;
+    if (SelectionKindOf(selectedNode()) == SelectionKind::Source && m_sourcePane->isModified()) {
+        saveFile();
+        if (m_sourcePane->isModified())
+            return; // not saved: the old text would be typeset
+    }
+    m_buildActions->regeneratePdfsOf(task);
+}
+
+void MainWindow::showProtocol()
+{
+    const TreeNode *task = selectedTask();
+    if (!m_protocol)
+        m_protocol = new ProtocolWindow(this);
+    m_protocol->showProtocol(task ? m_buildActions->protocolOf(NodePath(task)) : QString());
 }
 
 void MainWindow::buildMenu()
@@ -226,6 +286,11 @@ void MainWindow::buildMenu()
 bool MainWindow::canSave() const
 {
     return m_remakeOrSave->isEnabled() && m_remakeOrSave->text() == Texts::SaveFile;
+}
+
+void MainWindow::showEditorInFront()
+{
+    showInFront(m_sourcePane);
 }
 
 void MainWindow::showInFront(QWidget *side)
@@ -281,6 +346,7 @@ void MainWindow::onSelectionChanged(TreeNode *node)
     const SelectionKind kind = SelectionKindOf(node);
     if (kind == SelectionKind::NoNode) {
         m_documentView->showHelp();
+        m_protocolButton->setEnabled(false);
         return;
     }
     const QString pdf = kind == SelectionKind::Task ? TaskPdf(node) : QString();
@@ -324,6 +390,7 @@ void MainWindow::onSelectionChanged(TreeNode *node)
     m_newEntry->setEnabled(state.newEntryEnabled);
     if (state.radioEnabled)
         m_sourcePane->editModeGroup()->setEnabled(*state.radioEnabled);
+    m_protocolButton->setEnabled(selectedTask() != nullptr);
     m_menu->refresh();
 }
 

@@ -15,6 +15,7 @@ class DocumentView;
 class LinkTargetChooser;
 class MainMenu;
 class NewEntryDialog;
+class ProtocolWindow;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -87,6 +88,16 @@ public:
     // The tool row offers "Datei speichern" and it is enabled.
     bool canSave() const;
     Dialogs &dialogs() const { return m_dialogs; }
+    // Brings the editor to the front (the editor's menu entries do first).
+    void showEditorInFront();
+    // Selects the source at path and puts the editor's cursor on that line ("Zur Stelle").
+    bool openSourceAt(const QString &path, int line);
+    // Rebuilds the PDFs of the selected task, or of the task whose source is selected
+    // (saved first when it holds edits).
+    void rebuildSelectedTask();
+    // "Protokoll": the last typesetting of the selected task.
+    void showProtocol();
+    ProtocolWindow *protocolWindow() const { return m_protocol; }
 
 signals:
     // The tree has been (re)loaded and is shown; also after "Struktur neu einlesen".
@@ -107,6 +118,8 @@ private:
     void showInFront(QWidget *side);
     void showDocument(const QString &pdf);
     void buildMenu();
+    void showEditedMark(bool modified, const QString &fileName);
+    const TreeNode *selectedTask() const;
     void onActivated(bool first);
     void runFirstActivationHook();
 
@@ -124,6 +137,9 @@ private:
     QPushButton *m_newEntry = nullptr;
     QPushButton *m_reloadTree = nullptr;
     QPushButton *m_help = nullptr;
+    QPushButton *m_protocolButton = nullptr;
+    ProtocolWindow *m_protocol = nullptr;
+    QString m_desktopOpener = QStringLiteral("xdg-open");
     // Made once and shown again for every new entry.
     NewEntryDialog *m_newEntryDialog = nullptr;
     LinkTargetChooser *m_linkChooser = nullptr;

@@ -2,22 +2,113 @@
 
 #include "util/texts.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPdfDocument>
-#include <QPdfView>
+#include <QPdfPageNavigator>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal ZoomStep = 1.25;
+constexpr qreal MinZoom = 0.1;
+constexpr qreal MaxZoom = 8.0;
+constexpr qreal PrintDpi = 300.0;
+
+QToolButton *toolButton(const QString &caption, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(caption);
+    button->setToolTip(caption);
+    button->setAccessibleName(caption);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
 
 PdfViewer::PdfViewer(QWidget *parent)
     : QWidget(parent)
     , m_note(new QLabel(this))
-    , m_stack(new QStackedLayout(this))
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolRow = new QWidget(this);
+    auto *row = new QHBoxLayout(toolRow);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
+    zoomOutButton = toolButton(Texts::ZoomOut, toolRow);
+    zoomOutButton->setText(QStringLiteral("−"));
+    zoomInButton = toolButton(Texts::ZoomIn, toolRow);
+    zoomInButton->setText(QStringLiteral("+"));
+    fitWidthButton = toolButton(Texts::FitWidth, toolRow);
+    fitPageButton = toolButton(Texts::FitPage, toolRow);
+    previousPageButton = toolButton(Texts::PreviousPage, toolRow);
+    previousPageButton->setArrowType(Qt::UpArrow);
+    nextPageButton = toolButton(Texts::NextPage, toolRow);
+    nextPageButton->setArrowType(Qt::DownArrow);
+    pageBox = new QSpinBox(toolRow);
+    pageBox->setAccessibleName(Texts::PageLabel);
+    pageBox->setPrefix(Texts::PageLabel + u' ');
+    pageCountLabel = new QLabel(toolRow);
+    printButton = toolButton(Texts::PrintPdf, toolRow);
+    openExternallyButton = toolButton(Texts::OpenInPdfViewer, toolRow);
+    for (QWidget *w : std::initializer_list<QWidget *>{zoomOutButton, zoomInButton, fitWidthButton, fitPageButton})
+        row->addWidget(w);
+    row->addSpacing(12);
+    for (QWidget *w : std::initializer_list<QWidget *>{previousPageButton, pageBox, pageCountLabel, nextPageButton})
+        row->addWidget(w);
+    row->addStretch(1);
+    row->addWidget(printButton);
+    row->addWidget(openExternallyButton);
+    layout->addWidget(toolRow);
+
+    auto *pages = new QWidget(this);
+    m_stack = new QStackedLayout(pages);
     m_note->setAlignment(Qt::AlignCenter);
     m_note->setWordWrap(true);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_note);
+    layout->addWidget(pages, 1);
     setAccessibleName(QStringLiteral("documentView"));
+
+    connect(zoomInButton, &QToolButton::clicked, this, &PdfViewer::zoomIn);
+    connect(zoomOutButton, &QToolButton::clicked, this, &PdfViewer::zoomOut);
+    connect(fitWidthButton, &QToolButton::clicked, this, &PdfViewer::fitWidth);
+    connect(fitPageButton, &QToolButton::clicked, this, &PdfViewer::fitPage);
+    connect(previousPageButton, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+    connect(nextPageButton, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    connect(pageBox, &QSpinBox::editingFinished, this, [this] { goToPage(pageBox->value() - 1); });
+    connect(printButton, &QToolButton::clicked, this, &PdfViewer::print);
+    connect(openExternallyButton, &QToolButton::clicked, this, [this] {
+        if (!m_path.isEmpty())
+            emit openExternallyRequested(m_path);
+    });
+    const auto key = [this](const QKeySequence &sequence, void (PdfViewer::*handler)()) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    key(QKeySequence::ZoomIn, &PdfViewer::zoomIn);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &PdfViewer::zoomIn); // "+" without Shift on German keyboards too
+    key(QKeySequence::ZoomOut, &PdfViewer::zoomOut);
+    key(QKeySequence::Print, &PdfViewer::print);
+    updatePageControls();
 }
 
 void PdfViewer::replaceView(QPdfDocument *document)
@@ -34,18 +125,23 @@ void PdfViewer::replaceView(QPdfDocument *document)
         m_document->deleteLater();
         m_document = nullptr;
     }
-    if (!document)
+    if (!document) {
+        updatePageControls();
         return;
+    }
     m_document = document;
     m_view = new QPdfView(this);
     m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    applyZoom();
     // A scroll bar that appears while the first page renders changes the width, and the
     // view then drops that page; keep the bar there from the start.
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewer::updatePageControls);
     m_stack->addWidget(m_view);
     m_stack->setCurrentWidget(m_view);
+    updatePageControls();
 }
 
 void PdfViewer::showNote(const QString &text)
@@ -74,4 +170,119 @@ void PdfViewer::showFile(const QString &path)
 int PdfViewer::pageCount() const
 {
     return m_document ? m_document->pageCount() : 0;
+}
+
+void PdfViewer::applyZoom()
+{
+    if (!m_view)
+        return;
+    m_view->setZoomMode(m_zoomMode);
+    if (m_zoomMode == QPdfView::ZoomMode::Custom)
+        m_view->setZoomFactor(m_zoomFactor);
+}
+
+void PdfViewer::setZoomFactor(qreal factor)
+{
+    // From a fitted view the steps start at the factor it shows now.
+    m_zoomFactor = std::clamp(factor, MinZoom, MaxZoom);
+    m_zoomMode = QPdfView::ZoomMode::Custom;
+    applyZoom();
+}
+
+void PdfViewer::zoomIn()
+{
+    setZoomFactor((m_view ? m_view->zoomFactor() : m_zoomFactor) * ZoomStep);
+}
+
+void PdfViewer::zoomOut()
+{
+    setZoomFactor((m_view ? m_view->zoomFactor() : m_zoomFactor) / ZoomStep);
+}
+
+void PdfViewer::fitWidth()
+{
+    m_zoomMode = QPdfView::ZoomMode::FitToWidth;
+    applyZoom();
+}
+
+void PdfViewer::fitPage()
+{
+    m_zoomMode = QPdfView::ZoomMode::FitInView;
+    applyZoom();
+}
+
+int PdfViewer::currentPage() const
+{
+    return m_view ? m_view->pageNavigator()->currentPage() : 0;
+}
+
+void PdfViewer::goToPage(int page)
+{
+    if (!m_view || pageCount() == 0)
+        return;
+    m_view->pageNavigator()->jump(std::clamp(page, 0, pageCount() - 1), QPointF(), m_view->pageNavigator()->currentZoom());
+}
+
+void PdfViewer::updatePageControls()
+{
+    const int pages = pageCount();
+    const bool shown = pages > 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{zoomInButton, zoomOutButton, fitWidthButton, fitPageButton,
+                                                       pageBox, printButton})
+        w->setEnabled(shown);
+    openExternallyButton->setEnabled(shown && !m_path.isEmpty());
+    const QSignalBlocker quiet(pageBox);
+    pageBox->setRange(shown ? 1 : 0, std::max(pages, 0));
+    pageBox->setValue(shown ? currentPage() + 1 : 0);
+    pageCountLabel->setText(shown ? Texts::PageOf(pages) : QString());
+    previousPageButton->setEnabled(shown && currentPage() > 0);
+    nextPageButton->setEnabled(shown && currentPage() < pages - 1);
+}
+
+bool PdfViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y() / 120;
+            if (steps != 0)
+                setZoomFactor(m_view->zoomFactor() * std::pow(ZoomStep, steps));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PdfViewer::print()
+{
+    if (!m_document || pageCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(m_path).fileName());
+    printer.setFromTo(1, pageCount());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int from = printer.fromPage();
+    int to = printer.toPage();
+    if (from == 0 && to == 0) {
+        from = 1;
+        to = pageCount();
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    for (int page = from - 1; page < to; ++page) {
+        if (page > from - 1)
+            printer.newPage();
+        const QRect target = painter.viewport();
+        const QSizeF points = m_document->pagePointSize(page);
+        const QSize size = points.scaled(target.size(), Qt::KeepAspectRatio).toSize();
+        // 300 dpi is sharp on paper; the printer's full resolution would take
+        // hundreds of megabytes per page.
+        const QImage image = m_document->render(page, (points * PrintDpi / 72.0).toSize());
+        painter.drawImage(QRect(target.topLeft(), size), image);
+    }
+    painter.end();
 }

@@ -105,7 +105,8 @@ private:
 };
 
 QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                   QMessageBox::StandardButtons buttons)
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, QApplication::applicationName(), QtDialogs::displayText(text), buttons,
                     parent);
@@ -115,6 +116,10 @@ QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, cons
         no->setText(QStringLiteral("Nein"));
     if (auto *ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("OK"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    if (box.button(QMessageBox::No))
+        box.setEscapeButton(QMessageBox::No);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -144,10 +149,31 @@ void QtDialogs::warning(const QString &text)
     runBox(m_parent, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
-bool QtDialogs::confirm(const QString &text)
+bool QtDialogs::confirm(const QString &text, Answer defaultAnswer)
 {
-    return runBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No)
+    return runBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                  defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+int QtDialogs::choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), displayText(text),
+                    QMessageBox::NoButton, m_parent);
+    QList<QPushButton *> pushButtons;
+    for (const QString &caption : buttons) {
+        // Their own roles would let the style reorder them; the caller's order holds.
+        QPushButton *button = box.addButton(caption, QMessageBox::ActionRole);
+        button->setAccessibleName(caption);
+        pushButtons.append(button);
+    }
+    if (defaultButton >= 0 && defaultButton < pushButtons.size())
+        box.setDefaultButton(pushButtons.at(defaultButton));
+    if (escapeButton >= 0 && escapeButton < pushButtons.size())
+        box.setEscapeButton(pushButtons.at(escapeButton));
+    box.exec();
+    const int pressed = int(pushButtons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return pressed >= 0 ? pressed : escapeButton;
 }
 
 QString QtDialogs::chooseDirectory()

@@ -14,7 +14,8 @@ public:
 
     void message(const QString &text) override;
     void warning(const QString &text) override;
-    bool confirm(const QString &text) override;
+    bool confirm(const QString &text, Answer defaultAnswer = Answer::Yes) override;
+    int choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton) override;
     QString chooseDirectory() override;
     QString chooseFolder(const QString &title) override;
     std::unique_ptr<Notice> notice(const QString &text) override;

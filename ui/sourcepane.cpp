@@ -5,7 +5,10 @@
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/discardcheck.h"
-#include "ui/editorfile.h"
+#include "ui/editorpanel.h"
+#include "ui/savecheck.h"
+#include "ui/sourceeditor.h"
+#include "util/editorfile.h"
 #include "ui/scrollbarrule.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
@@ -13,6 +16,8 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,17 +35,19 @@ SourcePane::SourcePane(Dialogs &dialogs, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_editor = new QPlainTextEdit(this);
+    m_panel = new EditorPanel(this);
+    m_editor = m_panel->editor;
     m_editor->setObjectName(QStringLiteral("sourceEditor"));
     m_editor->setAccessibleName(QStringLiteral("Quelltext"));
-    // Half again the window's font, as the sources are read and typed at length.
-    QFont font = m_editor->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
+    // The fixed-width font, a quarter larger than the window's text, as the sources
+    // are read and typed at length.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(std::max(font.pointSizeF(), QWidget::font().pointSizeF()) * 1.25);
     m_editor->setFont(font);
     m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_editor->setTabChangesFocus(false); // Tab types a tab
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(m_editor);
+    column->addWidget(m_panel);
 
     m_modeGroup = new QGroupBox(Texts::EditGroup, this);
     m_modeGroup->setObjectName(QStringLiteral("editModeGroup"));
@@ -62,6 +69,8 @@ SourcePane::SourcePane(Dialogs &dialogs, QWidget *parent)
             onModeChosen();
     });
     connect(m_editor, &QPlainTextEdit::textChanged, this, &SourcePane::edited);
+    connect(m_editor->document(), &QTextDocument::modificationChanged, this,
+            [this](bool modified) { emit modifiedChanged(modified, m_fileName); });
 }
 
 bool SourcePane::loadSource(const TreeNode *node)
@@ -75,8 +84,10 @@ bool SourcePane::loadSource(const TreeNode *node)
     }
     m_encoding = file.encoding;
     m_showOnly = !file.writable;
+    m_fingerprint = file.fingerprint;
+    m_fileName = QFileInfo(path).fileName();
     if (text() != file.text)
-        m_editor->setPlainText(file.text);
+        m_editor->setSourceText(file.text);
     m_editor->document()->setModified(false);
     // Editing it here would write it back altered; "extern" stays open to the user.
     m_modes->button(ModeIntern)->setEnabled(file.writable);
@@ -95,13 +106,28 @@ bool SourcePane::save()
         m_dialogs.warning(Texts::SourceReadOnly(path));
         return false;
     }
+    switch (SaveCheck(path, m_fingerprint, m_dialogs)) {
+    case SaveCheckAnswer::Save:
+        break;
+    case SaveCheckAnswer::Reload:
+        emit reloadWanted();
+        return false;
+    case SaveCheckAnswer::Cancel:
+        return false;
+    }
     QString error;
-    if (!EditorFile::write(path, EditorFile::fileText(text()), m_encoding, &error)) {
+    if (!EditorFile::write(path, EditorFile::fileText(text()), m_encoding, &error, &m_fingerprint)) {
         m_dialogs.warning(Texts::CannotWriteFile(path, error));
         return false;
     }
     m_editor->document()->setModified(false);
     return true;
+}
+
+void SourcePane::setModeToIntern()
+{
+    if (m_modes->button(ModeIntern)->isEnabled() && m_modeGroup->isEnabled())
+        m_modes->button(ModeIntern)->setChecked(true);
 }
 
 bool SourcePane::isModified() const

@@ -7,9 +7,10 @@
 #include <functional>
 
 class Dialogs;
+class EditorPanel;
 class QButtonGroup;
 class QGroupBox;
-class QPlainTextEdit;
+class SourceEditor;
 class TreeNode;
 
 // The source side of the content area: the editor of a task's .tex file, its edit
@@ -23,7 +24,9 @@ public:
 
     SourcePane(Dialogs &dialogs, QWidget *parent = nullptr);
 
-    QPlainTextEdit *editor() const { return m_editor; }
+    SourceEditor *editor() const { return m_editor; }
+    // The editor with its find bar.
+    EditorPanel *editorPanel() const { return m_panel; }
     QGroupBox *editModeGroup() const { return m_modeGroup; }
     // The node whose file "extern" opens: the tree's selection.
     void setSelectedNode(std::function<TreeNode *()> selected) { m_selected = std::move(selected); }
@@ -32,8 +35,12 @@ public:
     // Loads a source into the editor; false, with a message, when it cannot be read.
     bool loadSource(const TreeNode *node);
     // Writes the editor's text to the file last selected; false, with a message, when
-    // that failed (text and mark stay so the user can try again).
+    // that failed (text and mark stay so the user can try again). A file changed on
+    // disk since it was loaded is only overwritten when the user says so; asked to
+    // load it again instead, reloadWanted() follows.
     bool save();
+    // "intern": the editor takes typing (when the file may be edited here).
+    void setModeToIntern();
     bool isModified() const;
     // The editor's text exactly, no-break spaces included.
     QString text() const;
@@ -55,12 +62,19 @@ public:
 signals:
     // The user or a load changed the text.
     void edited();
+    // Whether the editor's text differs from the file now, and the file's name.
+    void modifiedChanged(bool modified, const QString &fileName);
+    // The user chose to see the file as it is on disk now.
+    void reloadWanted();
 
 private:
     void onModeChosen();
 
     Dialogs &m_dialogs;
-    QPlainTextEdit *m_editor = nullptr;
+    EditorPanel *m_panel = nullptr;
+    SourceEditor *m_editor = nullptr;
+    QString m_fileName;        // of the file last loaded
+    QByteArray m_fingerprint;  // its bytes as last read or written
     QGroupBox *m_modeGroup = nullptr;
     QButtonGroup *m_modes = nullptr;
     std::function<TreeNode *()> m_selected;

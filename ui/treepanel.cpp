@@ -5,6 +5,7 @@
 #include "ui/desktopopener.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
+#include "ui/selectionstate.h"
 #include "ui/treemodel.h"
 #include "collection/treesearch.h"
 #include "util/stringutil.h"
@@ -123,6 +124,18 @@ bool TreePanel::selectTaskByDir(const QString &dir)
 {
     for (TreeNode *node = m_tree.first(); node; node = node->next()) {
         if (IsTaskNode(node) && NodePath(node) == dir) {
+            const bool selected = selectNode(node);
+            scrollToNode(node);
+            return selected;
+        }
+    }
+    return false;
+}
+
+bool TreePanel::selectSourceByPath(const QString &path)
+{
+    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
+        if (SelectionKindOf(node) == SelectionKind::Source && ExcludeBackslash(NodePath(node)) == path) {
             const bool selected = selectNode(node);
             scrollToNode(node);
             return selected;

@@ -39,6 +39,9 @@ public:
     // Selects the first task node showing this directory (trailing delimiter) and
     // scrolls to it.
     bool selectTaskByDir(const QString &dir);
+    // Selects the source node of the file at path (no trailing delimiter) and scrolls
+    // to it; for a task of several nodes the first one.
+    bool selectSourceByPath(const QString &path);
     void scrollToNode(const TreeNode *node);
     void expandWithAllBelow(const TreeNode *node);
 

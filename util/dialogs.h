@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,8 +39,14 @@ public:
     virtual void message(const QString &text) = 0;
     // A warning with an OK button.
     virtual void warning(const QString &text) = 0;
-    // A question with Yes and No; true for Yes.
-    virtual bool confirm(const QString &text) = 0;
+    enum class Answer { Yes, No };
+    // A question with Yes and No; true for Yes. Enter gives defaultAnswer; Esc gives No.
+    // Where Yes throws work away, No is the default.
+    virtual bool confirm(const QString &text, Answer defaultAnswer = Answer::Yes) = 0;
+    // A message or question with the given buttons, left to right; the index of the
+    // button pressed. Enter presses defaultButton, Esc and closing the box escapeButton.
+    virtual int choose(const QString &text, const QStringList &buttons, int defaultButton,
+                       int escapeButton) = 0;
     // The simple directory chooser of the command-line modes. Returns the chosen or
     // typed directory, which may not exist yet; empty on Cancel.
     virtual QString chooseDirectory() = 0;

@@ -102,7 +102,10 @@ bool writeBackup(const QString &backup, const QByteArray &old, mode_t mode, QStr
 
 // For a file whose identity a rename would lose: the inode stays, so its owner, group,
 // mode and other links stay with it. The backup copy covers a crash in between.
-bool writeInPlace(const QString &path, const QByteArray &data, const struct stat &st, QString *error)
+// backupBeside false: the folder takes no new file, so the old text is kept only in
+// memory while the file is written.
+bool writeInPlace(const QString &path, const QByteArray &data, const struct stat &st, QString *error,
+                  bool backupBeside = true)
 {
     QByteArray old;
     QString reason;
@@ -111,24 +114,29 @@ bool writeInPlace(const QString &path, const QByteArray &data, const struct stat
         return false;
     }
     const QFileInfo info(path);
-    QString backup = info.dir().filePath(BackupCopyName(info.fileName()));
-    // A backup left by an earlier interrupted save is the only copy of that old text.
-    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
-        backup = info.dir().filePath(BackupCopyName(info.fileName()) + u'-' + QString::number(n));
-    if (!writeBackup(backup, old, st.st_mode, &reason)) {
-        setError(error, reason);
-        return false;
+    QString backup;
+    if (backupBeside) {
+        backup = info.dir().filePath(BackupCopyName(info.fileName()));
+        // A backup left by an earlier interrupted save is the only copy of that old text.
+        for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
+            backup = info.dir().filePath(BackupCopyName(info.fileName()) + u'-' + QString::number(n));
+        if (!writeBackup(backup, old, st.st_mode, &reason)) {
+            setError(error, reason);
+            return false;
+        }
     }
 
     const int fd = ::open(nativeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         setError(error, LastErrorText(errno));
-        QFile::remove(backup);
+        if (backupBeside)
+            QFile::remove(backup);
         return false;
     }
     if (overwrite(fd, data)) {
         ::close(fd);
-        QFile::remove(backup);
+        if (backupBeside)
+            QFile::remove(backup);
         return true;
     }
     const int code = errno;
@@ -136,7 +144,10 @@ bool writeInPlace(const QString &path, const QByteArray &data, const struct stat
     const bool restored = overwrite(fd, old);
     ::close(fd);
     if (restored) {
-        QFile::remove(backup);
+        if (backupBeside)
+            QFile::remove(backup);
+        setError(error, LastErrorText(code));
+    } else if (!backupBeside) {
         setError(error, LastErrorText(code));
     } else {
         setError(error, LastErrorText(code) + Texts::CrLf + Texts::BackupKept(backup));
@@ -257,6 +268,13 @@ bool writeFileSafely(const QString &path, const QByteArray &data, QString *error
     file.setDirectWriteFallback(false);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
+#ifndef Q_OS_WIN
+        const int code = errno;
+        // A colleague's folder that takes no new file, holding a file this user may
+        // write: the file itself is written.
+        if (exists && (code == EACCES || code == EPERM) && ::access(nativeName(path).constData(), W_OK) == 0)
+            return writeInPlace(path, data, st, error, false);
+#endif
         setError(error, reasonOf(file, errno));
         return false;
     }

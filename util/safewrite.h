@@ -21,7 +21,9 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QSt
 // failure never leaves a half-written file. An existing target keeps its exact mode
 // bits, its owner and group. Where the rename cannot keep them (a hard-linked file, a
 // file of another owner or group that may not be given away) the file is written in
-// place after a backup copy beside it, which is removed once the write succeeded.
+// place after a backup copy beside it, which is removed once the write succeeded. A
+// file this user may write in a folder that takes no new file is written in place
+// with the old content kept in memory and written back when the write fails.
 // False with the system's reason in *error; the target then holds its old content.
 bool writeFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);
 

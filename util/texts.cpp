@@ -453,3 +453,56 @@ QString FullTextStatus(int hits, int files, bool running)
 }
 
 } // namespace Texts
+
+// The daily loop: the source editor, LaTeX errors, the document view
+namespace Texts {
+
+QString TexErrorWithExplanation(const QString &explanation, const QString &message)
+{
+    return explanation.isEmpty() ? message : explanation + QStringLiteral(" – ") + message;
+}
+
+QString LatexFailedWithoutError(const QString &logTail)
+{
+    QString text = QStringLiteral("LaTeX ist ohne erkennbare Fehlermeldung gescheitert.");
+    if (!logTail.isEmpty())
+        text += CrLf + QStringLiteral("Die letzten Zeilen des Protokolls:") + CrLf + logTail;
+    return text;
+}
+
+QString ProtocolStep(const QString &program, const QString &arguments, int exitCode)
+{
+    const QString line = program + u' ' + arguments;
+    if (exitCode == ProtocolUnknownExit)
+        return line;
+    if (exitCode == ProtocolCrashed)
+        return line + QStringLiteral("\n  → abgestürzt");
+    return line + QStringLiteral("\n  → Rückgabewert ") + QString::number(exitCode);
+}
+
+QString ProtocolNotStarted(const QString &program, const QString &arguments)
+{
+    return program + u' ' + arguments + QStringLiteral("\n  → konnte nicht gestartet werden");
+}
+
+QString Replaced(int count)
+{
+    return count == 1 ? QStringLiteral("1 Stelle ersetzt") : QStringLiteral("%1 Stellen ersetzt").arg(count);
+}
+
+QString GoToLinePrompt(int lines)
+{
+    return QStringLiteral("Zeile (1 bis %1):").arg(lines);
+}
+
+QString PageOf(int pages)
+{
+    return QStringLiteral("von %1").arg(pages);
+}
+
+QString EditedTitle(const QString &fileName)
+{
+    return fileName + QStringLiteral("* – ") + MainCaption;
+}
+
+} // namespace Texts

@@ -260,3 +260,92 @@ inline const QString NeedsDisplay = QStringLiteral(
     "Zettora braucht hierfür eine grafische Oberfläche, es ist aber keine Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY).");
 
 } // namespace Texts
+
+// The daily loop: the source editor, LaTeX errors, the document view
+namespace Texts {
+// German names of TeX's common errors, shown before TeX's own text
+inline const QString TexUndefinedCommand = QStringLiteral("Unbekannter Befehl");
+inline const QString TexEnvironmentNotClosed = QStringLiteral("Umgebung nicht geschlossen");
+inline const QString TexEnvironmentMismatch = QStringLiteral("Umgebung falsch geschlossen");
+inline const QString TexUnknownEnvironment = QStringLiteral("Unbekannte Umgebung");
+inline const QString TexMathNotEnded = QStringLiteral("Mathe-Modus nicht beendet");
+inline const QString TexFileNotFound = QStringLiteral("Datei nicht gefunden");
+inline const QString TexLineTooLong = QStringLiteral("Zeile zu lang");
+inline const QString TexArgumentNotEnded = QStringLiteral("Klammer } fehlt, das Argument endet nicht");
+inline const QString TexParagraphInArgument = QStringLiteral("Leerzeile im Argument, wohl fehlt eine Klammer }");
+inline const QString TexMissingClosingBrace = QStringLiteral("Klammer } fehlt");
+inline const QString TexMissingOpeningBrace = QStringLiteral("Klammer { fehlt");
+inline const QString TexExtraBrace = QStringLiteral("Klammer } zu viel");
+inline const QString TexMisplacedAmpersand = QStringLiteral("& außerhalb einer Tabelle");
+inline const QString TexTooManyColumns = QStringLiteral("Zu viele Spalten in der Tabellenzeile");
+inline const QString TexDoubleScript = QStringLiteral("Doppelter Exponent oder Index");
+inline const QString TexLonelyItem = QStringLiteral("\\item außerhalb einer Liste");
+inline const QString TexNoLineToEnd = QStringLiteral("Zeilenumbruch ohne Text davor");
+inline const QString TexMissingNumber = QStringLiteral("Zahl fehlt");
+inline const QString TexIllegalUnit = QStringLiteral("Ungültige Maßeinheit");
+inline const QString TexCapacityExceeded = QStringLiteral("Speicher von TeX erschöpft (Endlosschleife?)");
+inline const QString TexEmergencyStop = QStringLiteral("LaTeX hat abgebrochen");
+// "Umgebung nicht geschlossen – LaTeX Error: …": the German name, then TeX's text
+QString TexErrorWithExplanation(const QString &explanation, const QString &message);
+// A failed latex run whose log names no error: the log's last lines follow
+QString LatexFailedWithoutError(const QString &logTail);
+// The typesetting record ("Protokoll")
+inline const QString ProtocolTitle = QStringLiteral("Protokoll");
+inline const QString ProtocolButton = QStringLiteral("Protokoll");
+inline const QString ProtocolNone = QStringLiteral("Die ausgewählte Aufgabe wurde in dieser Sitzung noch nicht gesetzt.");
+inline const QString ProtocolLogExcerpt = QStringLiteral("Aus dem Protokoll von LaTeX:");
+// exitCode: the program's, or one of these two
+inline constexpr int ProtocolUnknownExit = -1000;
+inline constexpr int ProtocolCrashed = -1;
+QString ProtocolStep(const QString &program, const QString &arguments, int exitCode);
+QString ProtocolNotStarted(const QString &program, const QString &arguments);
+inline const QString GoToSource = QStringLiteral("Zur Stelle");
+inline const QString Ok = QStringLiteral("OK");
+// Saving a file that changed on disk since it was loaded
+inline const QString FileChangedOnDisk = QStringLiteral(
+    "Die Datei wurde inzwischen außerhalb von Zettora geändert. Trotzdem speichern?");
+inline const QString FileDeletedOnDisk = QStringLiteral(
+    "Die Datei wurde inzwischen außerhalb von Zettora gelöscht. Trotzdem speichern?");
+inline const QString SaveAnyway = QStringLiteral("Speichern");
+inline const QString ReloadFromDisk = QStringLiteral("Datei neu laden");
+// The find and replace bar, go to line
+inline const QString FindLabel = QStringLiteral("Suchen:");
+inline const QString ReplaceLabel = QStringLiteral("Ersetzen durch:");
+inline const QString FindNext = QStringLiteral("Weiter");
+inline const QString FindPrevious = QStringLiteral("Zurück");
+inline const QString ReplaceOne = QStringLiteral("Ersetzen");
+inline const QString ReplaceAll = QStringLiteral("Alle ersetzen");
+inline const QString MatchCase = QStringLiteral("Groß/klein");
+inline const QString CloseBar = QStringLiteral("Schließen");
+inline const QString NotFound = QStringLiteral("Nicht gefunden");
+QString Replaced(int count);
+inline const QString GoToLineTitle = QStringLiteral("Gehe zu Zeile");
+QString GoToLinePrompt(int lines);
+// The document view
+inline const QString ZoomIn = QStringLiteral("Vergrößern");
+inline const QString ZoomOut = QStringLiteral("Verkleinern");
+inline const QString FitWidth = QStringLiteral("Seitenbreite");
+inline const QString FitPage = QStringLiteral("Ganze Seite");
+inline const QString PreviousPage = QStringLiteral("Vorige Seite");
+inline const QString NextPage = QStringLiteral("Nächste Seite");
+inline const QString PageLabel = QStringLiteral("Seite");
+QString PageOf(int pages);
+inline const QString PrintPdf = QStringLiteral("Drucken …");
+inline const QString OpenInPdfViewer = QStringLiteral("Im PDF-Betrachter öffnen");
+inline const QString PrintFailed = QStringLiteral("Das Dokument konnte nicht gedruckt werden.");
+// The menu entries and the window title of the editor
+inline const QString MenuEdit = QStringLiteral("&Bearbeiten");
+inline const QString MenuFind = QStringLiteral("&Suchen …");
+inline const QString MenuReplace = QStringLiteral("&Ersetzen …");
+inline const QString MenuGoToLine = QStringLiteral("&Gehe zu Zeile …");
+inline const QString MenuRebuildTask = QStringLiteral("PDFs der Aufgabe neu &erzeugen");
+inline const QString MenuProtocol = QStringLiteral("&Protokoll");
+inline const QString MenuZoomIn = QStringLiteral("PDF &vergrößern");
+inline const QString MenuZoomOut = QStringLiteral("PDF ver&kleinern");
+inline const QString MenuFitWidth = QStringLiteral("PDF auf Seiten&breite");
+inline const QString MenuFitPage = QStringLiteral("PDF als ganze &Seite");
+inline const QString MenuPrint = QStringLiteral("PDF &drucken …");
+inline const QString MenuOpenInViewer = QStringLiteral("PDF im PDF-&Betrachter öffnen");
+// "Aufgabe.tex* – Zettora" while the editor's text differs from the file
+QString EditedTitle(const QString &fileName);
+} // namespace Texts

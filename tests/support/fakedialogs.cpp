@@ -51,18 +51,28 @@ private:
 
 void FakeDialogs::message(const QString &text)
 {
-    shown.append({Kind::Message, text});
+    shown.append({Kind::Message, text, {}, openNotices + openProgress > 0});
 }
 
 void FakeDialogs::warning(const QString &text)
 {
-    shown.append({Kind::Warning, text});
+    shown.append({Kind::Warning, text, {}, openNotices + openProgress > 0});
 }
 
-bool FakeDialogs::confirm(const QString &text)
+bool FakeDialogs::confirm(const QString &text, Answer defaultAnswer)
 {
-    shown.append({Kind::Confirm, text});
+    shown.append({Kind::Confirm, text,
+                  defaultAnswer == Answer::Yes ? QStringList{"Ja", "Nein"} : QStringList{"Nein", "Ja"}});
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+}
+
+int FakeDialogs::choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton)
+{
+    QStringList order = buttons;
+    if (defaultButton >= 0 && defaultButton < order.size())
+        order.move(defaultButton, 0);
+    shown.append({Kind::Choose, text, order, openNotices + openProgress > 0});
+    return chooseAnswers.isEmpty() ? escapeButton : chooseAnswers.takeFirst();
 }
 
 QString FakeDialogs::chooseDirectory()

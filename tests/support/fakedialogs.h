@@ -11,15 +11,21 @@
 class FakeDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, Warning, Confirm, ChooseDirectory, ChooseFolder, Notice, Progress };
+    enum class Kind { Message, Warning, Confirm, Choose, ChooseDirectory, ChooseFolder, Notice, Progress };
     struct Shown {
         Kind kind;
         QString text;
+        // Confirm and Choose: the buttons, the default one first ("Nein" for a confirm
+        // whose default answer is No).
+        QStringList buttons = {};
+        // A notice or progress window was open when it was shown (and hid it).
+        bool covered = false;
     };
 
     void message(const QString &text) override;
     void warning(const QString &text) override;
-    bool confirm(const QString &text) override;
+    bool confirm(const QString &text, Answer defaultAnswer = Answer::Yes) override;
+    int choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton) override;
     QString chooseDirectory() override;
     QString chooseFolder(const QString &title) override;
     std::unique_ptr<Notice> notice(const QString &text) override;
@@ -31,6 +37,7 @@ public:
 
     QList<Shown> shown;
     QList<bool> confirmAnswers;      // taken from the front
+    QList<int> chooseAnswers;        // button indexes, from the front; none: the escape button
     QStringList directoryAnswers;    // for chooseDirectory
     QStringList folderAnswers;       // for chooseFolder
     int openNotices = 0;

@@ -2,6 +2,7 @@
 
 #include "util/textfile.h"
 
+#include <QByteArray>
 #include <QString>
 
 // A source file as the editor holds it: the text with LF line ends and the encoding
@@ -13,6 +14,9 @@ struct EditorFile {
     // Not so for bytes the encoding cannot decode, or for characters the editor turns
     // into line breaks; such a file is only shown.
     bool writable = true;
+    // The bytes as read, reduced to a digest: saving compares it with the file on disk
+    // to notice a change made meanwhile by someone else.
+    QByteArray fingerprint;
 
     // False with the reason when the file cannot be read: a FIFO, a device or a file
     // above MaxSourceSize is refused without reading it.
@@ -24,7 +28,14 @@ struct EditorFile {
     // at the end.
     static QString fileText(const QString &editorText);
 
-    // Writes fileText in the given encoding, with its mark, safely.
+    // Writes fileText in the given encoding, with its mark, safely. *fingerprint
+    // becomes the written bytes' digest.
     static bool write(const QString &path, const QString &fileText, TextEncoding encoding,
-                      QString *error);
+                      QString *error, QByteArray *fingerprint = nullptr);
+
+    // What became of the file since it was read or written with this fingerprint. One
+    // that cannot be read any more (replaced by a FIFO, unreadable) counts as changed.
+    enum class DiskChange { Unchanged, Changed, Deleted };
+    static DiskChange diskChange(const QString &path, const QByteArray &fingerprint);
+    static QByteArray fingerprintOf(const QByteArray &bytes);
 };

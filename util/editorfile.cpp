@@ -1,6 +1,9 @@
-#include "ui/editorfile.h"
+#include "util/editorfile.h"
 
 #include "util/stringutil.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
 
 bool EditorFile::editorKeeps(const QString &text)
 {
@@ -13,6 +16,11 @@ bool EditorFile::editorKeeps(const QString &text)
     return true;
 }
 
+QByteArray EditorFile::fingerprintOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
 bool EditorFile::read(const QString &path, EditorFile &out, QString *error)
 {
     QByteArray bytes;
@@ -20,6 +28,7 @@ bool EditorFile::read(const QString &path, EditorFile &out, QString *error)
         return false;
     QString text = decodeText(bytes, &out.encoding);
     out.writable = encodeText(text, out.encoding) == bytes && editorKeeps(text);
+    out.fingerprint = fingerprintOf(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     out.text = text;
@@ -36,7 +45,22 @@ QString EditorFile::fileText(const QString &editorText)
 }
 
 bool EditorFile::write(const QString &path, const QString &fileText, TextEncoding encoding,
-                       QString *error)
+                       QString *error, QByteArray *fingerprint)
 {
-    return writeFileSafely(path, encodeText(fileText, encoding), error);
+    const QByteArray bytes = encodeText(fileText, encoding);
+    if (!writeFileSafely(path, bytes, error))
+        return false;
+    if (fingerprint)
+        *fingerprint = fingerprintOf(bytes);
+    return true;
+}
+
+EditorFile::DiskChange EditorFile::diskChange(const QString &path, const QByteArray &fingerprint)
+{
+    if (!QFileInfo::exists(path))
+        return DiskChange::Deleted;
+    QByteArray bytes;
+    if (!readRegularFile(path, MaxSourceSize, bytes))
+        return DiskChange::Changed;
+    return fingerprintOf(bytes) == fingerprint ? DiskChange::Unchanged : DiskChange::Changed;
 }
