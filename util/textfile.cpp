@@ -72,6 +72,14 @@ QList<QByteArray> splitRawLines(const QByteArray &body, TextEncoding encoding)
     return lines;
 }
 
+// The mark is gone already: a U+FEFF at the start of the body is the text's own
+// character (Qt's decoders would drop it and the text would change on every save).
+QString decodeKeepingFeff(QStringDecoder::Encoding encoding, const QByteArray &body)
+{
+    QStringDecoder dec(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(body);
+}
+
 } // namespace
 
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
@@ -99,15 +107,11 @@ QString decodeBody(const QByteArray &body, TextEncoding enc)
     case TextEncoding::Ansi:
         return decodeAnsi(body);
     case TextEncoding::Utf8:
-        return QString::fromUtf8(body);
-    case TextEncoding::Utf16LE: {
-        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return dec.decode(body);
-    }
-    case TextEncoding::Utf16BE: {
-        QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return dec.decode(body);
-    }
+        return decodeKeepingFeff(QStringDecoder::Utf8, body);
+    case TextEncoding::Utf16LE:
+        return decodeKeepingFeff(QStringDecoder::Utf16LE, body);
+    case TextEncoding::Utf16BE:
+        return decodeKeepingFeff(QStringDecoder::Utf16BE, body);
     }
     return {};
 }

@@ -1,0 +1,96 @@
+// The text decoders and encoders and the line rules of the collection's text files:
+// what is read and written back unchanged must come back byte for byte, and any text
+// saved in an encoding that holds it must read back as that text.
+#include "fuzzcheck.h"
+
+#include "util/ansicodec.h"
+#include "util/textfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+bool validUtf16(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i).isHighSurrogate()) {
+            if (i + 1 >= s.size() || !s.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (s.at(i).isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString scratchFile()
+{
+    static QTemporaryDir dir;
+    return dir.path() + QStringLiteral("/text.txt");
+}
+
+bool readBack(const QByteArray &bytes, TextLines &lines)
+{
+    QFile file(scratchFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return readTextLines(scratchFile(), lines);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = Fuzz::bytes(data, size);
+
+    // Every byte is a 1252 character, and each goes back to itself.
+    FUZZ_CHECK(encodeAnsi(decodeAnsi(bytes)) == bytes);
+
+    // Lossless files keep their bytes through decoding and encoding.
+    TextEncoding encoding;
+    const QString text = decodeText(bytes, &encoding);
+    if (decodesLosslessly(bytes))
+        FUZZ_CHECK(encodeText(text, encoding) == bytes);
+
+    // The input as text, saved with each mark, reads back as that very text.
+    const QString typed = Fuzz::utf16(data, size);
+    if (validUtf16(typed)) {
+        for (const TextEncoding e : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+            TextEncoding found;
+            FUZZ_CHECK(decodeText(encodeText(typed, e), &found) == typed);
+            FUZZ_CHECK(found == e);
+        }
+    }
+
+    // A file read as lines and written back unchanged keeps its bytes where every
+    // line ended in CR LF; in any case the lines read back as they were.
+    TextLines lines;
+    if (readBack(bytes, lines)) {
+        const QByteArray again = textLinesBytes(lines);
+        const QByteArray mark = encodeText(QString(), lines.encoding);
+        const QByteArray crlf = encodeText(QStringLiteral("\r\n"), lines.encoding).mid(mark.size());
+        const QByteArray body = bytes.mid(mark.size());
+        const bool allCrLf = body.isEmpty()
+            || (body.endsWith(crlf) && body.count(crlf) == qsizetype(lines.lines.size())
+                && body.count('\r') == body.count('\n') && body.count('\r') == qsizetype(lines.lines.size()));
+        if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE && allCrLf)
+            FUZZ_CHECK(again == bytes);
+        TextLines reread;
+        FUZZ_CHECK(readBack(again, reread));
+        FUZZ_CHECK(reread.lines == lines.lines);
+        FUZZ_CHECK(reread.encoding == lines.encoding);
+
+        // Edited lines (no bytes kept) read back as typed where the encoding holds them.
+        TextLines edited;
+        edited.encoding = lines.encoding;
+        edited.lines = lines.lines;
+        TextLines rereadEdited;
+        FUZZ_CHECK(readBack(textLinesBytes(edited), rereadEdited));
+        if (lines.encoding != TextEncoding::Ansi && validUtf16(edited.lines.join(QString())))
+            FUZZ_CHECK(rereadEdited.lines == edited.lines);
+    }
+    return 0;
+}
