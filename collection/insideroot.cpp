@@ -6,7 +6,7 @@
 
 RootPlace PlaceOfCanonicalPath(const QString &canonical, const QString &canonicalRoot)
 {
-    const auto view = [](const QString &s) { return std::u16string_view(s.utf16(), size_t(s.size())); };
+    const auto view = [](QStringView s) { return std::u16string_view(s.utf16(), size_t(s.size())); };
     return PlaceOfResolvedPath<char16_t>(view(canonical), view(canonicalRoot), u'/');
 }
 

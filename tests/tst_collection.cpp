@@ -333,6 +333,8 @@ void buildHostile(const QString &kind, const Fixture &fx, const QString &outside
         fx.task(QStringLiteral("T \"quer\"/_001"), QStringLiteral("Zeile"));
         fx.file(QStringLiteral("T \"quer\"/_001/A\nB.tex"), "x");
         fx.file(QStringLiteral("T \"quer\"/_001/$(rm).tex"), "x");
+        // U+FEFF at the start is part of the name, not a byte-order mark.
+        fx.file(QStringLiteral("T \"quer\"/_001/\uFEFFAnhang.tex"), "x");
     } else {
         QFAIL(qPrintable(kind));
     }
