@@ -166,17 +166,23 @@ bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
     return readRegularFile(path, std::numeric_limits<qint64>::max(), bytes, error);
 }
 
+TextLines textLinesOf(const QByteArray &bytes)
+{
+    TextLines out;
+    decodeText(bytes, &out.encoding);
+    const QByteArray body = bytes.mid(markOf(out.encoding).size());
+    out.raw = splitRawLines(body, out.encoding);
+    for (const QByteArray &line : std::as_const(out.raw))
+        out.lines.append(decodeBody(line, out.encoding));
+    return out;
+}
+
 bool readTextLines(const QString &path, TextLines &out, QString *error)
 {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error))
         return false;
-    decodeText(bytes, &out.encoding);
-    const QByteArray body = bytes.mid(markOf(out.encoding).size());
-    out.raw = splitRawLines(body, out.encoding);
-    out.lines.clear();
-    for (const QByteArray &line : std::as_const(out.raw))
-        out.lines.append(decodeBody(line, out.encoding));
+    out = textLinesOf(bytes);
     return true;
 }
 

@@ -6,9 +6,6 @@
 #include "util/ansicodec.h"
 #include "util/textfile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace {
 
 bool validUtf16(const QString &s)
@@ -23,21 +20,6 @@ bool validUtf16(const QString &s)
         }
     }
     return true;
-}
-
-QString scratchFile()
-{
-    static QTemporaryDir dir;
-    return dir.path() + QStringLiteral("/text.txt");
-}
-
-bool readBack(const QByteArray &bytes, TextLines &lines)
-{
-    QFile file(scratchFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return readTextLines(scratchFile(), lines);
 }
 
 } // namespace
@@ -67,30 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // A file read as lines and written back unchanged keeps its bytes where every
     // line ended in CR LF; in any case the lines read back as they were.
-    TextLines lines;
-    if (readBack(bytes, lines)) {
-        const QByteArray again = textLinesBytes(lines);
-        const QByteArray mark = encodeText(QString(), lines.encoding);
-        const QByteArray crlf = encodeText(QStringLiteral("\r\n"), lines.encoding).mid(mark.size());
-        const QByteArray body = bytes.mid(mark.size());
-        const bool allCrLf = body.isEmpty()
-            || (body.endsWith(crlf) && body.count(crlf) == qsizetype(lines.lines.size())
-                && body.count('\r') == body.count('\n') && body.count('\r') == qsizetype(lines.lines.size()));
-        if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE && allCrLf)
-            FUZZ_CHECK(again == bytes);
-        TextLines reread;
-        FUZZ_CHECK(readBack(again, reread));
-        FUZZ_CHECK(reread.lines == lines.lines);
-        FUZZ_CHECK(reread.encoding == lines.encoding);
+    const TextLines lines = textLinesOf(bytes);
+    const QByteArray again = textLinesBytes(lines);
+    const QByteArray mark = encodeText(QString(), lines.encoding);
+    const QByteArray crlf = encodeText(QStringLiteral("\r\n"), lines.encoding).mid(mark.size());
+    const QByteArray body = bytes.mid(mark.size());
+    const bool allCrLf = body.isEmpty()
+        || (body.endsWith(crlf) && body.count(crlf) == qsizetype(lines.lines.size())
+            && body.count('\r') == body.count('\n') && body.count('\r') == qsizetype(lines.lines.size()));
+    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE && allCrLf)
+        FUZZ_CHECK(again == bytes);
+    const TextLines reread = textLinesOf(again);
+    FUZZ_CHECK(reread.lines == lines.lines);
+    FUZZ_CHECK(reread.encoding == lines.encoding);
 
-        // Edited lines (no bytes kept) read back as typed where the encoding holds them.
-        TextLines edited;
-        edited.encoding = lines.encoding;
-        edited.lines = lines.lines;
-        TextLines rereadEdited;
-        FUZZ_CHECK(readBack(textLinesBytes(edited), rereadEdited));
-        if (lines.encoding != TextEncoding::Ansi && validUtf16(edited.lines.join(QString())))
-            FUZZ_CHECK(rereadEdited.lines == edited.lines);
-    }
+    // Edited lines (no bytes kept) read back as typed where the encoding holds them.
+    TextLines edited;
+    edited.encoding = lines.encoding;
+    edited.lines = lines.lines;
+    const TextLines rereadEdited = textLinesOf(textLinesBytes(edited));
+    if (lines.encoding != TextEncoding::Ansi && validUtf16(edited.lines.join(QString())))
+        FUZZ_CHECK(rereadEdited.lines == edited.lines);
     return 0;
 }
