@@ -360,7 +360,7 @@ void TestCollection::hostileCollections_data()
     QTest::newRow("names not UTF-8") << "T(1)[Gut(2)[Loesung.tex(4)]]" << 3
                                      << QStringList{"T/_001/\\xe4nderung.tex", "\\xdcbungen"};
     QTest::newRow("odd but valid names")
-        << "T \"quer\"(1)[Zeile(2)[$(rm).tex(4) A\nB.tex(3)]]" << 4 << QStringList();
+        << "T \"quer\"(1)[Zeile(2)[$(rm).tex(4) A\nB.tex(3) \uFEFFAnhang.tex(4)]]" << 5 << QStringList();
 }
 
 void TestCollection::hostileCollections()
