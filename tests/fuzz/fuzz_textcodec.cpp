@@ -6,24 +6,6 @@
 #include "util/ansicodec.h"
 #include "util/textfile.h"
 
-namespace {
-
-bool validUtf16(const QString &s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s.at(i).isHighSurrogate()) {
-            if (i + 1 >= s.size() || !s.at(i + 1).isLowSurrogate())
-                return false;
-            ++i;
-        } else if (s.at(i).isLowSurrogate()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = Fuzz::bytes(data, size);
@@ -39,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The input as text, saved with each mark, reads back as that very text.
     const QString typed = Fuzz::utf16(data, size);
-    if (validUtf16(typed)) {
+    if (Fuzz::validUtf16(typed)) {
         for (const TextEncoding e : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
             TextEncoding found;
             FUZZ_CHECK(decodeText(encodeText(typed, e), &found) == typed);
@@ -68,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     edited.encoding = lines.encoding;
     edited.lines = lines.lines;
     const TextLines rereadEdited = textLinesOf(textLinesBytes(edited));
-    if (lines.encoding != TextEncoding::Ansi && validUtf16(edited.lines.join(QString())))
+    if (lines.encoding != TextEncoding::Ansi && Fuzz::validUtf16(edited.lines.join(QString())))
         FUZZ_CHECK(rereadEdited.lines == edited.lines);
     return 0;
 }

@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     UsageList again;
     FUZZ_CHECK(again.read(out));
     FUZZ_CHECK(again.made == list.made);
-    FUZZ_CHECK(again.title == list.title);
-    FUZZ_CHECK(again.relPaths == list.relPaths);
+    // The list is UTF-8: text it cannot hold (a lone surrogate) settles after one write.
+    if (Fuzz::validUtf16(list.title + list.relPaths.join(QString()))) {
+        FUZZ_CHECK(again.title == list.title);
+        FUZZ_CHECK(again.relPaths == list.relPaths);
+    }
     return 0;
 }

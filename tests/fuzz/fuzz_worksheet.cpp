@@ -67,14 +67,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(sheet.count() <= 4);
 
+    // Saved (as UTF-8) and loaded back, the worksheet is the same; text that UTF-8
+    // cannot hold (a lone surrogate from a broken UTF-16 file) settles after one save.
+    const auto sameSheet = [](const Worksheet &a, const Worksheet &b) {
+        if (a.title != b.title || a.count() != b.count())
+            return false;
+        for (int i = 0; i < a.count(); ++i)
+            if (a.entries().at(i).relPath != b.entries().at(i).relPath)
+                return false;
+        return true;
+    };
     QString error;
     FUZZ_CHECK(sheet.save(root(), &error));
     Worksheet again;
     FUZZ_CHECK(again.load(root()));
-    FUZZ_CHECK(again.title == sheet.title);
-    FUZZ_CHECK(again.entries().size() == sheet.entries().size());
-    for (int i = 0; i < sheet.count(); ++i)
-        FUZZ_CHECK(again.entries().at(i).relPath == sheet.entries().at(i).relPath);
+    QString allText = sheet.title;
+    for (const Worksheet::Entry &e : sheet.entries())
+        allText += e.relPath;
+    if (Fuzz::validUtf16(allText))
+        FUZZ_CHECK(sameSheet(again, sheet));
+    FUZZ_CHECK(again.save(root(), &error));
+    Worksheet third;
+    FUZZ_CHECK(third.load(root()));
+    FUZZ_CHECK(sameSheet(third, again));
 
     const QString folder = Worksheet::SafeFolderName(sheet.title);
     FUZZ_CHECK(!folder.isEmpty() && !folder.startsWith(u'.') && !folder.contains(u'/'));

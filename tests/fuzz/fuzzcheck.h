@@ -38,6 +38,22 @@ inline QString utf16(const uint8_t *data, size_t size)
     return s;
 }
 
+// Whether s is whole Unicode: no surrogate without its partner. A UTF-8 file cannot hold
+// anything else, so only such text can come back unchanged from one.
+inline bool validUtf16(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i).isHighSurrogate()) {
+            if (i + 1 >= s.size() || !s.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (s.at(i).isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The input cut at NUL code units into a list (parameters, arguments).
 inline QStringList parts(const uint8_t *data, size_t size)
 {
