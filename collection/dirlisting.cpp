@@ -136,8 +136,9 @@ public:
             if (size_t(s.raw.size()) == length && std::memcmp(s.raw.constData(), name, length) == 0)
                 return s.text;
         }
+        // decodeBody keeps a leading U+FEFF, which is part of the name on disk.
         QString text = ascii ? QString::fromLatin1(name, qsizetype(length))
-                             : QString::fromUtf8(name, qsizetype(length));
+                             : decodeBody(QByteArray::fromRawData(name, qsizetype(length)), TextEncoding::Utf8);
         Slot &slot = m_slots[m_next++ % std::size(m_slots)];
         slot.raw = QByteArray(name, qsizetype(length));
         slot.text = text;

@@ -1,5 +1,6 @@
 #include "collection/entryrules.h"
 
+#include "collection/insideroot.h"
 #include "util/ansicodec.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -13,18 +14,6 @@ namespace {
 
 // Longest file name the common file systems take, in bytes of the name as stored.
 constexpr qsizetype MaxNameBytes = 255;
-
-// Qt's canonical paths use "/" on every system.
-QString withSlash(const QString &canonical)
-{
-    return canonical.endsWith(u'/') ? canonical : canonical + u'/';
-}
-
-QString canonicalDir(const QString &dir)
-{
-    const QString plain = ExcludeBackslash(dir);
-    return QFileInfo(plain.isEmpty() ? QStringLiteral(".") : plain).canonicalFilePath();
-}
 
 #ifdef Q_OS_WIN
 bool isReservedDeviceName(const QString &name)
@@ -111,11 +100,7 @@ bool WriteLinkFile(const QString &path, const QString &line, QString *error)
 
 bool DirInsideRoot(const QString &dir, const QString &root)
 {
-    const QString canonicalRoot = canonicalDir(root);
-    const QString canonical = canonicalDir(dir);
-    if (canonicalRoot.isEmpty() || canonical.isEmpty())
-        return false;
-    return canonical == canonicalRoot || canonical.startsWith(withSlash(canonicalRoot));
+    return IsInsideCanonicalRoot(CanonicalRoot(dir), CanonicalRoot(root));
 }
 
 bool CopyTemplate(const QString &from, const QString &to, const QString &root)
@@ -124,9 +109,7 @@ bool CopyTemplate(const QString &from, const QString &to, const QString &root)
     if (!info.isFile()) // missing, a directory, a FIFO or a device
         return false;
     const QString canonical = info.canonicalFilePath();
-    const QString canonicalRoot = canonicalDir(root);
-    if (canonical.isEmpty() || canonicalRoot.isEmpty()
-        || !canonical.startsWith(withSlash(canonicalRoot)))
+    if (PlaceOfCanonicalPath(canonical, CanonicalRoot(root)) != RootPlace::Below)
         return false;
 
     QFile in(canonical);

@@ -19,28 +19,18 @@ QString EscapeRawName(const QByteArray &name)
     return out;
 }
 
-bool IsInsideCanonicalRoot(const QString &canonical, const QString &canonicalRoot)
-{
-    if (canonical.isEmpty() || canonicalRoot.isEmpty())
-        return false;
-    if (canonical == canonicalRoot)
-        return true;
-    // "/" as root: every absolute path is inside.
-    if (canonicalRoot.endsWith(u'/'))
-        return canonical.startsWith(canonicalRoot);
-    return canonical.size() > canonicalRoot.size() && canonical.startsWith(canonicalRoot)
-        && canonical.at(canonicalRoot.size()) == u'/';
-}
-
 QString LinkTargetInRoot(const QString &rootDir, const QString &line)
 {
     const QString rel = LinkLineToRelPath(line);
     if (QDir::isAbsolutePath(rel) || rel.startsWith(PathDelim))
         return {};
     const QString target = rootDir + rel;
-    const QString clean = QDir::cleanPath(target);
-    const QString cleanRoot = QDir::cleanPath(ExcludeBackslash(rootDir));
-    if (clean != cleanRoot && !clean.startsWith(IncludeBackslash(cleanRoot)))
+    // Decided on the words alone: the target need not exist, and a link in the
+    // collection is followed (and checked again) only when it is loaded.
+    const QDir current;
+    const QString clean = QDir::cleanPath(current.absoluteFilePath(target));
+    const QString cleanRoot = QDir::cleanPath(current.absoluteFilePath(rootDir.isEmpty() ? QStringLiteral(".") : rootDir));
+    if (PlaceOfCanonicalPath(clean, cleanRoot) == RootPlace::Outside)
         return {};
     return target;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collection/insideroot.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,9 +10,6 @@
 // A name as raw bytes made readable: printable ASCII stays, every other byte (and the
 // backslash) becomes \xHH, so "\xdcbungen" names the Windows-1252 "Übungen".
 QString EscapeRawName(const QByteArray &name);
-
-// Whether a resolved (canonical) path is the canonical root or lies below it.
-bool IsInsideCanonicalRoot(const QString &canonical, const QString &canonicalRoot);
 
 // The target of a link file line, or an empty string when the line climbs out of the
 // root or is absolute: root plus the line with the platform's delimiters.

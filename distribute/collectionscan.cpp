@@ -1,9 +1,9 @@
 #include "distribute/collectionscan.h"
 
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
-
 
 #include <QFileInfo>
 
@@ -21,17 +21,13 @@ bool startsWithDot(const fs::path::string_type &name)
     return !name.empty() && name.front() == '.';
 }
 
-// Both paths resolved; true when path equals base or lies below it.
+// Both paths resolved; true when path equals base or lies below it. Compared in the
+// system's own form, so names that are no valid text still never compare equal.
 bool lexicallyWithin(const fs::path &path, const fs::path &base)
 {
-    auto p = path.begin();
-    for (auto b = base.begin(); b != base.end(); ++b, ++p) {
-        if (b->empty())
-            continue; // the empty name after a trailing separator
-        if (p == path.end() || *p != *b)
-            return false;
-    }
-    return true;
+    using View = std::basic_string_view<fs::path::value_type>;
+    return PlaceOfResolvedPath(View(path.native()), View(base.native()), fs::path::preferred_separator)
+        != RootPlace::Outside;
 }
 
 } // namespace

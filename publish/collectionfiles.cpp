@@ -1,5 +1,6 @@
 #include "publish/collectionfiles.h"
 
+#include "collection/insideroot.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -16,14 +17,12 @@ CollectionFiles::CollectionFiles(const QString &rootDir)
 {
     const QString root = ExcludeBackslash(rootDir);
     m_rootPath = QDir::cleanPath(QFileInfo(root.isEmpty() ? QStringLiteral(".") : root).absoluteFilePath());
-    m_canonicalRoot = QFileInfo(m_rootPath).canonicalFilePath();
+    m_canonicalRoot = CanonicalRoot(m_rootPath);
 }
 
 bool CollectionFiles::canonicalInside(const QString &canonical) const
 {
-    if (canonical.isEmpty() || m_canonicalRoot.isEmpty())
-        return false;
-    return canonical == m_canonicalRoot || canonical.startsWith(IncludeBackslash(m_canonicalRoot));
+    return IsInsideCanonicalRoot(canonical, m_canonicalRoot);
 }
 
 bool CollectionFiles::dirInside(const QString &dir)

@@ -43,6 +43,9 @@ bool UsageList::read(const QString &path)
     made = QDateTime::fromString(text.lines[0], Qt::ISODate);
     if (!made.isValid())
         return false;
+    // The list holds whole seconds; a finer time ("10:05.01" is 10:05:00.6) would
+    // change when the list is written again.
+    made = made.addMSecs(-made.time().msec());
     title = text.lines[1];
     relPaths.clear();
     for (qsizetype i = 2; i < text.lines.size(); ++i)

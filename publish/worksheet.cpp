@@ -1,6 +1,7 @@
 #include "publish/worksheet.h"
 
 #include "collection/collectiontree.h"
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -20,13 +21,6 @@ namespace {
 // larger is not ours.
 constexpr qint64 MaxFileBytes = 1024 * 1024;
 constexpr int MaxFolderNameLength = 80;
-
-bool insideCanonicalRoot(const QString &rootDir, const QString &path)
-{
-    const QString root = QFileInfo(ExcludeBackslash(rootDir)).canonicalFilePath();
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return !root.isEmpty() && !canonical.isEmpty() && canonical.startsWith(root + u'/');
-}
 
 } // namespace
 
@@ -51,7 +45,7 @@ QString Worksheet::checkedTaskPath(const QString &rootDir, const QString &relPat
         return {};
     const QString dir = rootDir + rel;
     const QFileInfo diz(dir + u'/' + Layout::DescriptionFile);
-    if (!diz.isFile() || !insideCanonicalRoot(rootDir, dir))
+    if (!diz.isFile() || !IsBelowRoot(dir, rootDir))
         return {};
     rel.replace(u'/', PathDelim);
     return rel;
@@ -117,7 +111,7 @@ bool Worksheet::load(const QString &rootDir, QString *error)
     const QFileInfo info(path);
     if (!info.exists())
         return true;
-    if (!info.isFile() || info.size() > MaxFileBytes || !insideCanonicalRoot(rootDir, path)) {
+    if (!info.isFile() || info.size() > MaxFileBytes || !IsBelowRoot(path, rootDir)) {
         if (error)
             *error = path;
         return false;
@@ -144,7 +138,7 @@ bool Worksheet::save(const QString &rootDir, QString *error) const
         return false;
     }
     // A ".blatt" that is a link out of the collection is not written through.
-    if (!insideCanonicalRoot(rootDir, dir)) {
+    if (!IsBelowRoot(dir, rootDir)) {
         if (error)
             *error = Texts::OutsideCollection;
         return false;

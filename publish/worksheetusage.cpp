@@ -1,6 +1,7 @@
 #include "publish/worksheetusage.h"
 
 #include "collection/collectiontree.h"
+#include "collection/insideroot.h"
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
 #include "util/stringutil.h"
@@ -19,14 +20,13 @@ void WorksheetUsage::load(const QString &rootDir)
     const QString dir = rootDir + Worksheet::Dir;
     // Only the sheet folders directly inside; their names come from titles.
     QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    const QString canonicalRoot = QFileInfo(ExcludeBackslash(rootDir)).canonicalFilePath();
+    const QString canonicalRoot = CanonicalRoot(rootDir);
     QHash<QString, QString> known; // listed path -> its checked form, empty when gone
     while (it.hasNext()) {
         it.next();
         // Lists reached through a link out of the collection are not ours to read.
         const QString file = it.filePath() + PathDelim + UsageList::FileName;
-        const QString canonical = QFileInfo(file).canonicalFilePath();
-        if (canonicalRoot.isEmpty() || !canonical.startsWith(canonicalRoot + u'/'))
+        if (PlaceOfCanonicalPath(QFileInfo(file).canonicalFilePath(), canonicalRoot) != RootPlace::Below)
             continue;
         UsageList list;
         if (!list.read(file))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zettora needs to build, run and test.
 # Idempotent: packages already present are skipped without touching apt.
+# --fuzz adds clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,9 @@ PACKAGES=(
   desktop-file-utils
   zip unzip
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -336,6 +336,8 @@ void buildHostile(const QString &kind, const Fixture &fx, const QString &outside
         fx.task(QStringLiteral("T \"quer\"/_001"), QStringLiteral("Zeile"));
         fx.file(QStringLiteral("T \"quer\"/_001/A\nB.tex"), "x");
         fx.file(QStringLiteral("T \"quer\"/_001/$(rm).tex"), "x");
+        // U+FEFF at the start is part of the name, not a byte-order mark.
+        fx.file(QStringLiteral("T \"quer\"/_001/\uFEFFAnhang.tex"), "x");
     } else {
         QFAIL(qPrintable(kind));
     }
@@ -361,7 +363,7 @@ void TestCollection::hostileCollections_data()
     QTest::newRow("names not UTF-8") << "T(1)[Gut(2)[Loesung.tex(4)]]" << 3
                                      << QStringList{"T/_001/\\xe4nderung.tex", "\\xdcbungen"};
     QTest::newRow("odd but valid names")
-        << "T \"quer\"(1)[Zeile(2)[$(rm).tex(4) A\nB.tex(3)]]" << 4 << QStringList();
+        << "T \"quer\"(1)[Zeile(2)[$(rm).tex(4) A\nB.tex(3) \uFEFFAnhang.tex(4)]]" << 5 << QStringList();
 }
 
 void TestCollection::hostileCollections()

@@ -25,6 +25,8 @@ class TestTextFile : public QObject
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void leadingFeffIsText_data();
+    void leadingFeffIsText();
     void lineEnds_data();
     void lineEnds();
     void ansiUnmappable();
@@ -94,6 +96,39 @@ void TestTextFile::roundTrip()
     const QString out = fx.root() + QStringLiteral("out.txt");
     QVERIFY(writeTextLines(out, text));
     QCOMPARE(readAll(out), bytes);
+}
+
+void TestTextFile::leadingFeffIsText_data()
+{
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::newRow("utf-8") << TextEncoding::Utf8;
+    QTest::newRow("utf-16le") << TextEncoding::Utf16LE;
+    QTest::newRow("utf-16be") << TextEncoding::Utf16BE;
+}
+
+void TestTextFile::leadingFeffIsText()
+{
+    // Text that begins with U+FEFF, saved behind the byte-order mark: only the mark
+    // is the file's, the character after it is the text's.
+    QFETCH(TextEncoding, encoding);
+    const QString text = QStringLiteral("\uFEFFAufgabe");
+    const QByteArray bytes = encodeText(text, encoding);
+    TextEncoding found;
+    QCOMPARE(decodeText(bytes, &found), text);
+    QCOMPARE(found, encoding);
+    QVERIFY(decodesLosslessly(bytes));
+
+    Fixture fx;
+    TextLines lines;
+    lines.encoding = encoding;
+    lines.lines = QStringList{text, text};
+    const QString path = fx.root() + QStringLiteral("t.txt");
+    QVERIFY(writeTextLines(path, lines));
+    TextLines again;
+    QVERIFY(readTextLines(path, again));
+    QCOMPARE(again.lines, lines.lines);
+    QCOMPARE(again.encoding, encoding);
+    QCOMPARE(readFirstLine(path), text);
 }
 
 void TestTextFile::lineEnds_data()

@@ -219,6 +219,14 @@ void TestWorksheet::usageListReadsBack()
     QCOMPARE(back.title, list.title);
     QCOMPARE(back.relPaths, list.relPaths);
 
+    // Finer than a second, as other programs write it: read as the whole second.
+    fx.file(QStringLiteral("fein.lst"), "2026-12-15T08:30:00.600\r\nT\r\n");
+    QVERIFY(back.read(fx.root() + QStringLiteral("fein.lst")));
+    QCOMPARE(back.made, list.made);
+    fx.file(QStringLiteral("minuten.lst"), "2026-12-15T08:30.01\r\nT\r\n");
+    QVERIFY(back.read(fx.root() + QStringLiteral("minuten.lst")));
+    QCOMPARE(back.made, list.made);
+
     fx.file(QStringLiteral("bad.lst"), "kein Datum\r\nTitel\r\n");
     QVERIFY(!back.read(fx.root() + QStringLiteral("bad.lst")));
     QVERIFY(!back.read(fx.root() + QStringLiteral("fehlt.lst")));

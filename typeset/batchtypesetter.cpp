@@ -1,5 +1,6 @@
 #include "typeset/batchtypesetter.h"
 
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "typeset/isolatedchain.h"
 #include "typeset/programrunner.h"
@@ -32,9 +33,7 @@ struct Job {
 QString refusal(const QString &rootDir, const BatchTask &task)
 {
     // A task directory that leads out of the collection (a symlink) gets nothing written.
-    const QString root = QFileInfo(rootDir).canonicalFilePath();
-    const QString dir = QFileInfo(task.dir).canonicalFilePath();
-    if (root.isEmpty() || dir.isEmpty() || !dir.startsWith(IncludeBackslash(root)))
+    if (!IsBelowRoot(task.dir, rootDir))
         return Texts::TaskOutsideRoot;
     // latex would wait for ever on a pipe.
     for (const QString &name : {Layout::ProblemSource, Layout::SolutionSource}) {

@@ -72,6 +72,14 @@ QList<QByteArray> splitRawLines(const QByteArray &body, TextEncoding encoding)
     return lines;
 }
 
+// The mark is gone already: a U+FEFF at the start of the body is the text's own
+// character (Qt's decoders would drop it and the text would change on every save).
+QString decodeKeepingFeff(QStringDecoder::Encoding encoding, const QByteArray &body)
+{
+    QStringDecoder dec(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(body);
+}
+
 } // namespace
 
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
@@ -99,15 +107,11 @@ QString decodeBody(const QByteArray &body, TextEncoding enc)
     case TextEncoding::Ansi:
         return decodeAnsi(body);
     case TextEncoding::Utf8:
-        return QString::fromUtf8(body);
-    case TextEncoding::Utf16LE: {
-        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return dec.decode(body);
-    }
-    case TextEncoding::Utf16BE: {
-        QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return dec.decode(body);
-    }
+        return decodeKeepingFeff(QStringDecoder::Utf8, body);
+    case TextEncoding::Utf16LE:
+        return decodeKeepingFeff(QStringDecoder::Utf16LE, body);
+    case TextEncoding::Utf16BE:
+        return decodeKeepingFeff(QStringDecoder::Utf16BE, body);
     }
     return {};
 }
@@ -162,17 +166,23 @@ bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
     return readRegularFile(path, std::numeric_limits<qint64>::max(), bytes, error);
 }
 
+TextLines textLinesOf(const QByteArray &bytes)
+{
+    TextLines out;
+    decodeText(bytes, &out.encoding);
+    const QByteArray body = bytes.mid(markOf(out.encoding).size());
+    out.raw = splitRawLines(body, out.encoding);
+    for (const QByteArray &line : std::as_const(out.raw))
+        out.lines.append(decodeBody(line, out.encoding));
+    return out;
+}
+
 bool readTextLines(const QString &path, TextLines &out, QString *error)
 {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error))
         return false;
-    decodeText(bytes, &out.encoding);
-    const QByteArray body = bytes.mid(markOf(out.encoding).size());
-    out.raw = splitRawLines(body, out.encoding);
-    out.lines.clear();
-    for (const QByteArray &line : std::as_const(out.raw))
-        out.lines.append(decodeBody(line, out.encoding));
+    out = textLinesOf(bytes);
     return true;
 }
 

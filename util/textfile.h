@@ -39,6 +39,8 @@ QStringList splitLines(const QString &text);
 // All bytes of a regular file; false with the system's reason in *error when it
 // cannot. A FIFO or device is refused, never read from.
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
+// A file's bytes as lines, as readTextLines reads them.
+TextLines textLinesOf(const QByteArray &bytes);
 // Reads the whole file; false with the system's reason in *error when it cannot.
 bool readTextLines(const QString &path, TextLines &out, QString *error = nullptr);
 // Only the first line, or an empty string for an empty or unreadable file.
