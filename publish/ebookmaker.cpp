@@ -46,7 +46,7 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
 {
     const QString base = wrapperBase(document);
     const QString rootNoDelim = ExcludeBackslash(values.RootDir);
-    // Quoted, unlike the old command line: a root with a blank must stay one argument.
+    // Quoted: a root with a blank must reach latex as one argument.
     const QString target = QuotedParameter(values.RootDir + base);
     return {
         {values.MikTexDir + names.latex,

@@ -36,7 +36,8 @@ protected:
 
 private:
     void renewCopy();
-    // The design's place on a large screen, moved and shrunk into a smaller work area.
+    // The chooser's first-start place on a large screen, moved and shrunk to fit a smaller
+    // work area.
     void fitToWorkArea();
     void showOpenState();
     void choose();
