@@ -1,6 +1,8 @@
 #include "distribute/archiveexport.h"
 
+#include "distribute/collectioncopier.h"
 #include "distribute/collectionscan.h"
+#include "distribute/filecopy.h"
 #include "distribute/nativepath.h"
 #include "distribute/progresspacer.h"
 #include "settings/pcsettings.h"
@@ -138,6 +140,21 @@ void ArchiveExport::run()
         m_dialogs.message(Texts::ArchiveCanceled(archive));
         return;
     }
+    if (m_job.noSolutions) {
+        if (const QStringList missing = CollectionCopier::MissingTemplates(scan, false); !missing.isEmpty()) {
+            progress.reset();
+            m_dialogs.message(Texts::CopyTemplatesMissing(missing));
+            return;
+        }
+    }
+    QString notMade;
+    if (!MakeDestination(m_job.destDir, &notMade)) {
+        progress.reset();
+        m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, notMade));
+        return;
+    }
+    // libzip writes beside the archive and renames; what a killed run left goes now.
+    RemoveLeftoverTemporaries(m_job.destDir, false);
     m_scan = &scan;
     m_packed.clear();
     const auto &entries = scan.entries();

@@ -47,10 +47,12 @@ IsolatedChain::~IsolatedChain()
 }
 
 QString IsolatedChain::latexArguments(const QString &includeDir, const QString &outputDir,
-                                      const QString &wrapper)
+                                      const QString &wrapper, bool includeOption)
 {
-    return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
-        + QStringLiteral(" -output-directory=") + quoted(outputDir) + u' ' + quoted(wrapper);
+    QString arguments = QStringLiteral("-interaction=nonstopmode ");
+    if (includeOption)
+        arguments += QStringLiteral("-include-directory=") + quoted(includeDir) + u' ';
+    return arguments + QStringLiteral("-output-directory=") + quoted(outputDir) + u' ' + quoted(wrapper);
 }
 
 QString IsolatedChain::scratchFile(const QString &suffix) const
@@ -95,7 +97,8 @@ void IsolatedChain::startStep()
     switch (m_step) {
     case 0:
         program = m_values.MikTexDir + m_names.latex;
-        arguments = latexArguments(m_values.IncludeDir, m_scratch->path(), m_wrapperArgument);
+        arguments = latexArguments(m_values.IncludeDir, m_scratch->path(), m_wrapperArgument,
+                                   m_names.includeDirectoryOption);
 #ifndef Q_OS_WIN
         if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
             environment.insert(QStringLiteral("TEXINPUTS"), texInputs);

@@ -71,9 +71,10 @@ public:
                       Dialogs::Progress *progress = nullptr,
                       const QString &scratchBase = QString());
 
-    // The latex arguments of the chain for a wrapper and an output directory.
+    // The latex arguments of the chain for a wrapper and an output directory;
+    // -include-directory= only where latex takes it (includeOption).
     static QString latexArguments(const QString &includeDir, const QString &outputDir,
-                                  const QString &wrapper);
+                                  const QString &wrapper, bool includeOption);
 
 signals:
     void finished(const IsolatedChain::Result &result);

@@ -195,4 +195,25 @@ QString PdfNotInstalled(const QString &reason);
 QString NotAPlainFile(const QString &name);
 inline const QString TaskOutsideRoot = QStringLiteral("Das Aufgabenverzeichnis liegt außerhalb der Sammlung.");
 
+// Real collections: encodings, checks before long runs, copies
+// Up to 20 items, one per line and indented, then "… und N weitere".
+QString ShortList(const QStringList &items);
+// An item of such a list: "path: reason".
+QString FileProblem(const QString &path, const QString &reason);
+inline const QString SourceWithoutText = QStringLiteral("leer oder nur Kommentarzeilen");
+QString BooksUnusableSources(const QStringList &problems);
+QString BooksMissingTasks(const QStringList &tasks);
+inline const QString TaskWithoutProblem =
+    QStringLiteral("keine Aufgabe.tex (oder der Link führt zu keiner Aufgabe)");
+QString WorksheetUnusableSources(const QStringList &problems);
+inline const QString WrapperWithoutPreamble = QStringLiteral(
+    "enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt");
+QString EbookPiecesMissing(const QStringList &missing);
+QString WebPdfsMissing(int count, const QStringList &tasks);
+QString CopyTemplatesMissing(const QStringList &missing);
+// Items of CopyTemplatesMissing: "Die Vorlage … fehlt", and a task's Aufgabe.pdf
+QString TemplateMissing(const QString &path);
+QString ProblemPdfMissing(const QString &path);
+QString NoCollectionHere(const QString &dir);
+
 } // namespace Texts
