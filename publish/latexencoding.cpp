@@ -1,5 +1,10 @@
 #include "publish/latexencoding.h"
 
+#include "collection/layout.h"
+#include "publish/bookrules.h"
+#include "publish/collectionfiles.h"
+#include "util/stringutil.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -68,4 +73,22 @@ TextEncoding LatexEncoding(const TextLines &header)
                              || (own == TextEncoding::Ansi && isAscii(header.lines))))
         return TextEncoding::Utf8NoMark;
     return own;
+}
+
+TextEncoding CollectionLatexEncoding(const QString &rootDir)
+{
+    CollectionFiles files(rootDir);
+    TextLines wrapper;
+    if (!files.readText(IncludeBackslash(rootDir) + Layout::ProblemWrapper, wrapper))
+        return TextEncoding::Ansi;
+    wrapper.lines = BookRules::PreambleOf(wrapper.lines);
+    if (wrapper.lines.isEmpty())
+        return TextEncoding::Ansi;
+    switch (LatexEncoding(wrapper)) {
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8NoMark:
+        return TextEncoding::Utf8NoMark;
+    default:
+        return TextEncoding::Ansi;
+    }
 }

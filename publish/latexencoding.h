@@ -14,3 +14,8 @@ TextEncoding LatexEncoding(const TextLines &header);
 // The option given to inputenc in the lines (the last one loaded), or an empty string
 // when none is loaded. Commented text does not count.
 QString InputencOption(const QStringList &lines);
+
+// The LaTeX encoding of a collection by the preamble of its root's UebAufg.tex;
+// Windows-1252 when there is none. What a source of plain ASCII is saved in, so that an
+// umlaut typed into it reaches LaTeX as LaTeX reads it. Never a mark.
+TextEncoding CollectionLatexEncoding(const QString &rootDir);

@@ -217,10 +217,20 @@ void TestPdfChain::failuresAndMessages()
         if (failing.contains(step))
             return false;
         ran << step;
-        const QString base = values.RootDir + (solution ? "UebAufgLoes" : "UebAufg");
-        const QString out = name == QStringLiteral("latex") ? base + ".dvi"
-                            : name == QStringLiteral("dvips") ? base + ".ps"
-                                                              : task + (solution ? "Loesung.pdf" : "Aufgabe.pdf");
+        // Each writes where its arguments say: latex into its output directory, dvips
+        // after -o, Ghostscript its -sOutputFile.
+        const QStringList args = SplitCommandLine(parameters);
+        QString out;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i].startsWith(QStringLiteral("-output-directory=")))
+                out = args[i].mid(18) + (solution ? "/UebAufgLoes.dvi" : "/UebAufg.dvi");
+            else if (args[i] == QStringLiteral("-o") && i + 1 < args.size())
+                out = args[i + 1];
+            else if (args[i].startsWith(QStringLiteral("-sOutputFile=")))
+                out = args[i].mid(13);
+        }
+        if (out.startsWith(values.RootDir))
+            ++noticeMissing; // a scratch file in the collection
         QFile f(out);
         if (f.open(QIODevice::WriteOnly))
             f.write("x");
@@ -267,8 +277,10 @@ void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
     const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));
     QVERIFY2(solution.contains(QStringLiteral("Zitronenfalterkurve")), qPrintable(solution));
     QVERIFY2(solution.contains(QStringLiteral("Schmetterling")), qPrintable(solution));
-    // The scratch files stay in the root, nothing is written beside the wrappers' sources.
-    QVERIFY(QFileInfo::exists(c.root + QStringLiteral("UebAufgLoes.ps")));
+    // No scratch file in the collection: the chain works in a temporary directory.
+    const QStringList rootFiles = QDir(c.root).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : rootFiles)
+        QVERIFY2(name.endsWith(QStringLiteral(".tex")) || name.endsWith(QStringLiteral(".pdf")), qPrintable(name));
 }
 
 void TestPdfChain::linkTaskRebuildsItsTarget()

@@ -2,6 +2,7 @@
 
 #include "settings/programvalues.h"
 #include "typeset/builtpdf.h"
+#include "typeset/isolatedchain.h"
 #include "typeset/latexlog.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
@@ -9,8 +10,9 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks)
     : PdfRegeneration(values, dialogs, std::move(callbacks), &RunProgram, ProgramNames::native())
@@ -49,54 +51,47 @@ bool PdfRegeneration::run(const QString &taskPath)
 
 bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workDir)
 {
-    const QString scratch = m_values.RootDir + PdfChain::wrapperBase(document);
-    const QString dvi = scratch + QStringLiteral(".dvi");
-    const QString ps = scratch + QStringLiteral(".ps");
-    const QString log = scratch + QStringLiteral(".log");
-    // Ghostscript writes beside the other scratch files; the task's PDF is replaced
-    // only by a complete one.
-    const QString built = scratch + QStringLiteral(".pdf");
-    // The scratch files are shared by all tasks: what the last run left must not end
-    // up in this task's PDF when latex makes nothing.
-    for (const QString &old : {dvi, ps, log, built})
-        QFile::remove(old);
-
-    QProcessEnvironment texEnvironment;
-#ifndef Q_OS_WIN
-    // TeX Live ignores -include-directory; its search path carries the directory instead.
-    if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
-        texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
-#endif
-    // Unbroken log lines: the log is read for the first error and its file.
-    texEnvironment.insert(QStringLiteral("max_print_line"), QStringLiteral("100000"));
-
-    QList<PdfChain::Step> steps
-        = PdfChain::steps(document, m_values, m_names, m_values.GhostScriptExe);
-    steps[2].arguments = PdfChain::ghostScriptArguments(m_values.RootDir, PdfChain::wrapperBase(document), built);
+    // The batch's chain, one task at a time: every scratch file goes to a temporary
+    // directory of its own and none is left in the collection.
+    QTemporaryDir scratchDir(QDir::tempPath() + QStringLiteral("/zettora-XXXXXX"));
+    if (!scratchDir.isValid()) {
+        m_dialogs.warning(Texts::PdfNotInstalled(scratchDir.errorString()));
+        return true;
+    }
+    const QString scratch = scratchDir.path();
+    const QString wrapperName = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
+    const QString wrapper = IsolatedChain::wrapperArgument(m_values.RootDir + wrapperName, scratch);
+    if (wrapper.isEmpty())
+        return true;
+    const QString base = scratch + u'/' + PdfChain::wrapperBase(document);
+    const QString pdfName = PdfChain::pdfName(document);
+    // Ghostscript writes into the scratch directory; the task's PDF is replaced only by
+    // a complete one.
+    const QString built = scratch + u'/' + pdfName;
+    const QList<PdfChain::Step> steps = IsolatedChain::steps(m_values, m_names, scratch, wrapper, pdfName);
     // Each later step needs the file the one before wrote; without it the step would
     // only replace the task's PDF from an earlier run with an empty one.
-    const QString needs[] = {QString(), dvi, ps};
+    const QString needs[] = {QString(), base + QStringLiteral(".dvi"), base + QStringLiteral(".ps")};
     for (int i = 0; i < steps.size(); ++i) {
         if (!needs[i].isEmpty() && !QFileInfo::exists(needs[i]))
             return true;
-        const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
+        const QProcessEnvironment env = i == 0 ? IsolatedChain::latexEnvironment(m_values) : QProcessEnvironment();
         if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, m_dialogs, env))
             return false;
         if (i == 0) {
             // A document with errors is not made: the old PDF stays, and the user
             // learns where the first error is.
-            const QString wrapper = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
-            if (const auto error = ReadLatexError(log, wrapper)) {
+            if (const auto error = ReadLatexError(base + QStringLiteral(".log"), wrapperName)) {
                 m_dialogs.message(LatexErrorText(*error));
                 return true;
             }
         }
     }
     if (BuiltPdf::isComplete(built)) {
+        const QString target = IncludeBackslash(workDir) + pdfName;
         QString error;
-        if (!BuiltPdf::install(built, IncludeBackslash(workDir) + PdfChain::pdfName(document), &error))
-            m_dialogs.warning(Texts::CannotWriteFile(IncludeBackslash(workDir) + PdfChain::pdfName(document), error));
+        if (!BuiltPdf::install(built, target, &error))
+            m_dialogs.warning(Texts::CannotWriteFile(target, error));
     }
-    QFile::remove(built);
     return true;
 }

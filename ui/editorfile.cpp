@@ -2,6 +2,8 @@
 
 #include "util/stringutil.h"
 
+#include <algorithm>
+
 bool EditorFile::editorKeeps(const QString &text)
 {
     for (const QChar c : text) {
@@ -13,12 +15,15 @@ bool EditorFile::editorKeeps(const QString &text)
     return true;
 }
 
-bool EditorFile::read(const QString &path, EditorFile &out, QString *error)
+bool EditorFile::read(const QString &path, EditorFile &out, QString *error, TextEncoding asciiEncoding)
 {
     QByteArray bytes;
     if (!readRegularFile(path, MaxSourceSize, bytes, error))
         return false;
     QString text = decodeText(bytes, &out.encoding);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        out.encoding = asciiEncoding;
     out.writable = encodeText(text, out.encoding) == bytes && editorKeeps(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');

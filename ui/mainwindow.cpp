@@ -23,6 +23,7 @@
 #include "ui/treemodel.h"
 #include "ui/treesearch.h"
 #include "ui/worksheetwindow.h"
+#include "publish/latexencoding.h"
 #include "publish/worksheetmaker.h"
 #include "util/dialogs.h"
 #include "util/helppage.h"
@@ -495,7 +496,7 @@ bool MainWindow::loadSource(const TreeNode *node)
     const QString path = ExcludeBackslash(NodePath(node));
     EditorFile file;
     QString error;
-    if (!EditorFile::read(path, file, &error)) {
+    if (!EditorFile::read(path, file, &error, CollectionLatexEncoding(m_values.RootDir))) {
         m_dialogs.warning(Texts::CannotReadFile(path, error));
         return false;
     }
