@@ -883,10 +883,14 @@ void MainWindow::BuildPdfsHere(bool all)
         errorReport = new ErrorReportWindow(result.failures, result.total, this);
         connect(errorReport, &ErrorReportWindow::taskChosen, this, &MainWindow::selectTaskByDir);
         errorReport->show();
-        return;
     }
-    m_dialogs.message(result.canceled ? Texts::BatchCanceled(result.built, result.total)
-                                      : Texts::BatchDone(result.built, result.milliseconds));
+    // Always how many were made, how many failed and how long it took.
+    if (result.canceled)
+        m_dialogs.message(Texts::BatchCanceled(result.built, result.total));
+    else if (!result.failures.isEmpty())
+        m_dialogs.message(Texts::BatchSummary(result.built, FailedTaskCount(result.failures), result.milliseconds));
+    else
+        m_dialogs.message(Texts::BatchDone(result.built, result.milliseconds));
 }
 
 bool MainWindow::selectTaskByDir(const QString &dir)

@@ -447,4 +447,16 @@ QString NoCollectionHere(const QString &dir)
                          "Sammlungsverzeichnis.");
 }
 
+QString BatchSummary(int built, int failed, qint64 milliseconds)
+{
+    const QString seconds = QString::number(double(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',');
+    return (built == 1 ? QStringLiteral("1 Aufgabe gesetzt") : QStringLiteral("%1 Aufgaben gesetzt").arg(built))
+        + QStringLiteral(", %1 mit Fehlern, ").arg(failed) + seconds + QStringLiteral(" s");
+}
+
+QString PdfNotThere(const QString &pdf)
+{
+    return pdf + QStringLiteral(" fehlt nach dem Setzen (fehlt die Quelle?).");
+}
+
 } // namespace Texts

@@ -215,5 +215,9 @@ QString CopyTemplatesMissing(const QStringList &missing);
 QString TemplateMissing(const QString &path);
 QString ProblemPdfMissing(const QString &path);
 QString NoCollectionHere(const QString &dir);
+// "31 Aufgaben gesetzt, 2 mit Fehlern, 124,3 s"
+QString BatchSummary(int built, int failed, qint64 milliseconds);
+// A batch row for a task left without one of its PDFs
+QString PdfNotThere(const QString &pdf);
 
 } // namespace Texts
