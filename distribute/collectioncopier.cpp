@@ -103,15 +103,19 @@ QStringList CollectionCopier::MissingTemplates(const CollectionScan &scan, bool 
     if (!solutionPdfs)
         return missing;
     // Each Loesung.pdf below the root is replaced by its task's Aufgabe.pdf.
+    QStringList tasks;
     for (const CollectionScan::Entry &e : scan.entries()) {
         if (e.isDirectory || e.parent == CollectionScan::NoParent || !IsSolutionPdf(e.name))
             continue;
         const fs::path problem = scan.sourceDir(e) / ToNativePath(Layout::ProblemPdf);
         QString reason;
         if (scan.resolveFile(problem, &reason).empty())
-            missing.append(Texts::ProblemPdfMissing(directoryOf(root, scan, e) + Layout::ProblemPdf));
+            tasks.append(Texts::ProblemPdfMissing(directoryOf(root, scan, e) + Layout::ProblemPdf));
     }
-    return missing;
+    // The walk's order is the file system's; the message lists them sorted, each once.
+    tasks.sort();
+    tasks.removeDuplicates();
+    return missing + tasks;
 }
 
 bool CollectionCopier::IsSolutionPdf(const CollectionScan::Name &name)
