@@ -77,6 +77,9 @@ bool BookMaker::run(const TreeNode *start)
             if (wrapperUsable) {
                 books[b].encoding = wrapper.encoding;
                 books[b].lines = BookRules::PreambleOf(wrapper.lines);
+                // The wrapper is made for one task, usually an article, which knows no
+                // \chapter; the books head their second topic level with it.
+                books[b].lines.insert(books[b].lines.size() - 1, BookRules::ChapterFallback);
             }
         }
         // Whatever the header and each task were written in, the book is one encoding:
@@ -100,9 +103,11 @@ bool BookMaker::run(const TreeNode *start)
         const QString taskDir = IncludeBackslash(node->path);
         const QString problemFile = taskDir + Layout::ProblemSource;
         // A link whose target is gone, or a task without its problem: the rest of the
-        // books can be written without it.
+        // books can be written without it. A folder inside a task (its pictures) is no
+        // task of its own and is passed over without a word.
         if (!QFileInfo(problemFile).exists() && !QFileInfo(problemFile).isSymLink()) {
-            missing.append(Texts::FileProblem(ExcludeBackslash(taskDir), Texts::TaskWithoutProblem));
+            if (IsTaskNode(node))
+                missing.append(Texts::FileProblem(ExcludeBackslash(taskDir), Texts::TaskWithoutProblem));
             skipped.push_back(node);
             continue;
         }

@@ -11,6 +11,7 @@
 #include "util/textfile.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "collectiongenerator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -74,6 +75,41 @@ QStringList between(const QStringList &lines, const QString &from, const QString
     return lines.mid(a + 1, b - a - 1);
 }
 
+// latex, dvips and Ghostscript on a book in its directory; the PDF's text, or a null
+// string with latex's log in log when a step fails.
+QString typesetBook(const QString &bookDir, const QString &book, QString &log)
+{
+    QProcess latex;
+    latex.setWorkingDirectory(bookDir);
+    latex.setStandardInputFile(QProcess::nullDevice());
+    latex.start(QStringLiteral("latex"), {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
+                                          book + QStringLiteral(".tex")});
+    if (!latex.waitForFinished(180000))
+        return {};
+    log = QString::fromLatin1(readAll(bookDir + book + QStringLiteral(".log")));
+    if (latex.exitCode() != 0 || log.contains(QStringLiteral("\n! ")))
+        return {};
+    QProcess dvips;
+    dvips.setWorkingDirectory(bookDir);
+    dvips.start(QStringLiteral("dvips"), {QStringLiteral("-q"), QStringLiteral("-o"), book + QStringLiteral(".ps"),
+                                          book + QStringLiteral(".dvi")});
+    if (!dvips.waitForFinished(120000) || dvips.exitCode() != 0)
+        return {};
+    QProcess gs;
+    gs.setWorkingDirectory(bookDir);
+    gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                     QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                                     QStringLiteral("-sOutputFile=") + book + QStringLiteral(".pdf"),
+                                     book + QStringLiteral(".ps")});
+    if (!gs.waitForFinished(120000) || gs.exitCode() != 0)
+        return {};
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {bookDir + book + QStringLiteral(".pdf"), QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+}
+
 } // namespace
 
 class TestBooks : public QObject
@@ -117,6 +153,7 @@ private slots:
 
     // The sample collection, typeset for real.
     void sampleBooksTypeset();
+    void utf8CollectionBooksTypeset();
 };
 
 void TestBooks::headingTable_data()
@@ -511,6 +548,8 @@ void TestBooks::tasksWithoutProblemAreAskedAbout()
     c.fx.link(QStringLiteral("A/_002"), QStringLiteral("2 Verweis"), QStringLiteral("B\\_009"));
     c.fx.task(QStringLiteral("A/_003"), QStringLiteral("3 leer"));
     c.task(QStringLiteral("A/_004"), QStringLiteral("4"), {"\\underline{\\textbf{Vier}}"}, {"L4"});
+    // A folder of pictures inside a task is no task of its own.
+    c.fx.dir(QStringLiteral("A/_001/bilder"));
     c.dialogs.confirmAnswers = {answer};
     QCOMPARE(c.make(), answer);
     QCOMPARE(c.dialogs.shown.size(), 1);
@@ -519,6 +558,7 @@ void TestBooks::tasksWithoutProblemAreAskedAbout()
     QVERIFY2(question.contains(c.fx.root() + QStringLiteral("B/_009")), qPrintable(question));
     QVERIFY(question.contains(c.fx.root() + QStringLiteral("A/_003")));
     QVERIFY(question.endsWith(QStringLiteral("Ohne diese Aufgaben fortfahren?")));
+    QVERIFY(!question.contains(QStringLiteral("bilder")));
     if (!answer) {
         QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
         return;
@@ -578,7 +618,8 @@ void TestBooks::utf8CollectionWithoutHeaders()
     const QByteArray l = readAll(c.book("lBook.tex"));
     // The wrapper's preamble opens the book, and the whole book is UTF-8.
     QVERIFY2(l.startsWith("% Rahmen f\xC3\xBCr eine Aufgabe\r\n\\documentclass{article}\r\n"
-                          "\\usepackage[utf8]{inputenc}\r\n\\newcommand{\\R}{\\mathbb{R}}\r\n\\begin{document}\r\n"
+                          "\\usepackage[utf8]{inputenc}\r\n\\newcommand{\\R}{\\mathbb{R}}\r\n"
+                          "\\providecommand{\\chapter}[1]{\\section*{#1}}\r\n\\begin{document}\r\n"
                           "\\part{ Gr\xC3\xB6\xC3\x9F" "en }\r\n"),
              l.constData());
     QVERIFY(l.contains("\\underline{\\textbf{L\xC3\xB6sung 1}}\\\\\r\nGr\xC3\xB6\xC3\x9F" "e\r\n"));
@@ -728,36 +769,9 @@ void TestBooks::sampleBooksTypeset()
 
     const QString bookDir = root + QStringLiteral(".book/");
     for (const QString &book : {QStringLiteral("aBook"), QStringLiteral("lBook"), QStringLiteral("gBook")}) {
-        QProcess latex;
-        latex.setWorkingDirectory(bookDir);
-        latex.setStandardInputFile(QProcess::nullDevice());
-        latex.start(QStringLiteral("latex"),
-                    {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
-                     book + QStringLiteral(".tex")});
-        QVERIFY(latex.waitForFinished(180000));
-        const QString log = QString::fromLatin1(readAll(bookDir + book + QStringLiteral(".log")));
-        QVERIFY2(latex.exitCode() == 0 && !log.contains(QStringLiteral("\n! ")),
-                 qPrintable(book + QStringLiteral(": ") + log.right(1500)));
-
-        QProcess dvips;
-        dvips.setWorkingDirectory(bookDir);
-        dvips.start(QStringLiteral("dvips"), {QStringLiteral("-q"), QStringLiteral("-o"), book + QStringLiteral(".ps"),
-                                              book + QStringLiteral(".dvi")});
-        QVERIFY(dvips.waitForFinished(120000));
-        QCOMPARE(dvips.exitCode(), 0);
-        QProcess gs;
-        gs.setWorkingDirectory(bookDir);
-        gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                         QStringLiteral("-sOutputFile=") + book + QStringLiteral(".pdf"),
-                                         book + QStringLiteral(".ps")});
-        QVERIFY(gs.waitForFinished(120000));
-        QCOMPARE(gs.exitCode(), 0);
-
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {bookDir + book + QStringLiteral(".pdf"), QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(60000));
-        const QString pdf = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QString log;
+        const QString pdf = typesetBook(bookDir, book, log);
+        QVERIFY2(!pdf.isNull(), qPrintable(book + QStringLiteral(": ") + log.right(1500)));
         const QString word = book == QLatin1String("lBook") ? QStringLiteral("Lösung %1")
                                                              : QStringLiteral("Aufgabe %1:");
         for (int n = 1; n <= tasks; ++n)
@@ -777,6 +791,42 @@ void TestBooks::sampleBooksTypeset()
     }
     QCOMPARE(readAll(bookDir + QStringLiteral("aImage001.eps")),
              readAll(root + QStringLiteral("Analysis/Integralrechnung/_001/parabel.eps")));
+}
+
+void TestBooks::utf8CollectionBooksTypeset()
+{
+    for (const char *tool : {"latex", "dvips", "gs", "pdftotext"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    }
+    // A Linux collection: UTF-8 without a mark, inputenc utf8 and a macro of its own in
+    // the wrapper, no headers in .book.
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Sammlung/");
+    CollectionShape shape;
+    shape.linuxStyle = true;
+    shape.pdfs = false;
+    // Enough tasks for topics nested two levels deep: \chapter and \section headings.
+    QVERIFY(GenerateCollection(root, 200, nullptr, shape));
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    FakeDialogs dialogs;
+    QVERIFY(MakeBooks(root, tree.first(), dialogs));
+    QCOMPARE(dialogs.shown.size(), 0);
+    const QString bookDir = root + QStringLiteral(".book/");
+    for (const QString &book : {QStringLiteral("aBook"), QStringLiteral("lBook"), QStringLiteral("gBook")}) {
+        QString log;
+        const QString pdf = typesetBook(bookDir, book, log);
+        QVERIFY2(!pdf.isNull(), qPrintable(book + QStringLiteral(": ") + log.right(1500)));
+        QVERIFY2(pdf.contains(QStringLiteral("Bestimme die Größe")) || book == QLatin1String("lBook"), qPrintable(pdf));
+        if (book != QLatin1String("aBook")) {
+            QVERIFY2(pdf.contains(QStringLiteral("Lösung 1")), qPrintable(pdf));
+            QVERIFY2(pdf.contains(QStringLiteral("Lösung 200")), qPrintable(pdf));
+            QVERIFY2(pdf.contains(QStringLiteral("die Größe wächst")), qPrintable(pdf));
+        }
+        QVERIFY2(!pdf.contains(QStringLiteral("Ã")), qPrintable(pdf));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBooks)

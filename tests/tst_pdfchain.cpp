@@ -84,7 +84,7 @@ void TestPdfChain::argumentStrings_data()
         << int(Document::Problem) << "/usr/local/texmf inc"
         << QStringList{
                "/opt/tex bin/latex",
-               R"(-interaction=nonstopmode -include-directory="/usr/local/texmf inc" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
+               R"(-interaction=nonstopmode -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
                "/opt/tex bin/dvips",
                R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufg.ps" "/home/lehrer/Meine Aufgaben/UebAufg.dvi")",
                "/opt/gs dir/gs",
@@ -94,7 +94,7 @@ void TestPdfChain::argumentStrings_data()
         << int(Document::Solution) << ""
         << QStringList{
                "/opt/tex bin/latex",
-               R"(-interaction=nonstopmode -include-directory="" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
+               R"(-interaction=nonstopmode -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
                "/opt/tex bin/dvips",
                R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps" "/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi")",
                "/opt/gs dir/gs",
@@ -153,8 +153,7 @@ void TestPdfChain::hostileRootIsOneArgumentEach()
         QCOMPARE(steps.size(), 3);
         const QString wrapper = (texNamesRoot ? root : QString()) + base + QStringLiteral(".tex");
         QCOMPARE(SplitCommandLine(steps[0].arguments),
-                 (QStringList{"-interaction=nonstopmode", "-include-directory=" + values.IncludeDir,
-                              "-output-directory=" + root.chopped(1), wrapper}));
+                 (QStringList{"-interaction=nonstopmode", "-output-directory=" + root.chopped(1), wrapper}));
         QCOMPARE(SplitCommandLine(steps[1].arguments),
                  (QStringList{"-P", "pdf", "-o", root + base + ".ps", root + base + ".dvi"}));
         QCOMPARE(SplitCommandLine(steps[2].arguments),
@@ -444,7 +443,8 @@ void TestPdfChain::hostileRootBuildsBothPdfsAndRunsNothingElse()
     QVERIFY(regeneration.run(task));
 
     QCOMPARE(dialogs.messages(), QStringList());
-    QCOMPARE(started, (QStringList{"latex 4", "dvips 5", "gs 11", "latex 4", "dvips 5", "gs 11"}));
+    // TeX Live's latex gets no -include-directory= (it would warn on every run).
+    QCOMPARE(started, (QStringList{"latex 3", "dvips 5", "gs 11", "latex 3", "dvips 5", "gs 11"}));
     const QString problem = pdfText(task + QStringLiteral("Aufgabe.pdf"));
     QVERIFY2(problem.contains(QStringLiteral("Frage Feldhase")), qPrintable(problem));
     const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));
