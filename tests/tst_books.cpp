@@ -508,7 +508,7 @@ void TestBooks::everyUnusableSourceInOneMessage()
     QStringList expected;
     for (int i = 1; i <= 25; ++i) {
         const QString rel = QStringLiteral("A/_%1").arg(i, 3, 10, QLatin1Char('0'));
-        c.task(rel, QString::number(i), {"P"}, {"L"});
+        c.task(rel, rel, {"P"}, {"L"});
         if (i % 2 == 0)
             continue;
         c.fx.file(rel + QStringLiteral("/Loesung.tex"), "");

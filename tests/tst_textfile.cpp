@@ -91,9 +91,13 @@ void TestTextFile::detectsEncoding_data()
     QTest::newRow("empty") << QByteArray() << TextEncoding::Ansi << QString();
     QTest::newRow("windows-1252 umlauts") << QByteArray("Gr\xF6\xDF" "e \xE4\xFC") << TextEncoding::Ansi
                                           << QStringLiteral("Größe äü");
-    // Capital umlaut then a 1252 punctuation byte happens to look like a sequence start.
-    QTest::newRow("windows-1252 that starts like utf-8") << QByteArray("\xC4\x80rger") << TextEncoding::Ansi
-                                                       << QStringLiteral("Ä€rger");
+    // A capital umlaut starts a UTF-8 sequence; the letter after it does not continue it.
+    QTest::newRow("windows-1252 that starts like utf-8") << QByteArray("\xC4rger \xDC" "ber") << TextEncoding::Ansi
+                                                       << QStringLiteral("Ärger Über");
+    // The price of the rule: "Ä" right before "€" is a valid UTF-8 pair; German text
+    // practically never holds it.
+    QTest::newRow("the rare 1252 pair that is utf-8") << QByteArray("\xC4\x80") << TextEncoding::Utf8NoMark
+                                                      << QStringLiteral("\u0100");
     QTest::newRow("valid utf-8") << QByteArray("Gr\xC3\xB6\xC3\x9F" "e") << TextEncoding::Utf8NoMark
                                  << QStringLiteral("Größe");
     QTest::newRow("utf-8 beyond latin-1") << QByteArray("\xE2\x82\xAC \xF0\x9F\x98\x80")

@@ -11,6 +11,7 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "collectiongenerator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,6 +113,7 @@ private slots:
     void unreadableTaskStops();
     void utf8CollectionGivesUtf8Sheets();
     void typesetsTheSampleSheet();
+    void typesetsAUtf8Sheet();
     void latexErrorNamesTheTaskAndKeepsThePdfs();
     void missingLatexReportedOnce();
     void cancelLeavesTheOldSheet();
@@ -350,6 +352,52 @@ void TestWorksheetMaking::typesetsTheSampleSheet()
     QCOMPARE(usage.text(QStringLiteral("Lineare Algebra/_001")), QStringLiteral("Verwendet in: Übungsblatt 3 (15.12.2026)"));
     QVERIFY(pendingFiles(s.sheetDir()).isEmpty());
     QVERIFY(!QFileInfo::exists(s.fx.root() + QStringLiteral("UebAufg.dvi")));
+}
+
+void TestWorksheetMaking::typesetsAUtf8Sheet()
+{
+    if (toolDir("latex").isEmpty() || toolDir("gs").isEmpty() || toolDir("pdftotext").isEmpty())
+        QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    // A Linux collection: UTF-8 without a mark under a wrapper with inputenc utf8 and a
+    // macro of its own; some solutions of the collection are empty, not those chosen.
+    Fixture fx;
+    CollectionShape shape;
+    shape.linuxStyle = true;
+    shape.pdfs = false;
+    shape.emptySolutionEvery = 7;
+    QVERIFY(GenerateCollection(ExcludeBackslash(fx.root()), 12, nullptr, shape));
+    Worksheet sheet;
+    sheet.title = QStringLiteral("Übungsblatt Größen");
+    QDirIterator it(fx.root(), {QStringLiteral("Aufgabe.diz")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList tasks;
+    while (it.hasNext())
+        tasks << QDir(fx.root()).relativeFilePath(QFileInfo(it.next()).path());
+    tasks.sort();
+    for (const QString &rel : tasks) {
+        if (sheet.count() < 5 && QFileInfo(fx.root() + rel + QStringLiteral("/Loesung.tex")).size() > 0)
+            QVERIFY(sheet.add(fx.root(), rel));
+    }
+    QCOMPARE(sheet.count(), 5);
+    ProgramValues values;
+    values.RootDir = fx.root();
+    values.MikTexDir = toolDir("latex");
+    values.GhostScriptDir = toolDir("gs");
+    FakeDialogs dialogs;
+    const WorksheetMaker::Result result = WorksheetMaker(values, dialogs).run(sheet, QDateTime::currentDateTime());
+    QVERIFY2(result.built, qPrintable(dialogs.messages().join(u'|')
+                                      + (result.failures.isEmpty() ? QString() : result.failures.first().error)));
+    const QString problems = pdfText(result.sheetDir + QStringLiteral("Blatt.pdf"));
+    QVERIFY2(problems.contains(QStringLiteral("Übungsblatt Größen")), qPrintable(problems));
+    QVERIFY2(problems.contains(QStringLiteral("Bestimme die Größe")), qPrintable(problems));
+    QVERIFY(problems.contains(QStringLiteral("Aufgabe 5:")));
+    const QString combined = pdfText(result.sheetDir + QStringLiteral("BlattLoes.pdf"));
+    QVERIFY2(combined.contains(QStringLiteral("Übungsblatt Größen – Lösungen"))
+                 || combined.contains(QStringLiteral("Übungsblatt Größen -- Lösungen")),
+             qPrintable(combined));
+    for (int n = 1; n <= 5; ++n)
+        QVERIFY2(combined.contains(QStringLiteral("Lösung %1").arg(n)), qPrintable(combined));
+    QVERIFY(combined.contains(QStringLiteral("die Größe wächst")));
+    QVERIFY(!combined.contains(QStringLiteral("Ã")));
 }
 
 void TestWorksheetMaking::latexErrorNamesTheTaskAndKeepsThePdfs()
