@@ -77,6 +77,7 @@ CommandLineRun RunCommandLine(const QStringList &params, const QString &workingD
     job.destDir = run.destDir;
     job.noSolutions = run.noSolutions;
     job.onlyPdf = run.onlyPdf;
+    job.createDestDir = !QFileInfo(run.destDir).isDir();
     if (sw.letter == u'C' || sw.letter == u'S')
         CopyCommand(job, dialogs);
     else

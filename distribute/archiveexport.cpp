@@ -149,7 +149,7 @@ void ArchiveExport::run()
         }
     }
     QString notMade;
-    if (!MakeDestination(m_job.destDir, &notMade)) {
+    if (m_job.createDestDir && !MakeDestination(m_job.destDir, &notMade)) {
         progress.reset();
         m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, notMade));
         return;

@@ -68,7 +68,7 @@ void CollectionCopier::run()
     }
     const auto prepare = [&] {
         QString reason;
-        if (!MakeDestination(m_job.destDir, &reason)) {
+        if (m_job.createDestDir && !MakeDestination(m_job.destDir, &reason)) {
             m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, reason));
             return false;
         }

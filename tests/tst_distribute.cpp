@@ -343,8 +343,8 @@ void TestDistribute::copyWithoutSolutionsMissingProblemPdf()
     // Every task is named at once, and nothing is written: no copy stops halfway.
     QCOMPARE(dialogs.messages(),
              QStringList{Texts::CopyTemplatesMissing(
-                 {Texts::ProblemPdfMissing(c.root() + "Analysis/_001/Aufgabe.pdf"),
-                  Texts::ProblemPdfMissing(c.root() + "Analysis/Integral/_001/Aufgabe.pdf")})});
+                 {Texts::ProblemPdfMissing(c.root() + "Analysis/Integral/_001/Aufgabe.pdf"),
+                  Texts::ProblemPdfMissing(c.root() + "Analysis/_001/Aufgabe.pdf")})});
     QCOMPARE(filesIn(c.out.root()), QStringList());
 }
 
