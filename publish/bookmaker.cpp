@@ -50,11 +50,7 @@ bool BookMaker::run(const TreeNode *start)
     // names all that is wrong and a refused run leaves no picture behind.
     QStringList unusable;
     const auto readOrNote = [&](const QString &path, TextLines &text) {
-        QString reason;
-        if (files.readText(path, text, &reason))
-            return true;
-        unusable.append(Texts::FileProblem(path, reason));
-        return false;
+        return files.readText(path, text, unusable);
     };
 
     // Each book begins with its header from ".book", else with the wrapper's preamble.

@@ -113,11 +113,7 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     // all that is wrong.
     QStringList unusable;
     const auto readOrNote = [&](const QString &path, TextLines &text) {
-        QString reason;
-        if (files.readText(path, text, &reason))
-            return true;
-        unusable.append(Texts::FileProblem(path, reason));
-        return false;
+        return files.readText(path, text, unusable);
     };
 
     // The start of each document: the header of the collection, else the wrapper's
