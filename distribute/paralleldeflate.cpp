@@ -11,7 +11,9 @@
 #include <system_error>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -94,12 +96,14 @@ QByteArray ParallelDeflate::deflate(const QByteArray &data)
 namespace {
 
 // The file's bytes and time, read by its name in the system's own form: a name that is
-// no valid UTF-8 is still read under its own bytes. 0, or the errno of the failure.
+// no valid UTF-8 is still read under its own bytes. One open, one status, the reads:
+// on a collection of small files these calls are the work. 0, or the errno.
 int readWhole(const std::filesystem::path &path, QByteArray &bytes, std::time_t &mtime)
 {
+#ifdef Q_OS_WIN
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return errno ? errno : EIO;
+        return EIO;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
@@ -108,13 +112,34 @@ int readWhole(const std::filesystem::path &path, QByteArray &bytes, std::time_t 
     in.read(bytes.data(), std::streamsize(size));
     if (in.gcount() != std::streamsize(size))
         return EIO;
-#ifdef Q_OS_WIN
     mtime = QFileInfo(QString::fromStdWString(path.native())).lastModified().toSecsSinceEpoch();
-#else
-    struct stat st {};
-    mtime = ::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
-#endif
     return 0;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = errno ? errno : EINVAL;
+        ::close(fd);
+        return code;
+    }
+    mtime = st.st_mtime;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype have = 0;
+    while (have < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + have, std::size_t(bytes.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += n;
+    }
+    ::close(fd);
+    // A file that shrank while it was read is taken as it now is.
+    bytes.truncate(have);
+    return 0;
+#endif
 }
 
 } // namespace
