@@ -260,8 +260,10 @@ void TestWorksheetWindow::failingTaskInTheReport()
     w->makeSheetButton->click();
     QVERIFY(form.errorReport);
     QVERIFY(form.errorReport->isVisible());
-    QCOMPARE(form.errorReport->failures().size(), 2); // once in each sheet
+    // One row for the task and its file, naming both sheets that it kept from being made.
+    QCOMPARE(form.errorReport->failures().size(), 1);
     const BatchFailure &f = form.errorReport->failures().first();
+    QCOMPARE(f.pdf, QStringLiteral("Blatt.pdf, BlattLoes.pdf"));
     QCOMPARE(f.relPath, QStringLiteral("Stochastik/_002"));
     QCOMPARE(f.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f.line, 2);
