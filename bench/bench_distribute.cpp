@@ -2,10 +2,11 @@
 // same tree in the same run: the copy (/c) next to `cp -r`, the archive (/z) next to
 // `zip -qr`. Runs alternate, so both sides see the same machine and the same cache.
 //
-//   bench_distribute ROOT WORKDIR [ROUNDS=3]
+//   bench_distribute ROOT WORKDIR [ROUNDS=3] [--text-only]
 //
 // Every task of ROOT first gets the sample collection's Aufgabe.pdf and Loesung.pdf
-// (real, already compressed PDFs) when it has none. WORKDIR receives the copies and
+// (real, already compressed PDFs) when it has none, unless --text-only: then the tree
+// is taken as it is (a collection of small text files, where deflating is the work). WORKDIR receives the copies and
 // archives and is emptied after each run.
 
 #include "distribute/archiveexport.h"
@@ -89,10 +90,12 @@ int main(int argc, char *argv[])
     }
     const QString root = QDir(args.at(1)).absolutePath() + u'/';
     const QString work = QDir(args.at(2)).absolutePath() + u'/';
-    const int rounds = args.size() > 3 ? args.at(3).toInt() : 3;
+    const int rounds = args.size() > 3 && !args.at(3).startsWith(QStringLiteral("--")) ? args.at(3).toInt() : 3;
+    const bool textOnly = args.contains(QStringLiteral("--text-only"));
     QDir().mkpath(work);
 
-    std::printf("PDFs added: %d\n", addPdfs(root));
+    if (!textOnly)
+        std::printf("PDFs added: %d\n", addPdfs(root));
     const QString du = [&] {
         QProcess p;
         p.start(QStringLiteral("du"), {QStringLiteral("-sh"), QStringLiteral("--apparent-size"), root});

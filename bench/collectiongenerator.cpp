@@ -32,7 +32,7 @@ QString word(QRandomGenerator &rng)
 
 } // namespace
 
-bool GenerateCollection(const QString &root, int tasks, QString *error)
+bool GenerateCollection(const QString &root, int tasks, QString *error, const CollectionShape &shape)
 {
     const int topics = qMax(1, tasks / 50);
     QRandomGenerator rng(4711); // the same tree every time
@@ -66,13 +66,46 @@ bool GenerateCollection(const QString &root, int tasks, QString *error)
             + QStringLiteral("_%1").arg(++counters[t], 3, 10, QLatin1Char('0'));
         QDir().mkpath(task);
         const QString label = word(rng) + QStringLiteral(" für Aufgabe ") + QString::number(i);
-        if (!writeFile(task + QStringLiteral("/Aufgabe.diz"), encodeAnsi(label) + "\r\n")
-            || !writeFile(task + QStringLiteral("/Aufgabe.tex"), "Berechne $x^2$.\r\n")
-            || !writeFile(task + QStringLiteral("/Loesung.tex"), "$2x$\r\n")
-            || !writeFile(task + QStringLiteral("/Aufgabe.pdf"), kPdf)
-            || !writeFile(task + QStringLiteral("/Loesung.pdf"), kPdf)) {
+        QByteArray diz = encodeAnsi(label) + "\r\n";
+        QByteArray problem = "Berechne $x^2$.\r\n";
+        QByteArray solution = "$2x$\r\n";
+        if (shape.linuxStyle) {
+            diz = label.toUtf8() + "\n";
+            problem = ("\\underline{\\textbf{" + word(rng) + "}}\\\\\n"
+                       "Bestimme die Größe von $f(x) = x^2$ für alle $x \\in \\R$ und begründe "
+                       "die Lösung in ganzen Sätzen.\n")
+                          .toUtf8();
+            solution = QStringLiteral("Für $x \\in \\R$ gilt $f'(x) = 2x$; die Größe wächst.\n").toUtf8();
+            if (shape.emptySolutionEvery > 0 && i % shape.emptySolutionEvery == 0)
+                solution.clear();
+        }
+        bool written = writeFile(task + QStringLiteral("/Aufgabe.diz"), diz)
+            && writeFile(task + QStringLiteral("/Aufgabe.tex"), problem)
+            && writeFile(task + QStringLiteral("/Loesung.tex"), solution);
+        if (shape.pdfs)
+            written = written && writeFile(task + QStringLiteral("/Aufgabe.pdf"), kPdf)
+                && writeFile(task + QStringLiteral("/Loesung.pdf"), kPdf);
+        if (!written) {
             if (error)
                 *error = QStringLiteral("cannot write below ") + task;
+            return false;
+        }
+    }
+    if (shape.linuxStyle) {
+        const QByteArray preamble = "% Rahmen für eine Aufgabe, UTF-8\n\\documentclass[11pt]{article}\n"
+                                    "\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n"
+                                    "\\usepackage{amsmath,amssymb}\n\\usepackage{graphicx}\n"
+                                    "\\newcommand{\\R}{\\mathbb{R}}\n\\pagestyle{empty}\n\\begin{document}\n";
+        const bool ok = writeFile(root + QStringLiteral("/UebAufg.tex"),
+                                  preamble + "\\input{Aufgabe}\n\\end{document}\n")
+            && writeFile(root + QStringLiteral("/UebAufgLoes.tex"),
+                         preamble + "\\input{Aufgabe}\n\n\\textbf{Lösung:}\n\n\\input{Loesung}\n\\end{document}\n")
+            && writeFile(root + QStringLiteral("/Aufgabe.tex"), "% Vorlage\n")
+            && writeFile(root + QStringLiteral("/Aufgabe.pdf"), kPdf)
+            && writeFile(root + QStringLiteral("/Loesung.pdf"), kPdf);
+        if (!ok) {
+            if (error)
+                *error = QStringLiteral("cannot write the wrappers into ") + root;
             return false;
         }
     }

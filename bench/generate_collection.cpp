@@ -11,13 +11,23 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [TASKS=20000]\n", qPrintable(args.first()));
+        std::fprintf(stderr, "usage: %s ROOT [TASKS=20000] [--linux] [--no-pdf] [--empty-solutions=N]\n",
+                     qPrintable(args.first()));
         return 2;
     }
     const QString root = args.at(1);
-    const int tasks = args.size() > 2 ? args.at(2).toInt() : 20000;
+    const int tasks = args.size() > 2 && !args.at(2).startsWith(QStringLiteral("--")) ? args.at(2).toInt() : 20000;
+    CollectionShape shape;
+    for (const QString &arg : args.mid(2)) {
+        if (arg == QStringLiteral("--linux"))
+            shape.linuxStyle = true;
+        else if (arg == QStringLiteral("--no-pdf"))
+            shape.pdfs = false;
+        else if (arg.startsWith(QStringLiteral("--empty-solutions=")))
+            shape.emptySolutionEvery = arg.section(u'=', 1).toInt();
+    }
     QString error;
-    if (!GenerateCollection(root, tasks, &error)) {
+    if (!GenerateCollection(root, tasks, &error, shape)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

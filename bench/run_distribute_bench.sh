@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Generates a collection (once) and times the copy and the archive next to `cp -r` and
-# `zip -qr` of the same tree.
+# Generates two collections (once) and times the copy and the archive next to `cp -r`
+# and `zip -qr` of the same tree: one with the template PDFs in every task, and one of
+# small text files only (UTF-8 sources, no PDFs), where deflating is the work.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZETTORA_BUILD_DIR:-$here/build}
@@ -8,5 +9,10 @@ tasks=${1:-20000}
 root=${BENCH_ROOT:-/tmp/zettora-bench-dist-$tasks}
 work=${BENCH_WORK:-/tmp/zettora-bench-dist-out}
 cmake --build "$build" --target zettora_gencoll bench_distribute -j2 >/dev/null
+textroot=${BENCH_TEXT_ROOT:-/tmp/zettora-bench-dist-text-$tasks}
 [ -d "$root" ] || "$build/bench/zettora_gencoll" "$root" "$tasks"
+[ -d "$textroot" ] || "$build/bench/zettora_gencoll" "$textroot" "$tasks" --linux --no-pdf
+echo "== collection with the template PDFs"
 "$build/bench/bench_distribute" "$root" "$work" "${ROUNDS:-3}"
+echo "== collection of text files only"
+"$build/bench/bench_distribute" "$textroot" "$work" "${ROUNDS:-3}" --text-only

@@ -28,14 +28,11 @@ constexpr qsizetype kFirstRead = 4096;
 constexpr qsizetype kMaxRead = 64 * 1024;
 
 // The text up to the first line end; false when there is none yet.
-bool firstLineOf(const QByteArray &bytes, QString &line)
+bool firstLineOf(const QByteArray &bytes, bool whole, QString &line)
 {
-    const QString text = decodeText(bytes, nullptr);
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
-        ++end;
-    line = text.left(end);
-    return end < text.size();
+    bool ended = false;
+    line = firstLineOfBytes(bytes, whole, &ended);
+    return ended;
 }
 
 } // namespace
@@ -107,7 +104,8 @@ QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     QString line;
-    firstLineOf(file.read(kMaxRead), line);
+    const QByteArray bytes = file.read(kMaxRead);
+    firstLineOf(bytes, file.atEnd(), line);
     return line;
 }
 
@@ -304,7 +302,7 @@ QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int 
         if (have < bytes.size())
             break; // the whole file, or what a FIFO had: no second read for it
         QByteArray sofar = bytes.left(have);
-        if (firstLineOf(sofar, line) || have >= kMaxRead) {
+        if (firstLineOf(sofar, false, line) || have >= kMaxRead) {
             ::close(fd);
             return line;
         }
@@ -312,7 +310,7 @@ QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int 
     }
     ::close(fd);
     bytes.truncate(have);
-    firstLineOf(bytes, line);
+    firstLineOf(bytes, true, line);
     return line;
 }
 

@@ -2,6 +2,9 @@
 
 #include "util/stringutil.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+
 QString LinkLineToRelPath(const QString &line)
 {
     QString rel = line;
@@ -14,4 +17,19 @@ QString RelPathToLinkLine(const QString &relPath)
     QString line = relPath;
     line.replace(PathDelim, u'\\');
     return line;
+}
+
+bool HoldsAnyTask(const QString &dir)
+{
+    // A program folder such as /usr/local/bin holds few directories; a collection
+    // shows a task long before this many.
+    constexpr int MaxDirectories = 20000;
+    QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    for (int seen = 0; it.hasNext() && seen < MaxDirectories; ++seen) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.fileName().startsWith(u'_') && !info.isSymLink()
+            && QFileInfo(info.filePath() + u'/' + Layout::DescriptionFile).isFile())
+            return true;
+    }
+    return false;
 }

@@ -21,3 +21,8 @@ inline const QString SolutionHtmlWrapper = QStringLiteral("UebAufgLoesH.tex");
 // relative to the root with the platform's delimiter, and back.
 QString LinkLineToRelPath(const QString &line);
 QString RelPathToLinkLine(const QString &relPath);
+
+// Whether a task (a "_" directory with its description) lies anywhere below dir; hidden
+// directories and links are not entered, and the look ends after a bounded number of
+// directories. Tells a collection from a folder that merely holds the program.
+bool HoldsAnyTask(const QString &dir);

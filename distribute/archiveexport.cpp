@@ -1,7 +1,10 @@
 #include "distribute/archiveexport.h"
 
+#include "distribute/collectioncopier.h"
 #include "distribute/collectionscan.h"
+#include "distribute/filecopy.h"
 #include "distribute/nativepath.h"
+#include "distribute/paralleldeflate.h"
 #include "distribute/progresspacer.h"
 #include "settings/pcsettings.h"
 #include "util/dialogs.h"
@@ -138,6 +141,21 @@ void ArchiveExport::run()
         m_dialogs.message(Texts::ArchiveCanceled(archive));
         return;
     }
+    if (m_job.noSolutions) {
+        if (const QStringList missing = CollectionCopier::MissingTemplates(scan, false); !missing.isEmpty()) {
+            progress.reset();
+            m_dialogs.message(Texts::CopyTemplatesMissing(missing));
+            return;
+        }
+    }
+    QString notMade;
+    if (m_job.createDestDir && !MakeDestination(m_job.destDir, &notMade)) {
+        progress.reset();
+        m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, notMade));
+        return;
+    }
+    // libzip writes beside the archive and renames; what a killed run left goes now.
+    RemoveLeftoverTemporaries(m_job.destDir, false);
     m_scan = &scan;
     m_packed.clear();
     const auto &entries = scan.entries();
@@ -175,9 +193,27 @@ void ArchiveExport::run()
         }
         ++added;
     }
-    for (std::size_t index : m_packed) {
-        const CollectionScan::Entry &e = entries[index];
-        zip_source_t *src = fileSource(za, scan.sourceOf(e));
+    // Entries to deflate are compressed on all cores ahead of libzip; what is stored as
+    // it is, and a rare huge file, goes through libzip's own file source.
+    std::vector<fs::path> deflated;
+    std::vector<std::size_t> deflateIndex(m_packed.size(), std::size_t(-1));
+    for (std::size_t k = 0; k < m_packed.size(); ++k) {
+        const CollectionScan::Entry &e = entries[m_packed[k]];
+        if (storedAsIs(FromNativePath(e.name)))
+            continue;
+        std::error_code ec;
+        const fs::path from = scan.sourceOf(e);
+        const auto size = fs::file_size(from, ec);
+        if (ec || size > zip_uint64_t(ParallelDeflate::MaxBytes))
+            continue;
+        deflateIndex[k] = deflated.size();
+        deflated.push_back(from);
+    }
+    ParallelDeflate parallel(std::move(deflated));
+    for (std::size_t k = 0; k < m_packed.size(); ++k) {
+        const CollectionScan::Entry &e = entries[m_packed[k]];
+        zip_source_t *src = deflateIndex[k] != std::size_t(-1) ? parallel.source(za, deflateIndex[k])
+                                                               : fileSource(za, scan.sourceOf(e));
         if (!src)
             return addFailed();
         const zip_int64_t at = zip_file_add(za, ToEntryName(fs::path(scan.relativeOf(e))).c_str(), src, ZIP_FL_ENC_GUESS);

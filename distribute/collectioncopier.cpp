@@ -66,25 +66,76 @@ void CollectionCopier::run()
         m_dialogs.message(Texts::CopyIntoRoot(dest, root));
         return;
     }
-    if (!MakeDirectory(nativeDest, nullptr)) {
-        m_dialogs.message(Texts::DirectoryNotCreated(dest));
-        return;
-    }
-    if (m_job.onlyPdf) {
-        const QString ini = dest + PathDelim + SettingsFileName;
+    const auto prepare = [&] {
         QString reason;
-        if (!WriteCopySettings(ini, &reason)) {
-            m_dialogs.message(Texts::CannotWriteFile(ini, reason));
-            return;
+        if (m_job.createDestDir && !MakeDestination(m_job.destDir, &reason)) {
+            m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, reason));
+            return false;
         }
-    }
-    if (CopyCollection(root, dest, m_job.noSolutions))
+        if (!MakeDirectory(nativeDest, nullptr)) {
+            m_dialogs.message(Texts::DirectoryNotCreated(dest));
+            return false;
+        }
+        if (m_job.onlyPdf) {
+            const QString ini = dest + PathDelim + SettingsFileName;
+            if (!WriteCopySettings(ini, &reason)) {
+                m_dialogs.message(Texts::CannotWriteFile(ini, reason));
+                return false;
+            }
+        }
+        return true;
+    };
+    if (copy(root, dest, m_job.noSolutions, prepare))
         m_dialogs.message(Texts::CopyFinished);
     else if (m_canceled)
         m_dialogs.message(Texts::CopyCanceled);
 }
 
+QStringList CollectionCopier::MissingTemplates(const CollectionScan &scan, bool solutionPdfs)
+{
+    QStringList missing;
+    const QString root = IncludeBackslash(FromNativePath(scan.root()));
+    for (const QString &name : {Layout::ProblemPdf, Layout::SolutionPdf, Layout::SolutionSource}) {
+        QString reason;
+        if (scan.resolveFile(ToNativePath(root + name), &reason).empty())
+            missing.append(Texts::TemplateMissing(root + name));
+    }
+    if (!solutionPdfs)
+        return missing;
+    // Each Loesung.pdf below the root is replaced by its task's Aufgabe.pdf.
+    QStringList tasks;
+    for (const CollectionScan::Entry &e : scan.entries()) {
+        if (e.isDirectory || e.parent == CollectionScan::NoParent || !IsSolutionPdf(e.name))
+            continue;
+        const fs::path problem = scan.sourceDir(e) / ToNativePath(Layout::ProblemPdf);
+        QString reason;
+        if (scan.resolveFile(problem, &reason).empty())
+            tasks.append(Texts::ProblemPdfMissing(directoryOf(root, scan, e) + Layout::ProblemPdf));
+    }
+    // The walk's order is the file system's; the message lists them sorted, each once.
+    tasks.sort();
+    tasks.removeDuplicates();
+    return missing + tasks;
+}
+
+bool CollectionCopier::IsSolutionPdf(const CollectionScan::Name &name)
+{
+    // Any letter case: "loesung.pdf" on a stick from Windows is the same solution.
+    return FromNativePath(name).compare(Layout::SolutionPdf, Qt::CaseInsensitive) == 0;
+}
+
+bool CollectionCopier::IsSolutionSource(const CollectionScan::Name &name)
+{
+    return FromNativePath(name).compare(Layout::SolutionSource, Qt::CaseInsensitive) == 0;
+}
+
 bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bool noSolutions)
+{
+    return copy(src, dst, noSolutions, {});
+}
+
+bool CollectionCopier::copy(const QString &src, const QString &dst, bool noSolutions,
+                            const std::function<bool()> &prepare)
 {
     const QString srcDir = IncludeBackslash(src);
     const QString dstDir = IncludeBackslash(dst);
@@ -116,8 +167,6 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
         return !m_job.onlyPdf || contains(e.name, pdf) || contains(e.name, diz)
             || contains(e.name, exe);
     };
-    const Name solutionPdf = native(Layout::SolutionPdf);
-    const Name solutionSource = native(Layout::SolutionSource);
 
     const std::vector<CollectionScan::Entry> &entries = scan.entries();
     int total = 0;
@@ -134,6 +183,18 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
         m_canceled = true;
         return false;
     }
+    // Every template the copy needs is looked for before anything is written.
+    if (noSolutions) {
+        if (const QStringList missing = MissingTemplates(scan, true); !missing.isEmpty()) {
+            progress.reset();
+            m_dialogs.message(Texts::CopyTemplatesMissing(missing));
+            return false;
+        }
+    }
+    if (prepare && !prepare())
+        return false;
+    // What an earlier copy cut short by a kill left behind.
+    RemoveLeftoverTemporaries(dstDir, true);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CollectionScan::Entry &entry = entries[i];
         const fs::path target(nativeDst + scan.relativeOf(entry));
@@ -151,9 +212,9 @@ bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bo
 
         QString reason;
         fs::path from;
-        if (noSolutions && entry.name == solutionPdf)
+        if (noSolutions && IsSolutionPdf(entry.name))
             from = scan.resolveFile(scan.sourceDir(entry) / ToNativePath(Layout::ProblemPdf), &reason);
-        else if (noSolutions && entry.name == solutionSource)
+        else if (noSolutions && IsSolutionSource(entry.name))
             from = scan.resolveFile(rootTemplate, &reason);
         else
             from = scan.sourceOf(entry);

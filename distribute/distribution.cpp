@@ -6,10 +6,7 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
-#include <QDir>
 #include <QFileInfo>
-
-#include <cerrno>
 
 QString ChooseDestination(Dialogs &dialogs)
 {
@@ -19,13 +16,11 @@ QString ChooseDestination(Dialogs &dialogs)
             return {};
         if (QFileInfo(chosen).isDir())
             return chosen;
-        if (!dialogs.confirm(Texts::CreateMissingDirectory(chosen)))
-            continue; // No keeps the chooser open
-        errno = 0;
-        if (QDir().mkpath(chosen))
+        // Made by the copy or the archive once it has accepted the place: a refused
+        // destination inside the collection must not stay behind as empty folders.
+        if (dialogs.confirm(Texts::CreateMissingDirectory(chosen)))
             return chosen;
-        const QString reason = errno != 0 ? LastErrorText(errno) : QString();
-        dialogs.message(Texts::CannotCreateDirectory(chosen, reason));
+        // No keeps the chooser open
     }
 }
 
@@ -39,6 +34,7 @@ DistributionJob RunDistribution(QChar letter, bool onlyPdf, const QString &sourc
     job.destDir = ChooseDestination(dialogs);
     if (job.destDir.isEmpty())
         return job;
+    job.createDestDir = !QFileInfo(job.destDir).isDir();
     if (letter == u'C' || letter == u'S')
         CopyCommand(job, dialogs);
     else

@@ -8,7 +8,8 @@
 class Dialogs;
 
 // Asks for the destination directory; a typed directory that does not exist is
-// offered for creation and created with its parents. Empty when cancelled.
+// offered for creation (the copy or archive makes it once it accepts the place).
+// Empty when cancelled.
 QString ChooseDestination(Dialogs &dialogs);
 
 // The copy (C, S) or archive (Z, U) of the collection at sourceRoot, S and U without

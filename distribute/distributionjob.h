@@ -8,4 +8,8 @@ struct DistributionJob {
     QString destDir;          // the chosen directory
     bool noSolutions = false; // /s, /u
     bool onlyPdf = false;     // /p
+    // The chosen directory did not exist and the user agreed to have it made: made
+    // only once the command has accepted the place. Never a directory that vanished
+    // since (a stick pulled out would be made anew on the system disk).
+    bool createDestDir = false;
 };

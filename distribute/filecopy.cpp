@@ -3,6 +3,13 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
 #include <system_error>
 
 #ifndef Q_OS_WIN
@@ -128,28 +135,15 @@ bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason
     // Copies stay writable for their owner, so that the next run can replace them.
     const mode_t mode = (src.st_mode & 0777) | S_IRUSR | S_IWUSR;
 
-    // Most copies go to a new file: written in place, removed again when it fails.
-    {
-        Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (out.fd >= 0) {
-            if (!copyBytes(in.fd, out.fd) || out.close() != 0) {
-                const int code = errno;
-                ::unlink(to.c_str());
-                return fail(reason, code);
-            }
-            return true;
-        }
-        if (errno != EEXIST)
-            return fail(reason, errno);
-    }
-
+    // Every copy is written under a temporary name and renamed: a copy cut short, even
+    // by a kill, never leaves a torn file under the final name.
     struct stat old;
-    if (::lstat(to.c_str(), &old) != 0)
+    const bool exists = ::lstat(to.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
         return fail(reason, errno);
-
-    if (S_ISDIR(old.st_mode))
+    if (exists && S_ISDIR(old.st_mode))
         return fail(reason, EISDIR);
-    if (S_ISREG(old.st_mode)) {
+    if (exists && S_ISREG(old.st_mode)) {
         if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return fail(reason, EACCES);
         // Asks the system whether the file may be written, without changing it.
@@ -159,9 +153,15 @@ bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason
     }
     std::string temp = to.native() + ".zettora-XXXXXX";
     Fd out(::mkstemp(temp.data()));
+    if (out.fd < 0 && errno == ENAMETOOLONG) {
+        // A name near the limit has no room for the suffix; a short hidden name in the
+        // same directory serves as well.
+        temp = to.parent_path().native() + "/.zettora-XXXXXX";
+        out.fd = ::mkstemp(temp.data());
+    }
     if (out.fd < 0)
         return fail(reason, errno);
-    const mode_t keep = S_ISREG(old.st_mode) ? (old.st_mode & 07777) : mode;
+    const mode_t keep = exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : mode;
     if (::fchmod(out.fd, keep) != 0 || !copyBytes(in.fd, out.fd) || out.close() != 0
         || ::rename(temp.c_str(), to.c_str()) != 0) {
         const int code = errno;
@@ -172,6 +172,33 @@ bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason
 }
 
 #endif
+
+bool MakeDestination(const QString &dir, QString *reason)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    errno = 0;
+    if (QDir().mkpath(dir))
+        return true;
+    if (reason)
+        *reason = errno != 0 ? LastErrorText(errno) : QString();
+    return false;
+}
+
+void RemoveLeftoverTemporaries(const QString &dir, bool subdirectories)
+{
+    // "name.zettora-XXXXXX" of the file copy, "Zettora.zip.XXXXXX" of libzip: six
+    // characters that mkstemp chose.
+    static const QRegularExpression leftover(
+        QStringLiteral("(\\.zettora-|^Zettora\\.zip\\.)[A-Za-z0-9]{6}$"));
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System,
+                    subdirectories ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (leftover.match(info.fileName()).hasMatch() && !info.isSymLink())
+            QFile::remove(info.filePath());
+    }
+}
 
 bool MakeDirectory(const fs::path &path, QString *reason)
 {

@@ -6,6 +6,7 @@
 #include "publish/bookrules.h"
 #include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
+#include "publish/latexencoding.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -41,67 +43,124 @@ bool BookMaker::run(const TreeNode *start)
     if (!start)
         return false;
     const QString bookDir = m_rootDir + BookDir;
+    const QString bookPrefix = IncludeBackslash(bookDir);
+    CollectionFiles files(m_rootDir);
+
+    // Every file is read and checked before anything is written, so that one message
+    // names all that is wrong and a refused run leaves no picture behind.
+    QStringList unusable;
+    const auto readOrNote = [&](const QString &path, TextLines &text) {
+        return files.readText(path, text, unusable);
+    };
+
+    // Each book begins with its header from ".book", else with the wrapper's preamble.
+    std::array<TextLines, 3> books;
+    TextLines wrapper;
+    bool wrapperRead = false;
+    bool wrapperUsable = false;
+    for (int b = ProblemBook; b <= CombinedBook; ++b) {
+        const QString header = bookPrefix + QString::fromLatin1(HeaderNames[b]);
+        if (QFileInfo::exists(header)) {
+            readOrNote(header, books[b]);
+        } else {
+            const QString wrapperPath = m_rootDir + Layout::ProblemWrapper;
+            if (!wrapperRead) {
+                wrapperRead = true;
+                if (QFileInfo::exists(wrapperPath) && readOrNote(wrapperPath, wrapper))
+                    wrapperUsable = !BookRules::PreambleOf(wrapper.lines).isEmpty();
+            }
+            // Without a wrapper the book starts bare, as it always did.
+            if (wrapperUsable) {
+                books[b].encoding = wrapper.encoding;
+                books[b].lines = BookRules::PreambleOf(wrapper.lines);
+                // The wrapper is made for one task, usually an article, which knows no
+                // \chapter; the books head their second topic level with it.
+                books[b].lines.insert(books[b].lines.size() - 1, BookRules::ChapterFallback);
+            }
+        }
+        // Whatever the header and each task were written in, the book is one encoding:
+        // the one its header tells LaTeX. A book without any start stays as it was.
+        if (!books[b].lines.isEmpty())
+            books[b].encoding = LatexEncoding(books[b]);
+        books[b].raw.clear();
+    }
+
+    struct Task {
+        const TreeNode *node;
+        TextLines problem;
+        TextLines solution;
+    };
+    std::vector<Task> tasks;
+    QStringList missing;
+    std::vector<const TreeNode *> skipped;
+    for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
+        if (IsSourceLabel(node->label) || !BookRules::IsTaskPath(node->path(), m_rootDir))
+            continue;
+        const QString taskDir = IncludeBackslash(node->path());
+        const QString problemFile = taskDir + Layout::ProblemSource;
+        // A link whose target is gone, or a task without its problem: the rest of the
+        // books can be written without it. A folder inside a task (its pictures) is no
+        // task of its own and is passed over without a word.
+        if (!QFileInfo(problemFile).exists() && !QFileInfo(problemFile).isSymLink()) {
+            if (IsTaskNode(node))
+                missing.append(Texts::FileProblem(ExcludeBackslash(taskDir), Texts::TaskWithoutProblem));
+            skipped.push_back(node);
+            continue;
+        }
+        Task task{node, {}, {}};
+        const bool problemRead = readOrNote(problemFile, task.problem);
+        const QString solutionFile = taskDir + Layout::SolutionSource;
+        if (readOrNote(solutionFile, task.solution)
+            && BookRules::SolutionHeadingAt(task.solution.lines) >= task.solution.lines.size())
+            unusable.append(Texts::FileProblem(solutionFile, Texts::SourceWithoutText));
+        if (problemRead)
+            tasks.push_back(std::move(task));
+    }
+    if (!unusable.isEmpty()) {
+        m_dialogs.message(Texts::BooksUnusableSources(unusable));
+        return false;
+    }
+    if (!missing.isEmpty() && !m_dialogs.confirm(Texts::BooksMissingTasks(missing)))
+        return false;
+
     // A directory that cannot be made shows when the books are written.
     if (!QFileInfo(bookDir).isDir())
         QDir().mkpath(bookDir);
-    const QString bookPrefix = IncludeBackslash(bookDir);
-
-    CollectionFiles files(m_rootDir);
-    std::array<TextLines, 3> books;
-    for (int b = ProblemBook; b <= CombinedBook; ++b) {
-        const QString header = bookPrefix + QString::fromLatin1(HeaderNames[b]);
-        if (!QFileInfo::exists(header))
-            continue;
-        QString reason;
-        if (!files.readText(header, books[b], &reason)) {
-            m_dialogs.message(Texts::BookSourceUnreadable(header, reason));
-            return false;
-        }
-    }
 
     int level = 0;
     for (TextLines &book : books)
         book.lines.append(BookRules::Heading(level, start->label));
 
     BookTaskRewriter rewriter(files, bookDir);
+    auto task = tasks.begin();
+    auto skip = skipped.begin();
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
         if (IsSourceLabel(node->label))
             continue;
         level = BookRules::NextLevel(level, node->level());
-        const QString path = node->path();
-        if (!BookRules::IsTaskPath(path, m_rootDir)) {
+        if (skip != skipped.end() && *skip == node) {
+            ++skip;
+            continue;
+        }
+        if (!BookRules::IsTaskPath(node->path(), m_rootDir)) {
             const QString heading = BookRules::Heading(level, node->label);
             for (TextLines &book : books)
                 book.lines.append(heading);
             continue;
         }
+        QStringList problem = task->problem.lines;
+        QStringList solution = task->solution.lines;
+        ++task;
 
-        const QString taskDir = IncludeBackslash(path);
-        TextLines problem;
-        const QString problemFile = taskDir + Layout::ProblemSource;
-        QString reason;
-        if (!files.readText(problemFile, problem, &reason)) {
-            m_dialogs.message(Texts::BookSourceUnreadable(problemFile, reason));
-            return false;
-        }
-        rewriter.rewriteProblem(problem.lines, path);
-        appendAll(books[ProblemBook], problem.lines);
-        appendAll(books[CombinedBook], problem.lines);
+        rewriter.rewriteProblem(problem, node->path());
+        appendAll(books[ProblemBook], problem);
+        appendAll(books[CombinedBook], problem);
         books[ProblemBook].lines << QString() << QString();
         books[CombinedBook].lines << QString() << QString();
 
-        TextLines solution;
-        const QString solutionFile = taskDir + Layout::SolutionSource;
-        if (!files.readText(solutionFile, solution, &reason)) {
-            m_dialogs.message(Texts::BookSourceUnreadable(solutionFile, reason));
-            return false;
-        }
-        if (!rewriter.rewriteSolution(solution.lines, path)) {
-            m_dialogs.message(Texts::BookSolutionWithoutText(solutionFile));
-            return false;
-        }
-        appendAll(books[SolutionBook], solution.lines);
-        appendAll(books[CombinedBook], solution.lines);
+        rewriter.rewriteSolution(solution, node->path());
+        appendAll(books[SolutionBook], solution);
+        appendAll(books[CombinedBook], solution);
         books[SolutionBook].lines << QString() << QString();
         books[CombinedBook].lines << QStringLiteral("\\newpage");
     }

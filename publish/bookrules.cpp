@@ -58,13 +58,29 @@ QString SolutionHeading(const QString &numberText)
 
 bool InsertSolutionHeading(QStringList &lines, const QString &numberText)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines.at(i).startsWith(u'%')) {
-            lines.insert(i, SolutionHeading(numberText));
-            return true;
-        }
+    const qsizetype at = SolutionHeadingAt(lines);
+    if (at >= lines.size())
+        return false;
+    lines.insert(at, SolutionHeading(numberText));
+    return true;
+}
+
+qsizetype SolutionHeadingAt(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines.at(i).startsWith(u'%'))
+            return i;
+    return lines.size();
+}
+
+QStringList PreambleOf(const QStringList &wrapper)
+{
+    for (qsizetype i = 0; i < wrapper.size(); ++i) {
+        const QString line = wrapper[i].trimmed();
+        if (!line.startsWith(u'%') && line.contains(QLatin1String("\\begin{document}")))
+            return wrapper.mid(0, i + 1);
     }
-    return false;
+    return {};
 }
 
 QString ImageName(const QString &prefix, int counter)

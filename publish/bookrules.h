@@ -55,6 +55,15 @@ QString SolutionHeading(const QString &numberText);
 // empty line counts), so comment lines at the top stay above it. False, and lines
 // unchanged, when there is no such line.
 bool InsertSolutionHeading(QStringList &lines, const QString &numberText);
+// The line where InsertSolutionHeading puts the heading; lines.size() when there is none.
+qsizetype SolutionHeadingAt(const QStringList &lines);
+
+// The preamble of a wrapper such as UebAufg.tex: every line up to and including the
+// first uncommented "\begin{document}"; empty when there is none.
+QStringList PreambleOf(const QStringList &wrapper);
+// Put before "\begin{document}" of a book that starts from a wrapper's preamble: a
+// \chapter for document classes without one.
+inline const QString ChapterFallback = QStringLiteral("\\providecommand{\\chapter}[1]{\\section*{#1}}");
 
 // The new name of the counter-th picture with the given prefix ("aImage", "lImage"):
 // the prefix and the counter with at least three digits ("aImage001", "aImage1000").

@@ -85,6 +85,15 @@ bool CollectionFiles::readText(const QString &path, TextLines &out, QString *err
     return usable(path, MaxTextBytes, error) && readTextLines(path, out, error);
 }
 
+bool CollectionFiles::readText(const QString &path, TextLines &out, QStringList &problems)
+{
+    QString reason;
+    if (readText(path, out, &reason))
+        return true;
+    problems.append(Texts::FileProblem(path, reason));
+    return false;
+}
+
 bool CollectionFiles::copyFile(const QString &source, const QString &target)
 {
     if (!usable(source, -1, nullptr))

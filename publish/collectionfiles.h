@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Reading and copying the files of a collection for publishing. Collections come from
 // colleagues and USB sticks, so every file taken from one must be a regular file (no
@@ -24,6 +25,9 @@ public:
     // with a German reason in *error when it is missing, no regular file, too large,
     // outside the collection or unreadable.
     bool readText(const QString &path, TextLines &out, QString *error = nullptr);
+    // The same for a run that checks every file before it writes anything: a file that
+    // cannot be read adds "path: reason" to problems.
+    bool readText(const QString &path, TextLines &out, QStringList &problems);
 
     // Copies a file of the collection to target, replacing it at once by a rename (no
     // half-written target, ever). False

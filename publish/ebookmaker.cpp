@@ -18,6 +18,7 @@
 EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs)
     : EbookMaker(values, dialogs, &RunProgramAndWait, ProgramNames::native())
 {
+    m_checkPrograms = true;
 }
 
 EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner runner,
@@ -50,7 +51,8 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
     const QString target = QuotedParameter(values.RootDir + base);
     return {
         {values.MikTexDir + names.latex,
-         PdfChain::latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex")),
+         PdfChain::latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex"),
+                                  names.includeDirectoryOption),
          ExcludeBackslash(taskDir)},
         {values.MikTexDir + names.tex4ht, target, rootNoDelim},
         {values.MikTexDir + names.t4ht, target, rootNoDelim},
@@ -67,7 +69,7 @@ bool EbookMaker::runChain(Document document, const QString &taskDir)
 
     QProcessEnvironment texEnvironment;
 #ifndef Q_OS_WIN
-    // TeX Live ignores -include-directory; its search path carries the directory instead.
+    // TeX Live takes no -include-directory; its search path carries the directory instead.
     if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
         texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
 #endif
@@ -100,11 +102,50 @@ void EbookMaker::collect(Document document, const QString &page)
     }
 }
 
+QStringList EbookMaker::missingPieces() const
+{
+    QStringList missing;
+    for (const QString &wrapper : {Layout::ProblemHtmlWrapper, Layout::SolutionHtmlWrapper}) {
+        const QString path = m_values.RootDir + wrapper;
+        if (!QFileInfo(path).isFile())
+            missing.append(path);
+    }
+    if (m_checkPrograms) {
+        for (const QString &name : {m_names.latex, m_names.tex4ht, m_names.t4ht}) {
+            const QString program = m_values.MikTexDir + name;
+            if (!ProgramStartable(program))
+                missing.append(program);
+        }
+    }
+    return missing;
+}
+
+void EbookMaker::removeScratchFiles() const
+{
+    // What latex, tex4ht and t4ht leave in the root beside the pages.
+    static const char *const extensions[] = {".html", ".css", ".dvi", ".aux", ".log", ".4ct", ".4tc",
+                                              ".idv", ".lg", ".tmp", ".xref"};
+    for (const Document document : {Document::Problem, Document::Solution}) {
+        const QString scratch = m_values.RootDir + wrapperBase(document);
+        for (const char *ext : extensions)
+            QFile::remove(scratch + QLatin1String(ext));
+        // Pictures tex4ht made of formulas: UebAufgH0x.png and the like.
+        const QDir root(m_values.RootDir);
+        for (const QString &png : root.entryList({wrapperBase(document) + QStringLiteral("*.png")}, QDir::Files))
+            QFile::remove(root.filePath(png));
+    }
+}
+
 int EbookMaker::run(const TreeNode *start)
 {
     m_canceled = false;
     if (!start)
         return 0;
+    // Hundreds of latex runs that cannot give a page: say so before the first.
+    if (const QStringList missing = missingPieces(); !missing.isEmpty()) {
+        m_dialogs.message(Texts::EbookPiecesMissing(missing));
+        return 0;
+    }
     const QString ebookDir = m_values.RootDir + EbookDir;
     if (!QFileInfo(ebookDir).isDir())
         QDir().mkpath(ebookDir);
@@ -149,6 +190,7 @@ int EbookMaker::run(const TreeNode *start)
         ++done;
     }
     m_whileWaiting = nullptr;
+    removeScratchFiles();
     return done;
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -52,11 +53,17 @@ public:
     static QString pageNumber(int counter);
 
     // Walks the nodes after start in pre-order. Returns the number of tasks whose
-    // chains ran to the end (all of them unless cancelled).
+    // chains ran to the end (all of them unless cancelled). Missing wrappers (and, with
+    // the real programs, missing TeX4ht programs) are named at once and nothing runs;
+    // the chains' scratch files in the root are removed at the end.
     int run(const TreeNode *start);
     bool canceled() const { return m_canceled; }
 
+    // The wrappers and programs the chains need but do not find.
+    QStringList missingPieces() const;
+
 private:
+    void removeScratchFiles() const;
     // One chain; false when a program could not be started. Stops early on a cancel.
     bool runChain(Document document, const QString &taskDir);
     void collect(Document document, const QString &page);
@@ -67,6 +74,8 @@ private:
     const ProgramNames &m_names;
     std::function<void()> m_whileWaiting;
     bool m_canceled = false;
+    // Only the real programs are looked for; a stand-in runner needs none.
+    bool m_checkPrograms = false;
 };
 
 // The start flag /x: the pages of the collection from its first top-level node;

@@ -117,6 +117,7 @@ bool WebNavMaker::run(const TreeNode *start)
     makeDir(webPrefix + relPath(start));
 
     CollectionFiles files(root);
+    QStringList withoutPdf;
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
         if (IsSourceLabel(node->label))
             continue;
@@ -135,9 +136,12 @@ bool WebNavMaker::run(const TreeNode *start)
         makeDir(mirror);
         if (BookRules::IsTaskPath(node->path(), root)) {
             page.lines.append(taskItem(depth, rel, node->label));
-            // A task without Aufgabe.pdf keeps its item; its link leads nowhere.
-            files.copyFile(NodePath(node) + Layout::ProblemPdf,
-                           IncludeBackslash(mirror) + Layout::ProblemPdf);
+            // A task without Aufgabe.pdf keeps its item; its link leads nowhere, which
+            // the teacher is told once the page is written.
+            const QString pdf = NodePath(node) + Layout::ProblemPdf;
+            if (!files.copyFile(pdf, IncludeBackslash(mirror) + Layout::ProblemPdf)
+                && IsTaskNode(node) && !QFileInfo(pdf).isFile())
+                withoutPdf.append(rel);
         } else {
             page.lines.append(topicItem(depth, ++n, node->label));
         }
@@ -150,6 +154,8 @@ bool WebNavMaker::run(const TreeNode *start)
         m_dialogs.message(Texts::CannotWriteFile(target, reason));
         return false;
     }
+    if (!withoutPdf.isEmpty())
+        m_dialogs.message(Texts::WebPdfsMissing(int(withoutPdf.size()), withoutPdf));
     return true;
 }
 

@@ -19,8 +19,8 @@ public:
     WebNavMaker(const QString &rootDir, Dialogs &dialogs);
 
     // Walks the tree from start (the first topic item; then the nodes after it in
-    // pre-order), copies the PDFs as it goes and writes the page at the end. True when
-    // the page was written.
+    // pre-order), copies the PDFs as it goes and writes the page at the end; then names
+    // the tasks that have no Aufgabe.pdf yet. True when the page was written.
     bool run(const TreeNode *start);
 
     // The fourteen lines that open every page.

@@ -182,6 +182,8 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
         }
         result.failures.append(failure);
     }
+    // An error in a task's problem fails both sheets: one row for it.
+    result.failures = MergeFailures(result.failures);
     if (!result.failures.isEmpty())
         return result;
     for (const auto &s : sheets) {

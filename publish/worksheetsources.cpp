@@ -4,11 +4,14 @@
 #include "publish/bookrules.h"
 #include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
+#include "publish/latexencoding.h"
 #include "publish/worksheet.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QFileInfo>
+
+#include <vector>
 
 const QString WorksheetSources::ProblemFile = QStringLiteral("Blatt.tex");
 const QString WorksheetSources::CombinedFile = QStringLiteral("BlattLoes.tex");
@@ -16,8 +19,6 @@ const QString WorksheetSources::ProblemHeaderFile = QStringLiteral("aheader.tex"
 const QString WorksheetSources::CombinedHeaderFile = QStringLiteral("lheader.tex");
 
 namespace {
-
-const QString BeginDocument = QStringLiteral("\\begin{document}");
 
 // Lines with their line numbers, so that a LaTeX error can be traced to its task.
 struct NumberedLines {
@@ -43,26 +44,6 @@ void appendLine(WorksheetSources::Document &doc, const QString &line, int task =
 {
     doc.text.lines.append(line);
     doc.origins.append({task, false, 0});
-}
-
-// The first line that does not begin with "%", where the books put a solution heading.
-qsizetype firstTextLine(const QStringList &lines)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (!lines[i].startsWith(u'%'))
-            return i;
-    return lines.size();
-}
-
-// The preamble of a wrapper: every line up to and including "\begin{document}".
-QStringList preambleOf(const QStringList &wrapper)
-{
-    for (qsizetype i = 0; i < wrapper.size(); ++i) {
-        const QString line = wrapper[i].trimmed();
-        if (!line.startsWith(u'%') && line.contains(BeginDocument))
-            return wrapper.mid(0, i + 1);
-    }
-    return {};
 }
 
 } // namespace
@@ -128,36 +109,63 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     combined = {};
     CollectionFiles files(rootDir);
 
+    // Every file is read and checked before anything is made, so one message names
+    // all that is wrong.
+    QStringList unusable;
+    const auto readOrNote = [&](const QString &path, TextLines &text) {
+        return files.readText(path, text, unusable);
+    };
+
     // The start of each document: the header of the collection, else the wrapper's
     // preamble.
     const QString worksheetDir = rootDir + Worksheet::Dir + PathDelim;
     const QString wrapper = rootDir + Layout::ProblemWrapper;
     TextLines wrapperText;
     bool wrapperRead = false;
+    bool wrapperUsable = false;
     for (Document *doc : {&problems, &combined}) {
         const QString header = worksheetDir + (doc == &problems ? ProblemHeaderFile : CombinedHeaderFile);
-        QString reason;
+        TextLines start;
         if (QFileInfo::exists(header)) {
-            TextLines text;
-            if (!files.readText(header, text, &reason))
-                return fail(Texts::WorksheetTaskUnreadable(header, reason));
-            doc->text.encoding = text.encoding;
-            for (const QString &line : std::as_const(text.lines))
-                appendLine(*doc, line);
-            continue;
+            if (!readOrNote(header, start))
+                continue;
+        } else {
+            if (!wrapperRead) {
+                wrapperRead = true;
+                wrapperUsable = readOrNote(wrapper, wrapperText);
+                if (wrapperUsable && BookRules::PreambleOf(wrapperText.lines).isEmpty()) {
+                    unusable.append(Texts::FileProblem(wrapper, Texts::WrapperWithoutPreamble));
+                    wrapperUsable = false;
+                }
+            }
+            if (!wrapperUsable)
+                continue;
+            start.encoding = wrapperText.encoding;
+            start.lines = BookRules::PreambleOf(wrapperText.lines);
         }
-        if (!wrapperRead) {
-            wrapperRead = true;
-            if (!files.readText(wrapper, wrapperText, &reason))
-                return fail(Texts::WorksheetTaskUnreadable(wrapper, reason));
-        }
-        const QStringList preamble = preambleOf(wrapperText.lines);
-        if (preamble.isEmpty())
-            return fail(Texts::WorksheetNoPreamble(wrapper));
-        doc->text.encoding = wrapperText.encoding;
-        for (const QString &line : preamble)
+        // The sheet is written in the encoding its start tells LaTeX, whatever each
+        // task was written in.
+        doc->text.encoding = LatexEncoding(start);
+        for (const QString &line : std::as_const(start.lines))
             appendLine(*doc, line);
     }
+
+    struct Task {
+        TextLines problem;
+        TextLines solution;
+    };
+    std::vector<Task> tasks(sheet.count());
+    for (int t = 0; t < sheet.count(); ++t) {
+        const QString taskDir = IncludeBackslash(rootDir + sheet.entries()[t].relPath);
+        readOrNote(taskDir + Layout::ProblemSource, tasks[t].problem);
+        const QString solutionFile = taskDir + Layout::SolutionSource;
+        if (readOrNote(solutionFile, tasks[t].solution)
+            && BookRules::SolutionHeadingAt(tasks[t].solution.lines) >= tasks[t].solution.lines.size())
+            unusable.append(Texts::FileProblem(solutionFile, Texts::SourceWithoutText));
+    }
+    if (!unusable.isEmpty())
+        return fail(Texts::WorksheetUnusableSources(unusable));
+
     const QString title = EscapeLatex(sheet.title.trimmed().isEmpty() ? Worksheet::DefaultTitle : sheet.title);
     appendLine(problems, QStringLiteral("\\section*{") + title + u'}');
     appendLine(combined, QStringLiteral("\\section*{") + title + QStringLiteral(" -- Lösungen}"));
@@ -166,18 +174,13 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     for (int t = 0; t < sheet.count(); ++t) {
         const Worksheet::Entry &entry = sheet.entries()[t];
         const QString taskDir = rootDir + entry.relPath;
-        const QString problemFile = IncludeBackslash(taskDir) + Layout::ProblemSource;
-        TextLines problemText;
-        QString reason;
-        if (!files.readText(problemFile, problemText, &reason))
-            return fail(Texts::WorksheetTaskUnreadable(problemFile, reason));
-        NumberedLines problem(problemText.lines);
+        NumberedLines problem(tasks[t].problem.lines);
         // Every task of a sheet gets a number, also one written without heading line.
         bool hasHeading = false;
         for (const QString &line : std::as_const(problem.lines))
             hasHeading = hasHeading || BookRules::RuleApplies(line, BookRules::HeadingMarker);
         if (!hasHeading) {
-            const qsizetype at = firstTextLine(problem.lines);
+            const qsizetype at = BookRules::SolutionHeadingAt(problem.lines);
             problem.lines.insert(at, ProblemHeadingFor(entry.label));
             problem.numbers.insert(at, 0);
         }
@@ -188,14 +191,9 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
             appendLine(*doc, QString(), t);
         }
 
-        const QString solutionFile = IncludeBackslash(taskDir) + Layout::SolutionSource;
-        TextLines solutionText;
-        if (!files.readText(solutionFile, solutionText, &reason))
-            return fail(Texts::WorksheetTaskUnreadable(solutionFile, reason));
-        NumberedLines solution(solutionText.lines);
-        const qsizetype headingAt = firstTextLine(solution.lines);
-        if (!rewriter.rewriteSolution(solution.lines, taskDir))
-            return fail(Texts::WorksheetSolutionEmpty(solutionFile));
+        NumberedLines solution(tasks[t].solution.lines);
+        const qsizetype headingAt = BookRules::SolutionHeadingAt(solution.lines);
+        rewriter.rewriteSolution(solution.lines, taskDir);
         solution.numbers.insert(headingAt, 0);
         append(combined, solution, t, true);
         appendLine(combined, QString(), t);

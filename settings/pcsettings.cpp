@@ -212,6 +212,15 @@ QString ReadCommandLineRoot(const QString &iniPath, const QString &programDir)
         profile.readString(QStringLiteral("Paths"), QStringLiteral("root"), programDir));
 }
 
+QString ReadPcRoot(const QString &iniPath, const QString &pcName)
+{
+    const ProfileFile profile = ProfileFile::load(iniPath);
+    const QString root = profile.readString(SectionNameFor(pcName), QStringLiteral("root"), {});
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return {};
+    return IncludeBackslash(root);
+}
+
 QByteArray CopySettingsBytes()
 {
     const QString text = QStringLiteral("[Paths]\r\n\r\n[Options]\r\nnurPDF=1\r\n");

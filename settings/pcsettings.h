@@ -33,6 +33,10 @@ void SettleNoTeX(ProgramValues &values);
 // The collection root of the command-line modes: [Paths] root of the given file,
 // defaulting to the program's directory; a trailing delimiter unless empty.
 QString ReadCommandLineRoot(const QString &iniPath, const QString &programDir);
+// The collection root this PC's section of the file names, as the window reads it;
+// empty when there is no such section, no root in it or no such directory. Shows
+// nothing.
+QString ReadPcRoot(const QString &iniPath, const QString &pcName);
 
 // The four-line settings file that copies of the collection carry: "[Paths]", an
 // empty line, "[Options]", "nurPDF=1", Windows-1252, every line ended by CR LF.

@@ -92,6 +92,8 @@ private slots:
     void missingProgramReportedOnce_data();
     void missingProgramReportedOnce();
     void blockingRunOfOneDocument();
+    void taskWithoutBothPdfsIsAFailure();
+    void rowsMergePerTaskAndFile();
 
 private:
     bool m_haveTools = false;
@@ -442,17 +444,16 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     QCOMPARE(result.total, 3);
     QCOMPARE(result.built, 1);
     QCOMPARE(dialogs.messages(), QStringList());
-    QCOMPARE(result.failures.size(), 2 + 1);
+    // One row per task and source file: the error in Aufgabe.tex kept both PDFs old.
+    QCOMPARE(result.failures.size(), 2);
     const BatchFailure &f1 = result.failures[0];
     QCOMPARE(f1.label, QStringLiteral("Aufgabe A/_002"));
     QCOMPARE(f1.relPath, QStringLiteral("A/_002/"));
-    QCOMPARE(f1.pdf, QStringLiteral("Aufgabe.pdf"));
+    QCOMPARE(f1.pdf, QStringLiteral("Aufgabe.pdf, Loesung.pdf"));
     QCOMPARE(f1.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f1.line, 3);
     QCOMPARE(f1.error, QStringLiteral("Unbekannter Befehl – Undefined control sequence."));
-    QCOMPARE(result.failures[1].pdf, QStringLiteral("Loesung.pdf"));
-    QCOMPARE(result.failures[1].line, 3);
-    const BatchFailure &f3 = result.failures[2];
+    const BatchFailure &f3 = result.failures[1];
     QCOMPARE(f3.relPath, QStringLiteral("A/_003/"));
     QCOMPARE(f3.pdf, QStringLiteral("Loesung.pdf"));
     QCOMPARE(f3.file, QStringLiteral("Loesung.tex"));
@@ -528,10 +529,8 @@ void TestBatchTypeset::tasksThatCannotBeHandedOverAreRefused()
     QStringList reasons;
     for (const BatchFailure &f : result.failures)
         reasons << f.relPath + u' ' + f.pdf + u' ' + f.error;
-    QCOMPARE(reasons, (QStringList{"T/_001/ Aufgabe.pdf " + Texts::NotAPlainFile(QStringLiteral("Aufgabe.tex")),
-                                   "T/_001/ Loesung.pdf " + Texts::NotAPlainFile(QStringLiteral("Aufgabe.tex")),
-                                   "T/_002/ Aufgabe.pdf " + Texts::TaskOutsideRoot,
-                                   "T/_002/ Loesung.pdf " + Texts::TaskOutsideRoot}));
+    QCOMPARE(reasons, (QStringList{"T/_001/ Aufgabe.pdf, Loesung.pdf " + Texts::NotAPlainFile(QStringLiteral("Aufgabe.tex")),
+                                   "T/_002/ Aufgabe.pdf, Loesung.pdf " + Texts::TaskOutsideRoot}));
     QVERIFY(!QFileInfo::exists(outside + QStringLiteral("Aufgabe.pdf")));
     QCOMPARE(filesBelow(c.scratch), QStringList());
 }
@@ -587,6 +586,45 @@ void TestBatchTypeset::blockingRunOfOneDocument()
              qPrintable(result.text()));
     QVERIFY(pdfText(target).contains(QStringLiteral("Arbeitsblatt Eichhoernchen")));
     QCOMPARE(filesBelow(c.scratch), QStringList());
+}
+
+void TestBatchTypeset::taskWithoutBothPdfsIsAFailure()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    BatchCollection c;
+    BatchTask onlyProblem = c.task(QStringLiteral("A/_001"), "Nur die Aufgabe.", "x");
+    QFile::remove(onlyProblem.dir + QStringLiteral("Loesung.tex"));
+    // The staleness rule asks for no solution without its source.
+    onlyProblem.solution = false;
+    FakeDialogs dialogs;
+    const BatchResult result = c.typesetter(dialogs).run({onlyProblem});
+    QCOMPARE(result.built, 0);
+    QCOMPARE(result.failures.size(), 1);
+    QCOMPARE(result.failures[0].pdf, QStringLiteral("Loesung.pdf"));
+    QCOMPARE(result.failures[0].error, Texts::PdfNotThere(QStringLiteral("Loesung.pdf")));
+    QCOMPARE(FailedTaskCount(result.failures), 1);
+    QCOMPARE(Texts::BatchSummary(31, 2, 124340), QStringLiteral("31 Aufgaben gesetzt, 2 mit Fehlern, 124,3 s"));
+}
+
+void TestBatchTypeset::rowsMergePerTaskAndFile()
+{
+    const auto row = [](const char *dir, const char *pdf, const char *file, int line) {
+        return BatchFailure{QStringLiteral("L"), QString::fromLatin1(dir), QString::fromLatin1(dir),
+                            QString::fromLatin1(pdf), QString::fromLatin1(file), line, QStringLiteral("E")};
+    };
+    const QList<BatchFailure> merged = MergeFailures({row("a/", "Aufgabe.pdf", "Aufgabe.tex", 3),
+                                                      row("a/", "Loesung.pdf", "Aufgabe.tex", 3),
+                                                      row("b/", "Aufgabe.pdf", "", 0),
+                                                      row("c/", "Loesung.pdf", "Loesung.tex", 2),
+                                                      row("b/", "Loesung.pdf", "", 0),
+                                                      row("c/", "Blatt.pdf", "Aufgabe.tex", 1)});
+    QStringList rows;
+    for (const BatchFailure &f : merged)
+        rows << f.dir + u' ' + f.pdf + u' ' + f.file;
+    QCOMPARE(rows, (QStringList{"a/ Aufgabe.pdf, Loesung.pdf Aufgabe.tex", "b/ Aufgabe.pdf, Loesung.pdf ",
+                                "c/ Loesung.pdf Loesung.tex", "c/ Blatt.pdf Aufgabe.tex"}));
+    QCOMPARE(FailedTaskCount(merged), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBatchTypeset)

@@ -136,17 +136,21 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     treeContextMenu(form)->hide();
     buildAllPdfsAction(form)->trigger();
 
-    QCOMPARE(s.dialogs.messages(), QStringList());
+    // Beside the report: how many were made, how many failed, how long it took.
+    QCOMPARE(s.dialogs.messages().size(), 1);
+    QVERIFY2(s.dialogs.messages().first().contains(QStringLiteral(" Aufgaben gesetzt, 1 mit Fehlern, "))
+                 && s.dialogs.messages().first().endsWith(QStringLiteral(" s")),
+             qPrintable(s.dialogs.messages().first()));
     QCOMPARE(s.dialogs.openProgress, 0);
     QVERIFY(errorReport(form));
     QVERIFY(errorReport(form)->isVisible());
     QTreeWidget *list = errorReport(form)->failureList();
-    QCOMPARE(list->topLevelItemCount(), 2);
-    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf", "Aufgabe.tex", "4", "Unbekannter Befehl – Undefined control sequence."};
+    // One row for the task and the file that holds the error; both its PDFs stayed old.
+    QCOMPARE(list->topLevelItemCount(), 1);
+    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf, Loesung.pdf", "Aufgabe.tex", "4",
+                            "Unbekannter Befehl – Undefined control sequence."};
     for (int c = 0; c < first.size(); ++c)
         QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
-    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Loesung.pdf"));
-    QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("4"));
     // The others were made, the broken one keeps its old PDF.
     QVERIFY(pdfText(s.coll + QStringLiteral("Analysis/Unter/_001/Loesung.pdf")).contains(QStringLiteral("Grenzwerte Loesung")));
     QVERIFY(pdfText(s.coll + QStringLiteral("Analysis/_001/Aufgabe.pdf")).contains(QStringLiteral("Folgen Aufgabe")));
@@ -156,7 +160,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     TreeNode *source = nodeAt(form, QStringLiteral("Analysis/_001/Aufgabe.tex"));
     QVERIFY(form.selectNode(source));
     sourceEditor(form)->document()->setModified(true);
-    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
     // As the system delivers a double click: a press, then the double-click event.
     const auto doubleClick = [list, &row] {
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());

@@ -6,10 +6,12 @@
 #include "publish/bookrules.h"
 #include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
+#include "publish/latexencoding.h"
 #include "util/ansicodec.h"
 #include "util/textfile.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "collectiongenerator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(TextEncoding)
 
 namespace {
 
@@ -71,6 +75,41 @@ QStringList between(const QStringList &lines, const QString &from, const QString
     return lines.mid(a + 1, b - a - 1);
 }
 
+// latex, dvips and Ghostscript on a book in its directory; the PDF's text, or a null
+// string with latex's log in log when a step fails.
+QString typesetBook(const QString &bookDir, const QString &book, QString &log)
+{
+    QProcess latex;
+    latex.setWorkingDirectory(bookDir);
+    latex.setStandardInputFile(QProcess::nullDevice());
+    latex.start(QStringLiteral("latex"), {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
+                                          book + QStringLiteral(".tex")});
+    if (!latex.waitForFinished(180000))
+        return {};
+    log = QString::fromLatin1(readAll(bookDir + book + QStringLiteral(".log")));
+    if (latex.exitCode() != 0 || log.contains(QStringLiteral("\n! ")))
+        return {};
+    QProcess dvips;
+    dvips.setWorkingDirectory(bookDir);
+    dvips.start(QStringLiteral("dvips"), {QStringLiteral("-q"), QStringLiteral("-o"), book + QStringLiteral(".ps"),
+                                          book + QStringLiteral(".dvi")});
+    if (!dvips.waitForFinished(120000) || dvips.exitCode() != 0)
+        return {};
+    QProcess gs;
+    gs.setWorkingDirectory(bookDir);
+    gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                     QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                                     QStringLiteral("-sOutputFile=") + book + QStringLiteral(".pdf"),
+                                     book + QStringLiteral(".ps")});
+    if (!gs.waitForFinished(120000) || gs.exitCode() != 0)
+        return {};
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {bookDir + book + QStringLiteral(".pdf"), QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+}
+
 } // namespace
 
 class TestBooks : public QObject
@@ -100,6 +139,12 @@ private slots:
     void texTopicLiftsItsSubtree();
     void failuresStopWithoutBooks_data();
     void failuresStopWithoutBooks();
+    void everyUnusableSourceInOneMessage();
+    void tasksWithoutProblemAreAskedAbout_data();
+    void tasksWithoutProblemAreAskedAbout();
+    void latexEncoding_data();
+    void latexEncoding();
+    void utf8CollectionWithoutHeaders();
     void linkTaskAppearsAgainWithNewNumbers();
     void encodingsFollowTheHeaders();
     void nothingFromOutsideTheCollection();
@@ -108,6 +153,7 @@ private slots:
 
     // The sample collection, typeset for real.
     void sampleBooksTypeset();
+    void utf8CollectionBooksTypeset();
 };
 
 void TestBooks::headingTable_data()
@@ -418,47 +464,176 @@ void TestBooks::failuresStopWithoutBooks_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("noText");
-    QTest::newRow("directory inside a task") << "subdir" << "A/_002/extra/Aufgabe.tex" << false;
-    QTest::newRow("missing Loesung.tex") << "nosolution" << "A/_002/Loesung.tex" << false;
-    QTest::newRow("Loesung.tex of comments") << "comments" << "A/_002/Loesung.tex" << true;
-    QTest::newRow("empty Loesung.tex") << "empty" << "A/_002/Loesung.tex" << true;
-    QTest::newRow("Aufgabe.tex is a FIFO") << "fifo" << "A/_002/Aufgabe.tex" << false;
+    QTest::newRow("missing Loesung.tex") << "nosolution" << "A/_002/Loesung.tex";
+    QTest::newRow("Loesung.tex of comments") << "comments" << "A/_002/Loesung.tex";
+    QTest::newRow("empty Loesung.tex") << "empty" << "A/_002/Loesung.tex";
+    QTest::newRow("Aufgabe.tex is a FIFO") << "fifo" << "A/_002/Aufgabe.tex";
+    QTest::newRow("header is a FIFO") << "fifoheader" << ".book/lheader.tex";
 }
 
 void TestBooks::failuresStopWithoutBooks()
 {
     QFETCH(QString, setup);
     QFETCH(QString, file);
-    QFETCH(bool, noText);
     Collection c;
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\includegraphics{bild}"}, {"L"});
     c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
     c.task(QStringLiteral("A/_002"), QStringLiteral("2"), {"P"}, {"L"});
     const QString path = c.fx.root() + file;
-    if (setup == QLatin1String("subdir")) {
-        c.fx.dir(QStringLiteral("A/_002/extra"));
-    } else if (setup == QLatin1String("nosolution")) {
+    if (setup == QLatin1String("nosolution")) {
         QFile::remove(path);
     } else if (setup == QLatin1String("comments")) {
         c.fx.file(file, "% nur\r\n%Kommentar\r\n");
     } else if (setup == QLatin1String("empty")) {
         c.fx.file(file, "");
-    } else if (setup == QLatin1String("fifo")) {
+    } else if (setup.startsWith(QLatin1String("fifo"))) {
         QFile::remove(path);
+        c.fx.dir(QFileInfo(file).path());
         QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
     }
     QVERIFY(!c.make());
     QCOMPARE(c.dialogs.messages().size(), 1);
     const QString message = c.dialogs.messages().first();
+    QVERIFY2(message.startsWith(QStringLiteral("Die Bücher wurden nicht geschrieben.")), qPrintable(message));
     QVERIFY2(message.contains(path), qPrintable(message));
-    QVERIFY(message.endsWith(QStringLiteral("Die Bücher wurden nicht geschrieben.")));
-    if (noText)
-        QCOMPARE(message, Texts::BookSolutionWithoutText(path));
     for (const char *book : {"aBook.tex", "lBook.tex", "gBook.tex"})
         QVERIFY(!QFileInfo::exists(c.book(book)));
-    // What was copied before the stop stays.
-    QVERIFY(QFileInfo::exists(c.book("aImage001.eps")));
+    // Checked before anything was written: no picture of the first task either.
+    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
+}
+
+void TestBooks::everyUnusableSourceInOneMessage()
+{
+    Collection c;
+    QStringList expected;
+    for (int i = 1; i <= 25; ++i) {
+        const QString rel = QStringLiteral("A/_%1").arg(i, 3, 10, QLatin1Char('0'));
+        c.task(rel, rel, {"P"}, {"L"});
+        if (i % 2 == 0)
+            continue;
+        c.fx.file(rel + QStringLiteral("/Loesung.tex"), "");
+        expected << Texts::FileProblem(c.fx.root() + rel + QStringLiteral("/Loesung.tex"),
+                                       Texts::SourceWithoutText);
+    }
+    QVERIFY(!c.make());
+    QCOMPARE(c.dialogs.shown.size(), 1);
+    QCOMPARE(c.dialogs.messages().first(), Texts::BooksUnusableSources(expected));
+    // 13 empty files: all named; the list shows at most 20.
+    QVERIFY(c.dialogs.messages().first().contains(QStringLiteral("A/_025/Loesung.tex")));
+    QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
+
+    QStringList many;
+    for (int i = 0; i < 23; ++i)
+        many << QString::number(i);
+    const QString list = Texts::ShortList(many);
+    QVERIFY(list.contains(QStringLiteral("  19\r\n")));
+    QVERIFY(!list.contains(QStringLiteral("  20\r\n")));
+    QVERIFY(list.endsWith(QStringLiteral("  … und 3 weitere\r\n")));
+}
+
+void TestBooks::tasksWithoutProblemAreAskedAbout_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Ja: books without them") << true;
+    QTest::newRow("Nein: nothing written") << false;
+}
+
+void TestBooks::tasksWithoutProblemAreAskedAbout()
+{
+    QFETCH(bool, answer);
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\underline{\\textbf{Eins}}", "\\includegraphics{bild}"},
+           {"L1"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    c.fx.link(QStringLiteral("A/_002"), QStringLiteral("2 Verweis"), QStringLiteral("B\\_009"));
+    c.fx.task(QStringLiteral("A/_003"), QStringLiteral("3 leer"));
+    c.task(QStringLiteral("A/_004"), QStringLiteral("4"), {"\\underline{\\textbf{Vier}}"}, {"L4"});
+    // A folder of pictures inside a task is no task of its own.
+    c.fx.dir(QStringLiteral("A/_001/bilder"));
+    c.dialogs.confirmAnswers = {answer};
+    QCOMPARE(c.make(), answer);
+    QCOMPARE(c.dialogs.shown.size(), 1);
+    const QString question = c.dialogs.shown.first().text;
+    QCOMPARE(c.dialogs.shown.first().kind, FakeDialogs::Kind::Confirm);
+    QVERIFY2(question.contains(c.fx.root() + QStringLiteral("B/_009")), qPrintable(question));
+    QVERIFY(question.contains(c.fx.root() + QStringLiteral("A/_003")));
+    QVERIFY(question.endsWith(QStringLiteral("Ohne diese Aufgaben fortfahren?")));
+    QVERIFY(!question.contains(QStringLiteral("bilder")));
+    if (!answer) {
+        QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
+        return;
+    }
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    QCOMPARE(a, (QStringList{"\\part{ A }", "\\underline{\\textbf{Aufgabe 1: Eins}}", "\\includegraphics{aImage001}",
+                             "", "", "\\underline{\\textbf{Aufgabe 2: Vier}}", "", "", "\\end{document}"}));
+    QVERIFY(bookLines(c.book("lBook.tex")).contains("\\underline{\\textbf{Lösung 2}}\\\\"));
+}
+
+void TestBooks::latexEncoding_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<TextEncoding>("encoding");
+    const QByteArray doc("\\documentclass{article}\r\n");
+    QTest::newRow("inputenc utf8, ascii") << doc + "\\usepackage[utf8]{inputenc}\r\n" << TextEncoding::Utf8NoMark;
+    QTest::newRow("inputenc utf8 among options and packages")
+        << doc + "\\usepackage[T1]{fontenc}\\usepackage [ utf8 ] { inputenc }\r\n" << TextEncoding::Utf8NoMark;
+    QTest::newRow("inputenc utf8 in a 1252 file") << doc + "% F\xFCr alle\r\n\\usepackage[utf8]{inputenc}\r\n"
+                                                  << TextEncoding::Utf8NoMark;
+    QTest::newRow("utf-8 mark") << "\xEF\xBB\xBF" + doc << TextEncoding::Utf8;
+    QTest::newRow("latin1") << doc + "\\usepackage[latin1]{inputenc}\r\n" << TextEncoding::Ansi;
+    QTest::newRow("ansinew") << doc + "\\usepackage[ansinew]{inputenc}\r\n" << TextEncoding::Ansi;
+    QTest::newRow("cp1252, utf-8 text") << doc + "% F\xC3\xBCr\r\n\\usepackage[cp1252]{inputenc}\r\n"
+                                        << TextEncoding::Ansi;
+    QTest::newRow("the last option counts") << doc + "\\usepackage[utf8,latin1]{inputenc}\r\n" << TextEncoding::Ansi;
+    QTest::newRow("commented inputenc does not count")
+        << doc + "%\\usepackage[latin1]{inputenc}\r\n% F\xC3\xBCr\r\n" << TextEncoding::Utf8NoMark;
+    QTest::newRow("no inputenc, ascii") << doc << TextEncoding::Utf8NoMark;
+    QTest::newRow("no inputenc, valid utf-8") << doc + "% F\xC3\xBCr\r\n" << TextEncoding::Utf8NoMark;
+    QTest::newRow("no inputenc, 1252 text") << doc + "% F\xFCr\r\n" << TextEncoding::Ansi;
+}
+
+void TestBooks::latexEncoding()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(TextEncoding, encoding);
+    Fixture fx;
+    TextLines text;
+    QVERIFY(readTextLines(fx.file(QStringLiteral("h.tex"), header), text));
+    QCOMPARE(LatexEncoding(text), encoding);
+}
+
+void TestBooks::utf8CollectionWithoutHeaders()
+{
+    Collection c;
+    // A Linux collection: UTF-8 without a mark, the wrapper loads inputenc with utf8.
+    c.fx.file(QStringLiteral("UebAufg.tex"),
+              "% Rahmen f\xC3\xBCr eine Aufgabe\n\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n"
+              "\\newcommand{\\R}{\\mathbb{R}}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    const QString rel = QStringLiteral("Größen/_001");
+    c.fx.task(rel, QStringLiteral("Übung"));
+    c.fx.file(rel + QStringLiteral("/Aufgabe.tex"), "\\underline{\\textbf{F\xC3\xBCnf}}\\\\\n$x \\in \\R$\n");
+    c.fx.file(rel + QStringLiteral("/Loesung.tex"), "Gr\xC3\xB6\xC3\x9F" "e\n");
+    QVERIFY(c.make());
+    QVERIFY(c.dialogs.shown.isEmpty());
+    const QByteArray l = readAll(c.book("lBook.tex"));
+    // The wrapper's preamble opens the book, and the whole book is UTF-8.
+    QVERIFY2(l.startsWith("% Rahmen f\xC3\xBCr eine Aufgabe\r\n\\documentclass{article}\r\n"
+                          "\\usepackage[utf8]{inputenc}\r\n\\newcommand{\\R}{\\mathbb{R}}\r\n"
+                          "\\providecommand{\\chapter}[1]{\\section*{#1}}\r\n\\begin{document}\r\n"
+                          "\\part{ Gr\xC3\xB6\xC3\x9F" "en }\r\n"),
+             l.constData());
+    QVERIFY(l.contains("\\underline{\\textbf{L\xC3\xB6sung 1}}\\\\\r\nGr\xC3\xB6\xC3\x9F" "e\r\n"));
+    QVERIFY(isValidUtf8(l));
+    QVERIFY(isValidUtf8(readAll(c.book("aBook.tex"))));
+    QVERIFY(readAll(c.book("gBook.tex")).contains("\\textbf{Aufgabe 1: F\xC3\xBCnf}}"));
+
+    // A header in .book wins, with its own encoding: Windows-1252 by inputenc.
+    c.fx.file(QStringLiteral(".book/lheader.tex"), "\\documentclass{book}\r\n\\usepackage[latin1]{inputenc}\r\n"
+                                                   "\\begin{document}\r\n");
+    QVERIFY(c.make());
+    const QByteArray l2 = readAll(c.book("lBook.tex"));
+    QVERIFY(l2.startsWith("\\documentclass{book}\r\n\\usepackage[latin1]{inputenc}\r\n\\begin{document}\r\n"));
+    QVERIFY(l2.contains("\\underline{\\textbf{L\xF6sung 1}}\\\\\r\nGr\xF6\xDF" "e\r\n"));
 }
 
 void TestBooks::linkTaskAppearsAgainWithNewNumbers()
@@ -594,36 +769,9 @@ void TestBooks::sampleBooksTypeset()
 
     const QString bookDir = root + QStringLiteral(".book/");
     for (const QString &book : {QStringLiteral("aBook"), QStringLiteral("lBook"), QStringLiteral("gBook")}) {
-        QProcess latex;
-        latex.setWorkingDirectory(bookDir);
-        latex.setStandardInputFile(QProcess::nullDevice());
-        latex.start(QStringLiteral("latex"),
-                    {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
-                     book + QStringLiteral(".tex")});
-        QVERIFY(latex.waitForFinished(180000));
-        const QString log = QString::fromLatin1(readAll(bookDir + book + QStringLiteral(".log")));
-        QVERIFY2(latex.exitCode() == 0 && !log.contains(QStringLiteral("\n! ")),
-                 qPrintable(book + QStringLiteral(": ") + log.right(1500)));
-
-        QProcess dvips;
-        dvips.setWorkingDirectory(bookDir);
-        dvips.start(QStringLiteral("dvips"), {QStringLiteral("-q"), QStringLiteral("-o"), book + QStringLiteral(".ps"),
-                                              book + QStringLiteral(".dvi")});
-        QVERIFY(dvips.waitForFinished(120000));
-        QCOMPARE(dvips.exitCode(), 0);
-        QProcess gs;
-        gs.setWorkingDirectory(bookDir);
-        gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                         QStringLiteral("-sOutputFile=") + book + QStringLiteral(".pdf"),
-                                         book + QStringLiteral(".ps")});
-        QVERIFY(gs.waitForFinished(120000));
-        QCOMPARE(gs.exitCode(), 0);
-
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {bookDir + book + QStringLiteral(".pdf"), QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(60000));
-        const QString pdf = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QString log;
+        const QString pdf = typesetBook(bookDir, book, log);
+        QVERIFY2(!pdf.isNull(), qPrintable(book + QStringLiteral(": ") + log.right(1500)));
         const QString word = book == QLatin1String("lBook") ? QStringLiteral("Lösung %1")
                                                              : QStringLiteral("Aufgabe %1:");
         for (int n = 1; n <= tasks; ++n)
@@ -643,6 +791,42 @@ void TestBooks::sampleBooksTypeset()
     }
     QCOMPARE(readAll(bookDir + QStringLiteral("aImage001.eps")),
              readAll(root + QStringLiteral("Analysis/Integralrechnung/_001/parabel.eps")));
+}
+
+void TestBooks::utf8CollectionBooksTypeset()
+{
+    for (const char *tool : {"latex", "dvips", "gs", "pdftotext"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    }
+    // A Linux collection: UTF-8 without a mark, inputenc utf8 and a macro of its own in
+    // the wrapper, no headers in .book.
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Sammlung/");
+    CollectionShape shape;
+    shape.linuxStyle = true;
+    shape.pdfs = false;
+    // Enough tasks for topics nested two levels deep: \chapter and \section headings.
+    QVERIFY(GenerateCollection(root, 200, nullptr, shape));
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    FakeDialogs dialogs;
+    QVERIFY(MakeBooks(root, tree.first(), dialogs));
+    QCOMPARE(dialogs.shown.size(), 0);
+    const QString bookDir = root + QStringLiteral(".book/");
+    for (const QString &book : {QStringLiteral("aBook"), QStringLiteral("lBook"), QStringLiteral("gBook")}) {
+        QString log;
+        const QString pdf = typesetBook(bookDir, book, log);
+        QVERIFY2(!pdf.isNull(), qPrintable(book + QStringLiteral(": ") + log.right(1500)));
+        QVERIFY2(pdf.contains(QStringLiteral("Bestimme die Größe")) || book == QLatin1String("lBook"), qPrintable(pdf));
+        if (book != QLatin1String("aBook")) {
+            QVERIFY2(pdf.contains(QStringLiteral("Lösung 1")), qPrintable(pdf));
+            QVERIFY2(pdf.contains(QStringLiteral("Lösung 200")), qPrintable(pdf));
+            QVERIFY2(pdf.contains(QStringLiteral("die Größe wächst")), qPrintable(pdf));
+        }
+        QVERIFY2(!pdf.contains(QStringLiteral("Ã")), qPrintable(pdf));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBooks)

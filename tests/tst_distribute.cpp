@@ -8,6 +8,7 @@
 #include "settings/pcsettings.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "util/platform.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -20,6 +21,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -177,6 +181,10 @@ private slots:
     void copyEverything();
     void copyWithoutSolutions();
     void copyWithoutSolutionsMissingProblemPdf();
+    void copyWithoutSolutionsAnyLetterCase_data();
+    void copyWithoutSolutionsAnyLetterCase();
+    void missingTemplatesNamedBeforeWriting_data();
+    void missingTemplatesNamedBeforeWriting();
     void copyPdfOnly();
     void copyReusesZetAndOverwrites();
     void copyReadOnlyDestinationFile();
@@ -197,10 +205,15 @@ private slots:
     // Both
     void destinationInsideRootRefused_data();
     void destinationInsideRootRefused();
+    void refusedMissingDestinationLeavesNothing_data();
+    void refusedMissingDestinationLeavesNothing();
+    void killedCopyLeavesNoTornFile();
+    void killedArchiveKeepsTheOldOne();
     void linksAndSpecialFiles();
     void unreadableNames();
     void commandLine_data();
     void commandLine();
+    void commandLineWithoutLocalSettings();
     void resultOpensAsCollection_data();
     void resultOpensAsCollection();
 };
@@ -241,23 +254,98 @@ void TestDistribute::copyWithoutSolutions()
     }
     QCOMPARE(copy.value("Loesung.pdf"), source.value("Aufgabe.pdf"));
     QCOMPARE(copy.value("Loesung.tex"), Template);
-    // Only the exact name is a solution.
-    QCOMPARE(copy.value("Analysis/Integral/_001/loesung.pdf"), QByteArray("%PDF lower-case name"));
     for (auto it = copy.begin(); it != copy.end(); ++it)
         QVERIFY2(!it.value().contains("SOLUTION"), qPrintable(it.key()));
+}
+
+void TestDistribute::copyWithoutSolutionsAnyLetterCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("loesung.pdf") << "loesung.pdf" << true;
+    QTest::newRow("Loesung.PDF") << "Loesung.PDF" << true;
+    QTest::newRow("LOESUNG.TEX") << "LOESUNG.TEX" << false;
+    QTest::newRow("loesung.tex") << "loesung.tex" << false;
+}
+
+void TestDistribute::copyWithoutSolutionsAnyLetterCase()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pdf);
+    Collection c;
+    // A task from a Windows stick: only the letter case of its solution differs.
+    const QString task = "Geometrie/_001/";
+    c.fx.task(task, QStringLiteral("Dreieck"));
+    c.fx.file(task + "Aufgabe.tex", "Problem 3");
+    c.fx.file(task + "Aufgabe.pdf", "%PDF problem 3");
+    c.fx.file(task + name, pdf ? "%PDF SOLUTION 3" : "SOLUTION 3");
+    FakeDialogs dialogs;
+    CopyCommand(c.job(true), dialogs);
+    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    const Tree copy = treeOf(c.out.root() + "Zet");
+    QCOMPARE(copy.value(task + name), pdf ? QByteArray("%PDF problem 3") : Template);
+    for (auto it = copy.begin(); it != copy.end(); ++it)
+        QVERIFY2(!it.value().contains("SOLUTION"), qPrintable(it.key()));
+    // The archive without solutions leaves such files out as well.
+    FakeDialogs archiveDialogs;
+    ArchiveCommand(c.job(true), archiveDialogs);
+    bool ok = false;
+    const Tree archive = zipContents(c.out.root() + "Zettora.zip", &ok);
+    QVERIFY(ok);
+    QVERIFY(archive.contains(task + "Aufgabe.pdf"));
+    QVERIFY(!archive.contains(task + name));
+}
+
+void TestDistribute::missingTemplatesNamedBeforeWriting_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("copy, root Loesung.tex") << false << "Loesung.tex";
+    QTest::newRow("copy, root Aufgabe.pdf") << false << "Aufgabe.pdf";
+    QTest::newRow("copy, root Loesung.pdf") << false << "Loesung.pdf";
+    QTest::newRow("archive, root Loesung.tex") << true << "Loesung.tex";
+    QTest::newRow("archive, root Loesung.pdf") << true << "Loesung.pdf";
+}
+
+void TestDistribute::missingTemplatesNamedBeforeWriting()
+{
+    QFETCH(bool, archive);
+    QFETCH(QString, removed);
+    Collection c;
+    QVERIFY(QFile::remove(c.root() + removed));
+    FakeDialogs dialogs;
+    if (archive)
+        ArchiveCommand(c.job(true), dialogs);
+    else
+        CopyCommand(c.job(true), dialogs);
+    QCOMPARE(dialogs.messages(),
+             QStringList{Texts::CopyTemplatesMissing({Texts::TemplateMissing(c.root() + removed)})});
+    QVERIFY(dialogs.messages().first().contains(QStringLiteral("Die Vorlage ") + c.root() + removed + " fehlt"));
+    QCOMPARE(filesIn(c.out.root()), QStringList());
+    // With solutions nothing needs the templates.
+    FakeDialogs full;
+    if (archive)
+        ArchiveCommand(c.job(false), full);
+    else
+        CopyCommand(c.job(false), full);
+    QCOMPARE(full.messages().size(), 1);
+    QVERIFY(full.messages().first() == Texts::CopyFinished
+            || full.messages().first() == Texts::ArchiveCreated(c.out.root() + "Zettora.zip"));
 }
 
 void TestDistribute::copyWithoutSolutionsMissingProblemPdf()
 {
     Collection c;
     QFile::remove(c.root() + "Analysis/Integral/_001/Aufgabe.pdf");
+    QFile::remove(c.root() + "Analysis/_001/Aufgabe.pdf");
     FakeDialogs dialogs;
     CopyCommand(c.job(true), dialogs);
-    const QString src = c.root() + "Analysis/Integral/_001/";
-    const QString dst = c.out.root() + "Zet/Analysis/Integral/_001/";
+    // Every task is named at once, and nothing is written: no copy stops halfway.
     QCOMPARE(dialogs.messages(),
-             QStringList{Texts::CopyFailed(src, "Loesung.pdf", dst, reason(ENOENT))});
-    QVERIFY(!QFileInfo::exists(dst + "Loesung.pdf"));
+             QStringList{Texts::CopyTemplatesMissing(
+                 {Texts::ProblemPdfMissing(c.root() + "Analysis/Integral/_001/Aufgabe.pdf"),
+                  Texts::ProblemPdfMissing(c.root() + "Analysis/_001/Aufgabe.pdf")})});
+    QCOMPARE(filesIn(c.out.root()), QStringList());
 }
 
 void TestDistribute::copyPdfOnly()
@@ -569,6 +657,145 @@ void TestDistribute::destinationInsideRootRefused()
     QCOMPARE(dialogs.texts(Kind::Progress), QStringList());
 }
 
+void TestDistribute::refusedMissingDestinationLeavesNothing_data()
+{
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("destRel"); // below the collection
+    QTest::newRow("/c into sub/new") << "/c" << "Analysis/neu/tiefer";
+    QTest::newRow("/c into .hidden") << "/c" << ".versteckt";
+    QTest::newRow("/z into sub/new") << "/z" << "Analysis/neu/tiefer";
+    QTest::newRow("/u into .hidden") << "/u" << ".versteckt/neu";
+}
+
+void TestDistribute::refusedMissingDestinationLeavesNothing()
+{
+    QFETCH(QString, param);
+    QFETCH(QString, destRel);
+    Collection c;
+    Fixture work;
+    work.file("Zettora.ini", "[Paths]\r\nroot=" + QFile::encodeName(c.root()) + "\r\n");
+    const auto dirsOf = [](const QString &dir) {
+        QStringList dirs;
+        QDirIterator it(dir, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            dirs << it.next();
+        dirs.sort();
+        return dirs;
+    };
+    const Tree before = treeOf(c.root());
+    const QStringList dirsBefore = dirsOf(c.root());
+    FakeDialogs dialogs;
+    dialogs.directoryAnswers = {c.root() + destRel};
+    dialogs.confirmAnswers = {true};
+    RunCommandLine({param}, work.root(), "/prog/", dialogs);
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY2(dialogs.messages().first().contains(c.root() + destRel), qPrintable(dialogs.messages().first()));
+    // Not even the empty folders of the destination, which the tree would show as topics.
+    QCOMPARE(dirsOf(c.root()), dirsBefore);
+    QCOMPARE(treeOf(c.root()), before);
+}
+
+namespace {
+
+// Runs fn in a child process and kills it with SIGKILL as soon as stop() holds (or it
+// ends by itself). True when the child was killed rather than finished.
+bool killWhen(const std::function<void()> &fn, const std::function<bool()> &stop)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        fn();
+        ::_exit(0);
+    }
+    bool killed = false;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return killed;
+        if (!killed && stop()) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        ::usleep(200);
+    }
+}
+
+QStringList leftovers(const QString &dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(".zettora-") || path.contains("Zettora.zip."))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+void TestDistribute::killedCopyLeavesNoTornFile()
+{
+    Collection c;
+    // Large files, so that the kill meets a copy under way.
+    const QByteArray big = QByteArray(24 << 20, 'x') + "END";
+    for (int i = 0; i < 6; ++i)
+        c.fx.file(QStringLiteral("Gross/_%1/Aufgabe.pdf").arg(i), big);
+    const QString zet = c.out.root() + "Zet";
+    const bool killed = killWhen(
+        [&] {
+            FakeDialogs dialogs;
+            CopyCommand(c.job(), dialogs);
+        },
+        [&] { return !leftovers(zet).isEmpty(); });
+    // Whatever stands under its final name is whole.
+    const Tree source = treeOf(c.root());
+    const Tree copy = treeOf(zet);
+    for (auto it = copy.begin(); it != copy.end(); ++it) {
+        if (!it.key().contains(".zettora-"))
+            QVERIFY2(it.value() == source.value(it.key()), qPrintable(it.key()));
+    }
+    if (!killed)
+        qWarning("the copy ended before the kill");
+    // A leftover of an earlier kill, too.
+    c.out.file("Zet/Analysis/_001/Aufgabe.pdf.zettora-Ab12Cd", "torn");
+    FakeDialogs again;
+    CopyCommand(c.job(), again);
+    QCOMPARE(again.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(leftovers(zet), QStringList());
+    QCOMPARE(treeOf(zet).value("Gross/_5/Aufgabe.pdf"), big);
+}
+
+void TestDistribute::killedArchiveKeepsTheOldOne()
+{
+    Collection c;
+    FakeDialogs first;
+    ArchiveCommand(c.job(), first);
+    const QString archive = c.out.root() + "Zettora.zip";
+    const QByteArray before = readAll(archive);
+    QVERIFY(!before.isEmpty());
+    const QByteArray big = QByteArray(24 << 20, 'y');
+    for (int i = 0; i < 6; ++i)
+        c.fx.file(QStringLiteral("Gross/_%1/Aufgabe.tex").arg(i), big);
+    const bool killed = killWhen(
+        [&] {
+            FakeDialogs dialogs;
+            ArchiveCommand(c.job(), dialogs);
+        },
+        [&] { return !leftovers(c.out.root()).isEmpty(); });
+    if (killed)
+        QCOMPARE(readAll(archive), before);
+    else
+        qWarning("the archive ended before the kill");
+    c.out.file("Zettora.zip.Xy34Zw", "torn");
+    FakeDialogs again;
+    ArchiveCommand(c.job(), again);
+    QCOMPARE(again.messages(), QStringList{Texts::ArchiveCreated(archive)});
+    QCOMPARE(filesIn(c.out.root()), QStringList{"Zettora.zip"});
+    bool ok = false;
+    QCOMPARE(zipContents(archive, &ok).value("Gross/_5/Aufgabe.tex"), big);
+    QVERIFY(ok);
+}
+
 void TestDistribute::linksAndSpecialFiles()
 {
     Collection c;
@@ -673,6 +900,24 @@ void TestDistribute::commandLine()
                                               : Texts::ArchiveCreated(c.out.root() + "Neu/Zettora.zip"));
     if (params.contains("/s"))
         QCOMPARE(readAll(c.out.root() + "Neu/Zet/Zettora.ini"), CopySettingsBytes());
+}
+
+void TestDistribute::commandLineWithoutLocalSettings()
+{
+    Collection c;
+    Fixture work; // no Zettora.ini here
+    Fixture prog;
+    prog.file("zettora", "ELF");
+    prog.file("Zettora.ini", "[" + SectionNameFor(PcName()).toUtf8() + "]\r\nRoot=" + QFile::encodeName(c.root())
+                                 + "\r\nMikTex=\r\n");
+    FakeDialogs dialogs;
+    dialogs.directoryAnswers = {c.out.root()};
+    const CommandLineRun run = RunCommandLine({"/c"}, work.root(), prog.root(), dialogs);
+    QCOMPARE(run.sourceRoot, c.root());
+    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(readAll(c.out.root() + "Zet/Analysis/_001/Aufgabe.tex"), QByteArray("Problem 1"));
+    // Neither the program nor the settings of every PC travel with the copy.
+    QVERIFY(!QFileInfo::exists(c.out.root() + "Zet/zettora"));
 }
 
 void TestDistribute::resultOpensAsCollection_data()

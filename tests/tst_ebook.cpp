@@ -81,6 +81,8 @@ struct Collection {
         values.RootDir = fx.root();
         values.MikTexDir = QStringLiteral("/opt/tex/bin/");
         chain.root = fx.root();
+        fx.file(QStringLiteral("UebAufgH.tex"), "H\r\n");
+        fx.file(QStringLiteral("UebAufgLoesH.tex"), "H\r\n");
     }
 
     void task(const QString &rel, const QString &label, bool withProblem = true)
@@ -127,6 +129,8 @@ private slots:
     // Real TeX Live on the sample collection.
     void samplePagesWithTexLive();
     void wrongTexDirectory();
+    void missingWrappersNamedBeforeAnyRun();
+    void scratchFilesRemovedAtTheEnd();
 };
 
 void TestEbook::chainCommandLines()
@@ -355,17 +359,42 @@ void TestEbook::wrongTexDirectory()
     tree.forEach([&tasks](TreeNode *node) { tasks += node->label == QLatin1String("Aufgabe.tex") ? 1 : 0; });
 
     EbookMaker maker(values, dialogs);
-    QCOMPARE(maker.run(tree.first()), tasks);
-    const QStringList messages = dialogs.messages();
-    QCOMPARE(messages.size(), 4 * tasks);
-    for (int i = 0; i < tasks; ++i) {
-        QVERIFY(messages.at(4 * i).startsWith(QStringLiteral("2 ")));
-        QCOMPARE(messages.at(4 * i + 1), Texts::ProblemHtmlFailed);
-        QVERIFY(messages.at(4 * i + 2).startsWith(QStringLiteral("2 ")));
-        QCOMPARE(messages.at(4 * i + 3), Texts::SolutionHtmlFailed());
-    }
-    QVERIFY(QDir(root + QStringLiteral(".ebook")).entryList(QDir::Files).isEmpty());
+    QCOMPARE(maker.run(tree.first()), 0);
+    // Named at once, before any run: no message per task.
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.messages().first(),
+             Texts::EbookPiecesMissing({ToolNotFound + QStringLiteral("latex"), ToolNotFound + QStringLiteral("tex4ht"),
+                                        ToolNotFound + QStringLiteral("t4ht")}));
+    QVERIFY(tasks > 0);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral(".ebook")));
     QCOMPARE(dialogs.openProgress, 0);
+}
+
+void TestEbook::missingWrappersNamedBeforeAnyRun()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    QVERIFY(QFile::remove(c.fx.root() + QStringLiteral("UebAufgH.tex")));
+    QVERIFY(QFile::remove(c.fx.root() + QStringLiteral("UebAufgLoesH.tex")));
+    QCOMPARE(c.make(), 0);
+    QVERIFY(c.chain.calls.isEmpty());
+    QCOMPARE(c.dialogs.messages(), QStringList{Texts::EbookPiecesMissing(
+                                       {c.fx.root() + QStringLiteral("UebAufgH.tex"),
+                                        c.fx.root() + QStringLiteral("UebAufgLoesH.tex")})});
+}
+
+void TestEbook::scratchFilesRemovedAtTheEnd()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    for (const char *name : {"UebAufgH.aux", "UebAufgH.log", "UebAufgH.4ct", "UebAufgLoesH.idv", "UebAufgH0x.png",
+                             "UebAufgLoesH.xref"})
+        c.fx.file(QString::fromLatin1(name), "x");
+    QCOMPARE(c.make(), 1);
+    QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
+    QStringList left = QDir(c.fx.root()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"UebAufgH.tex", "UebAufgLoesH.tex"}));
 }
 
 QTEST_GUILESS_MAIN(TestEbook)

@@ -821,8 +821,11 @@ void TestMainWindow::savingKeepsEncoding_data()
     QTest::newRow("Windows-1252, LF, no-break space, final break")
         << QByteArray("\xC4rger\n\xA0\x80\n") << QStringLiteral("Ärger\n\u00A0€\n")
         << QByteArray("x\xC4rger\r\n\xA0\x80\r\n") << int(TextEncoding::Ansi);
-    QTest::newRow("UTF-8 without mark is read as Windows-1252")
-        << QByteArray("\xC3\xA4") << QStringLiteral("Ã¤") << QByteArray("x\xC3\xA4")
+    QTest::newRow("UTF-8 without mark stays UTF-8 without mark")
+        << QByteArray("Gr\xC3\xB6\xC3\x9F" "e\n\xC3\xA4") << QStringLiteral("Größe\nä")
+        << QByteArray("xGr\xC3\xB6\xC3\x9F" "e\r\n\xC3\xA4") << int(TextEncoding::Utf8NoMark);
+    QTest::newRow("UTF-8 with a stray byte is read as Windows-1252")
+        << QByteArray("\xC3\xA4\xE4") << QStringLiteral("Ã¤ä") << QByteArray("x\xC3\xA4\xE4")
         << int(TextEncoding::Ansi);
 }
 

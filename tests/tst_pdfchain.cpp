@@ -87,7 +87,7 @@ void TestPdfChain::argumentStrings_data()
         << int(Document::Problem) << "/usr/local/texmf inc"
         << QStringList{
                "/opt/tex bin/latex",
-               R"(-interaction=nonstopmode -include-directory="/usr/local/texmf inc" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
+               R"(-interaction=nonstopmode -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
                "/opt/tex bin/dvips",
                R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufg.ps" "/home/lehrer/Meine Aufgaben/UebAufg.dvi")",
                "/opt/gs dir/gs",
@@ -97,7 +97,7 @@ void TestPdfChain::argumentStrings_data()
         << int(Document::Solution) << ""
         << QStringList{
                "/opt/tex bin/latex",
-               R"(-interaction=nonstopmode -include-directory="" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
+               R"(-interaction=nonstopmode -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
                "/opt/tex bin/dvips",
                R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps" "/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi")",
                "/opt/gs dir/gs",
@@ -156,8 +156,7 @@ void TestPdfChain::hostileRootIsOneArgumentEach()
         QCOMPARE(steps.size(), 3);
         const QString wrapper = (texNamesRoot ? root : QString()) + base + QStringLiteral(".tex");
         QCOMPARE(SplitCommandLine(steps[0].arguments),
-                 (QStringList{"-interaction=nonstopmode", "-include-directory=" + values.IncludeDir,
-                              "-output-directory=" + root.chopped(1), wrapper}));
+                 (QStringList{"-interaction=nonstopmode", "-output-directory=" + root.chopped(1), wrapper}));
         QCOMPARE(SplitCommandLine(steps[1].arguments),
                  (QStringList{"-P", "pdf", "-o", root + base + ".ps", root + base + ".dvi"}));
         QCOMPARE(SplitCommandLine(steps[2].arguments),
@@ -220,10 +219,20 @@ void TestPdfChain::failuresAndMessages()
         if (failing.contains(step))
             return false;
         ran << step;
-        const QString base = values.RootDir + (solution ? "UebAufgLoes" : "UebAufg");
-        const QString out = name == QStringLiteral("latex") ? base + ".dvi"
-                            : name == QStringLiteral("dvips") ? base + ".ps"
-                                                              : task + (solution ? "Loesung.pdf" : "Aufgabe.pdf");
+        // Each writes where its arguments say: latex into its output directory, dvips
+        // after -o, Ghostscript its -sOutputFile.
+        const QStringList args = SplitCommandLine(parameters);
+        QString out;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i].startsWith(QStringLiteral("-output-directory=")))
+                out = args[i].mid(18) + (solution ? "/UebAufgLoes.dvi" : "/UebAufg.dvi");
+            else if (args[i] == QStringLiteral("-o") && i + 1 < args.size())
+                out = args[i + 1];
+            else if (args[i].startsWith(QStringLiteral("-sOutputFile=")))
+                out = args[i].mid(13);
+        }
+        if (out.startsWith(values.RootDir))
+            ++noticeMissing; // a scratch file in the collection
         QFile f(out);
         if (f.open(QIODevice::WriteOnly))
             f.write("x");
@@ -270,8 +279,10 @@ void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
     const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));
     QVERIFY2(solution.contains(QStringLiteral("Zitronenfalterkurve")), qPrintable(solution));
     QVERIFY2(solution.contains(QStringLiteral("Schmetterling")), qPrintable(solution));
-    // The scratch files stay in the root, nothing is written beside the wrappers' sources.
-    QVERIFY(QFileInfo::exists(c.root + QStringLiteral("UebAufgLoes.ps")));
+    // No scratch file in the collection: the chain works in a temporary directory.
+    const QStringList rootFiles = QDir(c.root).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : rootFiles)
+        QVERIFY2(name.endsWith(QStringLiteral(".tex")) || name.endsWith(QStringLiteral(".pdf")), qPrintable(name));
 }
 
 void TestPdfChain::linkTaskRebuildsItsTarget()
@@ -500,7 +511,8 @@ void TestPdfChain::hostileRootBuildsBothPdfsAndRunsNothingElse()
     QVERIFY(regeneration.run(task));
 
     QCOMPARE(dialogs.messages(), QStringList());
-    QCOMPARE(started, (QStringList{"latex 4", "dvips 5", "gs 11", "latex 4", "dvips 5", "gs 11"}));
+    // TeX Live's latex gets no -include-directory= (it would warn on every run).
+    QCOMPARE(started, (QStringList{"latex 3", "dvips 5", "gs 11", "latex 3", "dvips 5", "gs 11"}));
     const QString problem = pdfText(task + QStringLiteral("Aufgabe.pdf"));
     QVERIFY2(problem.contains(QStringLiteral("Frage Feldhase")), qPrintable(problem));
     const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));

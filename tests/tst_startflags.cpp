@@ -69,14 +69,17 @@ void TestStartFlags::eachFlagRunsItsGenerator()
     LoadCollection(tree);
     ProgramValues values;
     values.RootDir = s.coll;
-    values.MikTexDir = ToolNotFound; // the e-book run reports each start it cannot make
+    values.MikTexDir = ToolNotFound; // the e-book run says at once what it lacks
 
     RunStartPublishing(WindowStartFlags(param.split(u' ', Qt::SkipEmptyParts)), values, tree, s.dialogs);
     QCOMPARE(s.exists(".web/zet-nav-de.html"), web);
     QCOMPARE(s.exists(".web/Analysis/_001/Aufgabe.pdf"), web);
     QCOMPARE(s.exists(".book/aBook.tex"), book);
-    QCOMPARE(s.exists(".ebook"), ebook);
-    QCOMPARE(s.dialogs.messages().size(), ebook ? 4 : 0);
+    // Nothing is made without its wrappers and programs, and one message names them.
+    QVERIFY(!s.exists(".ebook"));
+    QCOMPARE(s.dialogs.messages().size(), ebook ? 1 : 0);
+    if (ebook)
+        QVERIFY(s.dialogs.messages().first().contains(s.coll + QStringLiteral("UebAufgH.tex")));
 }
 
 void TestStartFlags::emptyCollectionWritesNothing()

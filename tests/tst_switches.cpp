@@ -28,7 +28,9 @@ private slots:
     void displayAvailable();
     void withoutDisplay_data();
     void withoutDisplay();
+    void commandLineRoot_data();
     void commandLineRoot();
+    void programFolderWithoutTasksRefused();
     void chooserCancelled();
     void chooserCreatesMissingDirectory();
     void chooserNoKeepsItOpen();
@@ -205,32 +207,73 @@ void TestSwitches::withoutDisplay()
     }
 }
 
+void TestSwitches::commandLineRoot_data()
+{
+    QTest::addColumn<QByteArray>("workIni");    // empty: no Zettora.ini in the working directory
+    QTest::addColumn<QByteArray>("programIni"); // empty: none beside the program; %ROOT%, %PC%
+    QTest::addColumn<QString>("expected");      // %ROOT%, %WORK%, %PROG%
+    QTest::newRow("working directory's settings") << QByteArray("[Paths]\r\nroot=%ROOT%\r\n")
+                                                  << QByteArray("[%PC%]\r\nRoot=/anderswo\r\n") << "%ROOT%";
+    QTest::newRow("empty root there: the working directory")
+        << QByteArray("[Paths]\r\nroot=\r\n") << QByteArray() << "%WORK%";
+    QTest::newRow("else this PC's root beside the program")
+        << QByteArray() << QByteArray("[Anderer PC]\r\nRoot=/x\r\n[%PC%]\r\nRoot=%ROOT%\r\n") << "%ROOT%";
+    QTest::newRow("a root that is gone counts as none")
+        << QByteArray() << QByteArray("[%PC%]\r\nRoot=%ROOT%fehlt\r\n") << "%PROG%";
+    QTest::newRow("nothing at all: the program's folder") << QByteArray() << QByteArray() << "%PROG%";
+}
+
 void TestSwitches::commandLineRoot()
 {
+    QFETCH(QByteArray, workIni);
+    QFETCH(QByteArray, programIni);
+    QFETCH(QString, expected);
     Fixture fx;
-    const QString dest = fx.dir(QStringLiteral("ziel"));
-    FakeDialogs dialogs;
-    dialogs.directoryAnswers = {dest};
-    // Without a settings file in the working directory: the program's directory.
-    CommandLineRun run = RunCommandLine({QStringLiteral("/s")}, fx.root(), QStringLiteral("/prog/"), dialogs);
-    QCOMPARE(run.sourceRoot, QStringLiteral("/prog/"));
-    QCOMPARE(run.destDir, dest);
-    QVERIFY(run.noSolutions);
-    QVERIFY(!run.onlyPdf);
+    const QString root = fx.dir(QStringLiteral("Sammlung")) + u'/';
+    const QString work = fx.dir(QStringLiteral("arbeit")) + u'/';
+    const QString prog = fx.dir(QStringLiteral("prog")) + u'/';
+    const auto fill = [&](QByteArray text) {
+        return text.replace("%ROOT%", root.toUtf8()).replace("%PC%", "Lehrerzimmer");
+    };
+    if (!workIni.isEmpty())
+        fx.file(QStringLiteral("arbeit/Zettora.ini"), fill(workIni));
+    if (!programIni.isEmpty())
+        fx.file(QStringLiteral("prog/Zettora.ini"), fill(programIni));
+    expected.replace(QStringLiteral("%ROOT%"), root).replace(QStringLiteral("%WORK%"), work)
+        .replace(QStringLiteral("%PROG%"), prog);
+    QCOMPARE(CommandLineRoot(work, prog, QStringLiteral("Lehrerzimmer")), expected);
+}
 
-    fx.file(QStringLiteral("Zettora.ini"), "[Paths]\r\nroot=/daten\r\n");
-    dialogs.directoryAnswers = {dest};
-    run = RunCommandLine({QStringLiteral("/p"), QStringLiteral("/u")}, fx.root(), QStringLiteral("/prog/"), dialogs);
-    QCOMPARE(run.sourceRoot, QStringLiteral("/daten/"));
-    QVERIFY(run.noSolutions);
-    QVERIFY(run.onlyPdf);
-    QCOMPARE(run.switchChar, QChar(u'U'));
+void TestSwitches::programFolderWithoutTasksRefused()
+{
+    Fixture fx;
+    const QString prog = fx.dir(QStringLiteral("bin")) + u'/';
+    fx.file(QStringLiteral("bin/zettora"), "ELF");
+    fx.file(QStringLiteral("bin/Zettora.ini"), "[Irgendein PC]\r\nRoot=/daten\r\n");
+    FakeDialogs dialogs;
+    dialogs.directoryAnswers = {fx.dir(QStringLiteral("ziel"))};
+    const CommandLineRun run = RunCommandLine({QStringLiteral("/c")}, fx.dir(QStringLiteral("arbeit")), prog, dialogs);
+    // Said before the chooser: the program and every PC's settings stay where they are.
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.messages(), QStringList{Texts::NoCollectionHere(prog)});
+    QVERIFY(run.destDir.isEmpty());
+    QVERIFY(QDir(fx.root() + QStringLiteral("ziel")).isEmpty());
+
+    // A program folder that is a collection (Windows style) is copied as ever.
+    fx.task(QStringLiteral("bin/Thema/_001"), QStringLiteral("Aufgabe"));
+    FakeDialogs again;
+    again.directoryAnswers = {fx.root() + QStringLiteral("ziel")};
+    RunCommandLine({QStringLiteral("/c")}, fx.root() + QStringLiteral("arbeit"), prog, again);
+    QCOMPARE(again.messages(), QStringList{Texts::CopyFinished});
+    QVERIFY(QFileInfo(fx.root() + QStringLiteral("ziel/Zet/Thema/_001/Aufgabe.diz")).isFile());
 }
 
 void TestSwitches::chooserCancelled()
 {
+    Fixture fx;
+    fx.task(QStringLiteral("Thema/_001"), QStringLiteral("Aufgabe"));
     FakeDialogs dialogs;
-    const CommandLineRun run = RunCommandLine({QStringLiteral("/c")}, QDir::tempPath(), QStringLiteral("/prog/"), dialogs);
+    const CommandLineRun run = RunCommandLine({QStringLiteral("/c")}, QDir::tempPath(), fx.root(), dialogs);
     QVERIFY(run.destDir.isEmpty());
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown.first().kind, Kind::ChooseDirectory);
@@ -244,7 +287,8 @@ void TestSwitches::chooserCreatesMissingDirectory()
     dialogs.directoryAnswers = {typed};
     dialogs.confirmAnswers = {true};
     QCOMPARE(ChooseDestination(dialogs), typed);
-    QVERIFY(QFileInfo(typed).isDir());
+    // Made by the command once it accepts the place, not by the chooser.
+    QVERIFY(!QFileInfo::exists(typed));
     QCOMPARE(dialogs.texts(Kind::Confirm), QStringList{Texts::CreateMissingDirectory(typed)});
 }
 

@@ -27,6 +27,9 @@ private slots:
     void roundTrip();
     void leadingFeffIsText_data();
     void leadingFeffIsText();
+    void detectsEncoding_data();
+    void detectsEncoding();
+    void firstLineOfPartialRead();
     void lineEnds_data();
     void lineEnds();
     void ansiUnmappable();
@@ -80,6 +83,69 @@ void TestTextFile::roundTrip_data()
         << QByteArray("\xFE\xFF\x00\xDC\0b\0u\0n\0g\0\r\0\n\0L\0\xF6\0s\0u\0n\0g\0 \0\xE4\x20\xAC\0\r\0\n",
                       38)
         << TextEncoding::Utf16BE << QStringLiteral("Lösung ä€");
+    QTest::newRow("utf-8 without mark")
+        << QByteArray("\xC3\x9C" "bung\r\nL\xC3\xB6sung \xC3\xA4\xE2\x82\xAC\r\n")
+        << TextEncoding::Utf8NoMark << QStringLiteral("Lösung ä€");
+}
+
+void TestTextFile::detectsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pure ascii") << QByteArray("\\section{Folgen}\r\n") << TextEncoding::Ansi
+                                << QStringLiteral("\\section{Folgen}\r\n");
+    QTest::newRow("empty") << QByteArray() << TextEncoding::Ansi << QString();
+    QTest::newRow("windows-1252 umlauts") << QByteArray("Gr\xF6\xDF" "e \xE4\xFC") << TextEncoding::Ansi
+                                          << QStringLiteral("Größe äü");
+    // A capital umlaut starts a UTF-8 sequence; the letter after it does not continue it.
+    QTest::newRow("windows-1252 that starts like utf-8") << QByteArray("\xC4rger \xDC" "ber") << TextEncoding::Ansi
+                                                       << QStringLiteral("Ärger Über");
+    // The price of the rule: "Ä" right before "€" is a valid UTF-8 pair; German text
+    // practically never holds it.
+    QTest::newRow("the rare 1252 pair that is utf-8") << QByteArray("\xC4\x80") << TextEncoding::Utf8NoMark
+                                                      << QStringLiteral("\u0100");
+    QTest::newRow("valid utf-8") << QByteArray("Gr\xC3\xB6\xC3\x9F" "e") << TextEncoding::Utf8NoMark
+                                 << QStringLiteral("Größe");
+    QTest::newRow("utf-8 beyond latin-1") << QByteArray("\xE2\x82\xAC \xF0\x9F\x98\x80")
+                                          << TextEncoding::Utf8NoMark << QStringLiteral("€ \U0001F600");
+    QTest::newRow("utf-8 with a stray byte") << QByteArray("Gr\xC3\xB6\xDF" "e") << TextEncoding::Ansi
+                                             << QStringLiteral("GrÃ¶ße");
+    QTest::newRow("utf-8 cut inside a sequence") << QByteArray("L\xC3\xB6sung \xC3") << TextEncoding::Ansi
+                                                 << QStringLiteral("LÃ¶sung Ã");
+    QTest::newRow("overlong form is no utf-8") << QByteArray("\xC0\xAF") << TextEncoding::Ansi
+                                               << QStringLiteral("À¯");
+    QTest::newRow("encoded surrogate is no utf-8") << QByteArray("\xED\xA0\x80") << TextEncoding::Ansi
+                                                   << QStringLiteral("í\u00A0€");
+    QTest::newRow("mark wins") << QByteArray("\xEF\xBB\xBF\xC3\xB6") << TextEncoding::Utf8 << QStringLiteral("ö");
+}
+
+void TestTextFile::detectsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, text);
+    TextEncoding found = TextEncoding::Utf16BE;
+    QCOMPARE(decodeText(bytes, &found), text);
+    QCOMPARE(found, encoding);
+    // Every encoding the decoder picks gives the bytes back.
+    QCOMPARE(encodeText(text, found), bytes);
+}
+
+void TestTextFile::firstLineOfPartialRead()
+{
+    // A label in UTF-8 whose read ends inside a later sequence still reads as UTF-8.
+    const QByteArray start("Gr\xC3\xB6\xC3\x9F" "en\r\nzweite Zeile \xC3");
+    bool ended = false;
+    QCOMPARE(firstLineOfBytes(start, false, &ended), QStringLiteral("Größen"));
+    QVERIFY(ended);
+    // The whole file decides as the whole file.
+    QCOMPARE(firstLineOfBytes(start, true), QStringLiteral("GrÃ¶Ã\u0178en"));
+    Fixture fx;
+    QByteArray big("Gr\xC3\xB6\xC3\x9F" "en\r\n");
+    big.append(QByteArray(70 * 1024, 'x'));
+    big.insert(64 * 1024 - 1, "\xC3\xA4");
+    QCOMPARE(readFirstLine(fx.file(QStringLiteral("big.diz"), big)), QStringLiteral("Größen"));
 }
 
 void TestTextFile::roundTrip()

@@ -86,6 +86,7 @@ private slots:
     void linkAndDirectoryInsideATask();
     void nothingFromOutsideTheCollection();
     void pageThatCannotBeWritten();
+    void tasksWithoutPdfAreNamed();
     void emptyCollectionWritesNothing();
 };
 
@@ -166,11 +167,11 @@ void TestWebNav::closingFromDepthThreeToZero()
     QCOMPARE(body.mid(deep + 1, 7),
              (QStringList{line(3, "</ul>"), line(3, "</li>"), line(2, "</ul>"), line(2, "</li>"),
                           line(1, "</ul>"), line(1, "</li>"), topic(1, 4, "Z")}));
-    // A task without a PDF keeps its item; nothing is copied and nothing is said.
+    // A task without a PDF keeps its item; nothing is copied, and the teacher is told.
     QVERIFY(body.contains(task(2, "Z/_001", "flach")));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("Z/_001/Aufgabe.pdf"))));
     QVERIFY(QFileInfo(c.web(QStringLiteral("Z/_001"))).isDir());
-    QVERIFY(c.dialogs.shown.isEmpty());
+    QCOMPARE(c.dialogs.messages(), QStringList{Texts::WebPdfsMissing(1, {QStringLiteral("Z/_001")})});
 }
 
 void TestWebNav::labelsAndPathsEscaped()
@@ -252,6 +253,26 @@ void TestWebNav::nothingFromOutsideTheCollection()
     QVERIFY(!c.body().join(u'\n').contains(QStringLiteral("Fremd")));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("A/_001/Aufgabe.pdf"))));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("B/_001/Aufgabe.pdf"))));
+}
+
+void TestWebNav::tasksWithoutPdfAreNamed()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("mit"));
+    c.task(QStringLiteral("A/_002"), QStringLiteral("ohne"), false);
+    c.fx.dir(QStringLiteral("A/_001/bilder"));
+    for (int i = 1; i <= 22; ++i)
+        c.task(QStringLiteral("B/_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("ohne %1").arg(i, 3, 10, QLatin1Char('0')), false);
+    QVERIFY(c.make());
+    QVERIFY(c.body().contains(task(2, "A/_002", "ohne")));
+    QCOMPARE(c.dialogs.messages().size(), 1);
+    QStringList missing{QStringLiteral("A/_002")};
+    for (int i = 1; i <= 22; ++i)
+        missing << QStringLiteral("B/_%1").arg(i, 3, 10, QLatin1Char('0'));
+    // A directory inside a task is no task of its own: it needs no PDF.
+    QCOMPARE(c.dialogs.messages().first(), Texts::WebPdfsMissing(23, missing));
+    QVERIFY(c.dialogs.messages().first().contains(QStringLiteral("… und 3 weitere")));
+    QVERIFY(c.dialogs.messages().first().contains(Texts::BuildStalePdfs));
 }
 
 void TestWebNav::pageThatCannotBeWritten()

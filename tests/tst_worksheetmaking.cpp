@@ -8,8 +8,10 @@
 #include "publish/worksheetsources.h"
 #include "publish/worksheetusage.h"
 #include "settings/programvalues.h"
+#include "util/stringutil.h"
 #include "util/texts.h"
 #include "testtools.h"
+#include "collectiongenerator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +20,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <cerrno>
 
 #include <zip.h>
 
@@ -107,7 +111,9 @@ private slots:
     void headingForLabelsWithLatexCharacters();
     void unreadableTaskStops_data();
     void unreadableTaskStops();
+    void utf8CollectionGivesUtf8Sheets();
     void typesetsTheSampleSheet();
+    void typesetsAUtf8Sheet();
     void latexErrorNamesTheTaskAndKeepsThePdfs();
     void missingLatexReportedOnce();
     void cancelLeavesTheOldSheet();
@@ -248,27 +254,57 @@ void TestWorksheetMaking::unreadableTaskStops_data()
 {
     QTest::addColumn<QByteArray>("solution");
     QTest::addColumn<bool>("removeProblem");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no problem") << QByteArray("L\r\n") << true << QStringLiteral("Aufgabe.tex kann nicht gelesen werden.");
+    QTest::addColumn<QStringList>("named"); // files below A/_001/ with their reasons
+    QTest::newRow("no problem") << QByteArray("L\r\n") << true
+                                << QStringList{Texts::FileProblem("Aufgabe.tex", LastErrorText(ENOENT))};
     QTest::newRow("only comments") << QByteArray("% nur Kommentar\r\n") << false
-                                   << QStringLiteral("Loesung.tex enthält keine Zeile, die nicht mit % beginnt.");
+                                   << QStringList{Texts::FileProblem("Loesung.tex", Texts::SourceWithoutText)};
+    QTest::newRow("both at once") << QByteArray() << true
+                                  << QStringList{Texts::FileProblem("Aufgabe.tex", LastErrorText(ENOENT)),
+                                                 Texts::FileProblem("Loesung.tex", Texts::SourceWithoutText)};
 }
 
 void TestWorksheetMaking::unreadableTaskStops()
 {
     QFETCH(QByteArray, solution);
     QFETCH(bool, removeProblem);
-    QFETCH(QString, message);
+    QFETCH(QStringList, named);
     Sheet s;
     s.task(QStringLiteral("A/_001"), QStringLiteral("eins"), "Text\r\n", solution);
+    // A second task with an empty solution is named in the same message.
+    s.task(QStringLiteral("A/_002"), QStringLiteral("zwei"), "Text\r\n", "");
     if (removeProblem)
         QVERIFY(QFile::remove(s.root + QStringLiteral("A/_001/Aufgabe.tex")));
     WorksheetSources src;
     QString error;
     QVERIFY(!src.build(s.root, s.sheet, s.sheetDir, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Das Blatt wurde nicht erzeugt: ") + s.root + QStringLiteral("A/_001/")),
-             qPrintable(error));
-    QVERIFY2(error.contains(message), qPrintable(error));
+    QStringList expected;
+    for (const QString &item : named)
+        expected << s.root + QStringLiteral("A/_001/") + item;
+    expected << Texts::FileProblem(s.root + QStringLiteral("A/_002/Loesung.tex"), Texts::SourceWithoutText);
+    QCOMPARE(error, Texts::WorksheetUnusableSources(expected));
+}
+
+void TestWorksheetMaking::utf8CollectionGivesUtf8Sheets()
+{
+    Sheet s;
+    s.fx.file(QStringLiteral("UebAufg.tex"), "% f\xC3\xBCr alle\n\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n"
+                                             "\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    s.sheet.title = QStringLiteral("Übung");
+    s.task(QStringLiteral("A/_001"), QStringLiteral("Größe"), "Text\n", "L\xC3\xB6sung\n");
+    WorksheetSources src;
+    QVERIFY(src.build(s.root, s.sheet, s.sheetDir, nullptr));
+    for (const WorksheetSources::Document *doc : {&src.problems, &src.combined}) {
+        QCOMPARE(doc->text.encoding, TextEncoding::Utf8NoMark);
+        const QByteArray bytes = textLinesBytes(doc->text);
+        QVERIFY(isValidUtf8(bytes));
+        QVERIFY(bytes.contains("\\section*{\xC3\x9C" "bung"));
+        // The label from a Windows-1252 description goes in as UTF-8 as well.
+        QVERIFY(bytes.contains("Aufgabe 1: Gr\xC3\xB6\xC3\x9F" "e}}"));
+    }
+    const QByteArray combined = textLinesBytes(src.combined.text);
+    QVERIFY(combined.contains("\\section*{\xC3\x9C" "bung -- L\xC3\xB6sungen}"));
+    QVERIFY(combined.contains("L\xC3\xB6sung 1}}\\\\\r\nL\xC3\xB6sung\r\n"));
 }
 
 void TestWorksheetMaking::typesetsTheSampleSheet()
@@ -316,6 +352,52 @@ void TestWorksheetMaking::typesetsTheSampleSheet()
     QCOMPARE(usage.text(QStringLiteral("Lineare Algebra/_001")), QStringLiteral("Verwendet in: Übungsblatt 3 (15.12.2026)"));
     QVERIFY(pendingFiles(s.sheetDir()).isEmpty());
     QVERIFY(!QFileInfo::exists(s.fx.root() + QStringLiteral("UebAufg.dvi")));
+}
+
+void TestWorksheetMaking::typesetsAUtf8Sheet()
+{
+    if (toolDir("latex").isEmpty() || toolDir("gs").isEmpty() || toolDir("pdftotext").isEmpty())
+        QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    // A Linux collection: UTF-8 without a mark under a wrapper with inputenc utf8 and a
+    // macro of its own; some solutions of the collection are empty, not those chosen.
+    Fixture fx;
+    CollectionShape shape;
+    shape.linuxStyle = true;
+    shape.pdfs = false;
+    shape.emptySolutionEvery = 7;
+    QVERIFY(GenerateCollection(ExcludeBackslash(fx.root()), 12, nullptr, shape));
+    Worksheet sheet;
+    sheet.title = QStringLiteral("Übungsblatt Größen");
+    QDirIterator it(fx.root(), {QStringLiteral("Aufgabe.diz")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList tasks;
+    while (it.hasNext())
+        tasks << QDir(fx.root()).relativeFilePath(QFileInfo(it.next()).path());
+    tasks.sort();
+    for (const QString &rel : tasks) {
+        if (sheet.count() < 5 && QFileInfo(fx.root() + rel + QStringLiteral("/Loesung.tex")).size() > 0)
+            QVERIFY(sheet.add(fx.root(), rel));
+    }
+    QCOMPARE(sheet.count(), 5);
+    ProgramValues values;
+    values.RootDir = fx.root();
+    values.MikTexDir = toolDir("latex");
+    values.GhostScriptDir = toolDir("gs");
+    FakeDialogs dialogs;
+    const WorksheetMaker::Result result = WorksheetMaker(values, dialogs).run(sheet, QDateTime::currentDateTime());
+    QVERIFY2(result.built, qPrintable(dialogs.messages().join(u'|')
+                                      + (result.failures.isEmpty() ? QString() : result.failures.first().error)));
+    const QString problems = pdfText(result.sheetDir + QStringLiteral("Blatt.pdf"));
+    QVERIFY2(problems.contains(QStringLiteral("Übungsblatt Größen")), qPrintable(problems));
+    QVERIFY2(problems.contains(QStringLiteral("Bestimme die Größe")), qPrintable(problems));
+    QVERIFY(problems.contains(QStringLiteral("Aufgabe 5:")));
+    const QString combined = pdfText(result.sheetDir + QStringLiteral("BlattLoes.pdf"));
+    QVERIFY2(combined.contains(QStringLiteral("Übungsblatt Größen – Lösungen"))
+                 || combined.contains(QStringLiteral("Übungsblatt Größen -- Lösungen")),
+             qPrintable(combined));
+    for (int n = 1; n <= 5; ++n)
+        QVERIFY2(combined.contains(QStringLiteral("Lösung %1").arg(n)), qPrintable(combined));
+    QVERIFY(combined.contains(QStringLiteral("die Größe wächst")));
+    QVERIFY(!combined.contains(QStringLiteral("Ã")));
 }
 
 void TestWorksheetMaking::latexErrorNamesTheTaskAndKeepsThePdfs()

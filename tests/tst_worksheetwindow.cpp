@@ -265,8 +265,10 @@ void TestWorksheetWindow::failingTaskInTheReport()
     w->makeSheetButton->click();
     QVERIFY(errorReport(form));
     QVERIFY(errorReport(form)->isVisible());
-    QCOMPARE(errorReport(form)->failures().size(), 2); // once in each sheet
+    // One row for the task and its file, naming both sheets that it kept from being made.
+    QCOMPARE(errorReport(form)->failures().size(), 1);
     const BatchFailure &f = errorReport(form)->failures().first();
+    QCOMPARE(f.pdf, QStringLiteral("Blatt.pdf, BlattLoes.pdf"));
     QCOMPARE(f.relPath, QStringLiteral("Stochastik/_002"));
     QCOMPARE(f.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f.line, 2);

@@ -210,11 +210,54 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
     keepAlive.stop();
     chains.clear();
 
+    // A task is made when both its PDFs are there: one whose solution was never asked
+    // for (no Loesung.tex) is left with only Aufgabe.pdf and counts as a failure.
+    if (!result.canceled && !result.startFailed) {
+        for (int i = 0; i < tasks.size(); ++i) {
+            if (failed[i])
+                continue;
+            for (const bool solution : {false, true}) {
+                const QString pdf = solution ? Layout::SolutionPdf : Layout::ProblemPdf;
+                if (!QFileInfo(tasks[i].dir + pdf).isFile() && !failed[i]) {
+                    fail({i, solution}, QString(), 0, Texts::PdfNotThere(pdf));
+                    if (remaining[i] == 0)
+                        --result.built;
+                }
+            }
+        }
+    }
     std::stable_sort(failures.begin(), failures.end(), [](const auto &a, const auto &b) {
         return a.first.task != b.first.task ? a.first.task < b.first.task : !a.first.solution && b.first.solution;
     });
+    QList<BatchFailure> rows;
     for (const auto &f : failures)
-        result.failures.append(f.second);
+        rows.append(f.second);
+    result.failures = MergeFailures(rows);
     result.milliseconds = clock.elapsed();
     return result;
+}
+
+QList<BatchFailure> MergeFailures(const QList<BatchFailure> &failures)
+{
+    QList<BatchFailure> rows;
+    for (const BatchFailure &f : failures) {
+        auto same = std::find_if(rows.begin(), rows.end(), [&f](const BatchFailure &row) {
+            return row.dir == f.dir && row.file == f.file;
+        });
+        if (same == rows.end()) {
+            rows.append(f);
+        } else if (!same->pdf.split(QStringLiteral(", ")).contains(f.pdf)) {
+            same->pdf += QStringLiteral(", ") + f.pdf;
+        }
+    }
+    return rows;
+}
+
+int FailedTaskCount(const QList<BatchFailure> &failures)
+{
+    QStringList dirs;
+    for (const BatchFailure &f : failures)
+        if (!dirs.contains(f.dir))
+            dirs.append(f.dir);
+    return int(dirs.size());
 }

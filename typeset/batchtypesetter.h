@@ -14,15 +14,21 @@ struct BatchFailure {
     QString label;   // the task's label
     QString relPath; // the task's directory relative to the root
     QString dir;     // the task's directory with trailing delimiter
-    QString pdf;     // the sheet that failed: "Aufgabe.pdf" (problem) or "Loesung.pdf" (solution)
+    QString pdf;     // the sheets that stayed old: "Aufgabe.pdf", "Loesung.pdf" or both, ", " between
     QString file;    // the file the first LaTeX error is in; empty without one
     int line = 0;    // its line, 0 when unknown
     QString error;   // the error's text, or why nothing was made
 };
 
+// One row per task and source file: the failures of both sheets of a task that meet the
+// same file (an error in Aufgabe.tex fails both) become one row naming both PDFs.
+QList<BatchFailure> MergeFailures(const QList<BatchFailure> &failures);
+// How many tasks the rows name.
+int FailedTaskCount(const QList<BatchFailure> &failures);
+
 struct BatchResult {
     int total = 0;       // tasks asked for
-    int built = 0;       // tasks whose PDFs were all made
+    int built = 0;       // tasks whose PDFs were all made and are both there
     QList<BatchFailure> failures;
     bool canceled = false;
     bool startFailed = false; // a program could not be started; its message was shown

@@ -47,10 +47,12 @@ IsolatedChain::~IsolatedChain()
 }
 
 QString IsolatedChain::latexArguments(const QString &includeDir, const QString &outputDir,
-                                      const QString &wrapper)
+                                      const QString &wrapper, bool includeOption)
 {
-    return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
-        + QStringLiteral(" -output-directory=") + quoted(outputDir) + u' ' + quoted(wrapper);
+    QString arguments = QStringLiteral("-interaction=nonstopmode ");
+    if (includeOption)
+        arguments += QStringLiteral("-include-directory=") + quoted(includeDir) + u' ';
+    return arguments + QStringLiteral("-output-directory=") + quoted(outputDir) + u' ' + quoted(wrapper);
 }
 
 QString IsolatedChain::scratchFile(const QString &suffix) const
@@ -72,49 +74,66 @@ void IsolatedChain::start(const Job &job)
         finishLater(result);
         return;
     }
-    m_wrapperArgument = job.wrapper;
-    if (!PdfChain::texCanReadName(job.wrapper)) {
-        // TeX cannot be handed this path; it takes a relative name from its output
-        // directory first, so a copy of the wrapper there stands in for it.
-        const QString copy = m_scratch->path() + u'/' + QFileInfo(job.wrapper).fileName();
-        if (!QFile::copy(job.wrapper, copy)) {
-            Result result;
-            result.reason = Texts::NoDviMade;
-            finishLater(result);
-            return;
-        }
-        m_wrapperArgument = QFileInfo(job.wrapper).fileName();
+    m_wrapperArgument = wrapperArgument(job.wrapper, m_scratch->path());
+    if (m_wrapperArgument.isEmpty()) {
+        Result result;
+        result.reason = Texts::NoDviMade;
+        finishLater(result);
+        return;
     }
     startStep();
 }
 
+QString IsolatedChain::wrapperArgument(const QString &wrapper, const QString &scratchDir)
+{
+    if (PdfChain::texCanReadName(wrapper))
+        return wrapper;
+    // TeX cannot be handed this path; it takes a relative name from its output
+    // directory first, so a copy of the wrapper there stands in for it.
+    const QString name = QFileInfo(wrapper).fileName();
+    if (!QFile::copy(wrapper, scratchDir + u'/' + name))
+        return {};
+    return name;
+}
+
+QList<PdfChain::Step> IsolatedChain::steps(const ProgramValues &values, const ProgramNames &names,
+                                           const QString &scratchDir, const QString &wrapperArgument,
+                                           const QString &pdfName)
+{
+    const QString base = scratchDir + u'/' + QFileInfo(wrapperArgument).completeBaseName();
+    return {
+        {values.MikTexDir + names.latex,
+         latexArguments(values.IncludeDir, scratchDir, wrapperArgument, names.includeDirectoryOption)},
+        {values.MikTexDir + names.dvips,
+         QStringLiteral("-P pdf -o ") + quoted(base + QStringLiteral(".ps")) + u' '
+             + quoted(base + QStringLiteral(".dvi"))},
+        {values.GhostScriptDir + names.ghostScriptExe(values.GhostScriptDir),
+         PdfChain::ghostScriptArguments(scratchDir + u'/', QFileInfo(wrapperArgument).completeBaseName(),
+                                        scratchDir + u'/' + pdfName)},
+    };
+}
+
+QProcessEnvironment IsolatedChain::latexEnvironment(const ProgramValues &values)
+{
+    QProcessEnvironment environment;
+#ifndef Q_OS_WIN
+    // TeX Live takes no -include-directory; its search path carries the directory.
+    if (const QString texInputs = PdfChain::texInputs(values.IncludeDir); !texInputs.isEmpty())
+        environment.insert(QStringLiteral("TEXINPUTS"), texInputs);
+#endif
+    // Unbroken log lines: the log is read for the first error and its file.
+    environment.insert(QStringLiteral("max_print_line"), QStringLiteral("100000"));
+    return environment;
+}
+
 void IsolatedChain::startStep()
 {
-    QString program;
-    QString arguments;
-    QProcessEnvironment environment;
-    switch (m_step) {
-    case 0:
-        program = m_values.MikTexDir + m_names.latex;
-        arguments = latexArguments(m_values.IncludeDir, m_scratch->path(), m_wrapperArgument);
-#ifndef Q_OS_WIN
-        if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
-            environment.insert(QStringLiteral("TEXINPUTS"), texInputs);
-#endif
-        // Unbroken log lines: the log is read for the first error and its file.
-        environment.insert(QStringLiteral("max_print_line"), QStringLiteral("100000"));
-        break;
-    case 1:
-        program = m_values.MikTexDir + m_names.dvips;
-        arguments = QStringLiteral("-P pdf -o ") + quoted(scratchFile(QStringLiteral(".ps"))) + u' '
-            + quoted(scratchFile(QStringLiteral(".dvi")));
-        break;
-    default:
-        program = m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir);
-        arguments = PdfChain::ghostScriptArguments(m_scratch->path() + u'/', m_base,
-                                                   m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName());
-        break;
-    }
+    const PdfChain::Step step = steps(m_values, m_names, m_scratch->path(), m_wrapperArgument,
+                                      QFileInfo(m_job.pdf).fileName())
+                                    .at(m_step);
+    const QString &program = step.program;
+    const QString &arguments = step.arguments;
+    const QProcessEnvironment environment = m_step == 0 ? latexEnvironment(m_values) : QProcessEnvironment();
 
     m_process = new QProcess(this);
     m_arguments = arguments;

@@ -2,11 +2,14 @@
 
 #include "settings/programvalues.h"
 #include "typeset/latexlog.h"
+#include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
 #include "util/dialogs.h"
 
 #include <QObject>
+#include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <memory>
@@ -74,9 +77,23 @@ public:
                       Dialogs::Progress *progress = nullptr,
                       const QString &scratchBase = QString());
 
-    // The latex arguments of the chain for a wrapper and an output directory.
+    // The three steps of a chain whose outputs all go to scratchDir (no trailing
+    // delimiter): latex on wrapperArgument, dvips, and Ghostscript writing pdfName
+    // there. The single task's rebuild and the batch share them.
+    static QList<PdfChain::Step> steps(const ProgramValues &values, const ProgramNames &names,
+                                       const QString &scratchDir, const QString &wrapperArgument,
+                                       const QString &pdfName);
+    // The environment latex runs in: TEXINPUTS for TeX Live, unbroken log lines.
+    static QProcessEnvironment latexEnvironment(const ProgramValues &values);
+    // What latex is handed for the wrapper: its path, or where TeX cannot read that
+    // name, its file name after a copy of it was put into scratchDir. Empty when that
+    // copy fails.
+    static QString wrapperArgument(const QString &wrapper, const QString &scratchDir);
+
+    // The latex arguments of the chain for a wrapper and an output directory;
+    // -include-directory= only where latex takes it (includeOption).
     static QString latexArguments(const QString &includeDir, const QString &outputDir,
-                                  const QString &wrapper);
+                                  const QString &wrapper, bool includeOption);
 
 signals:
     void finished(const IsolatedChain::Result &result);

@@ -35,15 +35,17 @@ QString PdfChain::texInputs(const QString &includeDir)
 }
 
 QString PdfChain::latexArguments(const QString &rootDir, const QString &includeDir,
-                                 const QString &wrapperTex)
+                                 const QString &wrapperTex, bool includeOption)
 {
     // A root that TeX cannot name is still reached: latex looks for a relative input
     // name in its output directory, the root, before anywhere else. The output
     // directory is an option value and may hold any character.
     const QString wrapper = PdfChain::texCanReadName(rootDir) ? rootDir + wrapperTex : wrapperTex;
     // The output directory without its final delimiter, as the folder is usually written.
-    return QStringLiteral("-interaction=nonstopmode -include-directory=") + quoted(includeDir)
-        + QStringLiteral(" -output-directory=") + quoted(ExcludeBackslash(rootDir)) + u' '
+    QString arguments = QStringLiteral("-interaction=nonstopmode ");
+    if (includeOption)
+        arguments += QStringLiteral("-include-directory=") + quoted(includeDir) + u' ';
+    return arguments + QStringLiteral("-output-directory=") + quoted(ExcludeBackslash(rootDir)) + u' '
         + quoted(wrapper);
 }
 
@@ -69,7 +71,8 @@ QList<PdfChain::Step> PdfChain::steps(Document document, const ProgramValues &va
     const QString base = wrapperBase(document);
     return {
         {values.MikTexDir + names.latex,
-         latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex"))},
+         latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex"),
+                        names.includeDirectoryOption)},
         {values.MikTexDir + names.dvips, dvipsArguments(values.RootDir, base)},
         {values.GhostScriptDir + ghostScriptExe,
          ghostScriptArguments(values.RootDir, base, pdfName(document))},

@@ -31,9 +31,10 @@ struct PdfChain {
     // % ~ ^ the backslash and control characters act as TeX characters, not as letters.
     static bool texCanReadName(const QString &path);
 
-    // latex on the root's wrapper (a file name such as "UebAufg.tex"), output into the root.
+    // latex on the root's wrapper (a file name such as "UebAufg.tex"), output into the root;
+    // -include-directory= only where latex takes it (includeOption).
     static QString latexArguments(const QString &rootDir, const QString &includeDir,
-                                  const QString &wrapperTex);
+                                  const QString &wrapperTex, bool includeOption);
     static QString dvipsArguments(const QString &rootDir, const QString &base);
     static QString ghostScriptArguments(const QString &rootDir, const QString &base,
                                         const QString &pdfName);

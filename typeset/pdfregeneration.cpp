@@ -2,6 +2,8 @@
 
 #include "settings/programvalues.h"
 #include "typeset/builtpdf.h"
+#include "typeset/isolatedchain.h"
+#include "typeset/isolatedchain.h"
 #include "typeset/latexlog.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
@@ -9,8 +11,9 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -92,37 +95,33 @@ bool PdfRegeneration::run(const QString &taskPath)
 
 bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workDir)
 {
-    const QString scratch = m_values.RootDir + PdfChain::wrapperBase(document);
-    const QString dvi = scratch + QStringLiteral(".dvi");
-    const QString ps = scratch + QStringLiteral(".ps");
-    const QString log = scratch + QStringLiteral(".log");
-    // Ghostscript writes beside the other scratch files; the task's PDF is replaced
-    // only by a complete one.
-    const QString built = scratch + QStringLiteral(".pdf");
-    // The scratch files are shared by all tasks: what the last run left must not end
-    // up in this task's PDF when latex makes nothing.
-    for (const QString &old : {dvi, ps, log, built})
-        QFile::remove(old);
-
-    QProcessEnvironment texEnvironment;
-#ifndef Q_OS_WIN
-    // TeX Live ignores -include-directory; its search path carries the directory instead.
-    if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
-        texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
-#endif
-    // Unbroken log lines: the log is read for the first error and its file.
-    texEnvironment.insert(QStringLiteral("max_print_line"), QStringLiteral("100000"));
-
-    QList<PdfChain::Step> steps
-        = PdfChain::steps(document, m_values, m_names, m_values.GhostScriptExe);
-    steps[2].arguments = PdfChain::ghostScriptArguments(m_values.RootDir, PdfChain::wrapperBase(document), built);
+    // The batch's chain, one task at a time: every scratch file goes to a temporary
+    // directory of its own and none is left in the collection.
+    QTemporaryDir scratchDir(QDir::tempPath() + QStringLiteral("/zettora-XXXXXX"));
+    if (!scratchDir.isValid()) {
+        m_pending.append({Texts::PdfNotInstalled(scratchDir.errorString()), QString(), 0});
+        return true;
+    }
+    const QString scratch = scratchDir.path();
+    const QString wrapperName = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
+    const QString wrapper = IsolatedChain::wrapperArgument(m_values.RootDir + wrapperName, scratch);
+    if (wrapper.isEmpty())
+        return true;
+    const QString base = scratch + u'/' + PdfChain::wrapperBase(document);
+    const QString dvi = base + QStringLiteral(".dvi");
+    const QString log = base + QStringLiteral(".log");
+    const QString pdfName = PdfChain::pdfName(document);
+    // Ghostscript writes into the scratch directory; the task's PDF is replaced only by
+    // a complete one.
+    const QString built = scratch + u'/' + pdfName;
+    const QList<PdfChain::Step> steps = IsolatedChain::steps(m_values, m_names, scratch, wrapper, pdfName);
     // Each later step needs the file the one before wrote; without it the step would
     // only replace the task's PDF from an earlier run with an empty one.
-    const QString needs[] = {QString(), dvi, ps};
+    const QString needs[] = {QString(), dvi, base + QStringLiteral(".ps")};
     for (int i = 0; i < steps.size(); ++i) {
         if (!needs[i].isEmpty() && !QFileInfo::exists(needs[i]))
             return true;
-        const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
+        const QProcessEnvironment env = i == 0 ? IsolatedChain::latexEnvironment(m_values) : QProcessEnvironment();
         AfterNotice later(m_dialogs, [this](const QString &text) { m_pending.append({text, QString(), 0}); });
         if (!m_runner(steps[i].program, steps[i].arguments, workDir, ShowNormal, true, later, env)) {
             m_protocol.append(Texts::ProtocolNotStarted(steps[i].program, steps[i].arguments));
@@ -132,13 +131,12 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
         if (i == 0) {
             // A document with errors is not made: the old PDF stays, and the user
             // learns where the first error is.
-            const QString wrapper = PdfChain::wrapperBase(document) + QStringLiteral(".tex");
-            if (const auto error = ReadLatexError(log, wrapper, workDir)) {
+            if (const auto error = ReadLatexError(log, wrapperName, workDir)) {
                 m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + error->excerpt);
                 // Only a source of the task itself is opened in the editor.
                 const QString source = IncludeBackslash(workDir) + error->file;
                 const bool inTask = error->line > 0 && !error->file.contains(u'/')
-                    && QFileInfo(source).isFile() && error->file != wrapper;
+                    && QFileInfo(source).isFile() && error->file != wrapperName;
                 m_pending.append({LatexErrorText(*error), inTask ? source : QString(), error->line});
                 return true;
             }
@@ -153,10 +151,10 @@ bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workD
         }
     }
     if (BuiltPdf::isComplete(built)) {
+        const QString target = IncludeBackslash(workDir) + pdfName;
         QString error;
-        if (!BuiltPdf::install(built, IncludeBackslash(workDir) + PdfChain::pdfName(document), &error))
-            m_dialogs.warning(Texts::CannotWriteFile(IncludeBackslash(workDir) + PdfChain::pdfName(document), error));
+        if (!BuiltPdf::install(built, target, &error))
+            m_pending.append({Texts::CannotWriteFile(target, error), QString(), 0});
     }
-    QFile::remove(built);
     return true;
 }

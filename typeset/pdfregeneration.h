@@ -14,7 +14,8 @@ struct ProgramNames;
 struct ProgramValues;
 
 // Rebuilds a task's Aufgabe.pdf and Loesung.pdf: the problem chain, then the solution
-// chain, each program waited for, under a notice that goes whatever happens.
+// chain, each program waited for, under a notice that goes whatever happens. The chain
+// is the batch's: its scratch files go to a temporary directory, never into the root.
 class PdfRegeneration
 {
 public:

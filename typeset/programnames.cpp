@@ -8,13 +8,13 @@ const ProgramNames &ProgramNames::of(Platform platform)
         QStringLiteral("latex.exe"),    QStringLiteral("dvips.exe"),
         QStringLiteral("tex4ht.exe"),   QStringLiteral("t4ht.exe"),
         QStringLiteral("gswin32c.exe"), QStringLiteral("gswin64c.exe"),
-        QStringLiteral("yap.exe"),
+        QStringLiteral("yap.exe"),      true,
     };
     // TeX Live has no DVI viewer to look for, so latex itself marks its directory.
     static const ProgramNames posix{
         QStringLiteral("latex"), QStringLiteral("dvips"), QStringLiteral("tex4ht"),
         QStringLiteral("t4ht"),  QStringLiteral("gs"),    QStringLiteral("gs"),
-        QStringLiteral("latex"),
+        QStringLiteral("latex"), false,
     };
     return platform == Platform::Windows ? windows : posix;
 }

@@ -15,6 +15,9 @@ struct ProgramNames {
     QString ghostScript64;
     // Never started; its presence marks a directory of the TeX programs.
     QString texSign;
+    // MiKTeX's latex takes -include-directory=; TeX Live's warns about it on every run
+    // and gets the directory through TEXINPUTS instead.
+    bool includeDirectoryOption = false;
 
     static const ProgramNames &of(Platform platform);
     // The names of the platform this program was built for.

@@ -214,6 +214,11 @@ int PrepareProgram(QProcess &process, const QString &program, const QString &par
     return 0;
 }
 
+bool ProgramStartable(const QString &program)
+{
+    return startProblem(resolveProgram(program), QString()) == 0;
+}
+
 int StartFailureCode(const QProcess &process)
 {
     return failureCode(process);

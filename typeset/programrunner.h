@@ -43,6 +43,9 @@ int PrepareProgram(QProcess &process, const QString &program, const QString &par
                    const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
 // The error number behind a start that failed after PrepareProgram.
 int StartFailureCode(const QProcess &process);
+// Whether the program could be started: found the way RunProgram looks for it, and
+// executable. Lets a long run name missing tools before its first step.
+bool ProgramStartable(const QString &program);
 // RunProgram's message for a start that failed with this error number.
 QString StartFailureText(int code);
 

@@ -128,12 +128,15 @@ void BuildActions::buildPdfsBelow(const TreeNode *start, bool all)
         emit selectionOutdated();
     if (result.startFailed)
         return;
-    if (!result.failures.isEmpty()) {
+    if (!result.failures.isEmpty())
         showReport(result.failures, result.total);
-        return;
-    }
-    m_dialogs.message(result.canceled ? Texts::BatchCanceled(result.built, result.total)
-                                      : Texts::BatchDone(result.built, result.milliseconds));
+    // Always how many were made, how many failed and how long it took.
+    if (result.canceled)
+        m_dialogs.message(Texts::BatchCanceled(result.built, result.total));
+    else if (!result.failures.isEmpty())
+        m_dialogs.message(Texts::BatchSummary(result.built, FailedTaskCount(result.failures), result.milliseconds));
+    else
+        m_dialogs.message(Texts::BatchDone(result.built, result.milliseconds));
 }
 
 void BuildActions::makeSheet(const Worksheet &sheet)

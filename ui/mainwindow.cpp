@@ -126,6 +126,7 @@ void MainWindow::buildLayout()
     auto *contentPanel = new QWidget(m_splitter);
     contentPanel->setObjectName(QStringLiteral("contentPanel"));
     m_sourcePane = new SourcePane(m_dialogs, contentPanel);
+    m_sourcePane->setRootDir(m_session->values().RootDir);
     m_documentView = new DocumentView(contentPanel);
     m_documentView->setHelpPage(m_session->helpPage());
     auto *right = new QVBoxLayout(contentPanel);

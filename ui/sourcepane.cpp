@@ -2,6 +2,7 @@
 
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
+#include "publish/latexencoding.h"
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/discardcheck.h"
@@ -78,7 +79,7 @@ bool SourcePane::loadSource(const TreeNode *node)
     const QString path = ExcludeBackslash(NodePath(node));
     EditorFile file;
     QString error;
-    if (!EditorFile::read(path, file, &error)) {
+    if (!EditorFile::read(path, file, &error, CollectionLatexEncoding(m_rootDir))) {
         m_dialogs.warning(Texts::CannotReadFile(path, error));
         return false;
     }

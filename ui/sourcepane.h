@@ -23,6 +23,8 @@ public:
     enum EditMode { ModeNo = 0, ModeIntern = 1, ModeExtern = 2 };
 
     SourcePane(Dialogs &dialogs, QWidget *parent = nullptr);
+    // The collection whose LaTeX encoding a pure-ASCII source is saved in.
+    void setRootDir(const QString &rootDir) { m_rootDir = rootDir; }
 
     SourceEditor *editor() const { return m_editor; }
     // The editor with its find bar.
@@ -74,6 +76,7 @@ private:
     EditorPanel *m_panel = nullptr;
     SourceEditor *m_editor = nullptr;
     QString m_fileName;        // of the file last loaded
+    QString m_rootDir;
     QByteArray m_fingerprint;  // its bytes as last read or written
     QGroupBox *m_modeGroup = nullptr;
     QButtonGroup *m_modes = nullptr;

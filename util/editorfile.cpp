@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
+
 bool EditorFile::editorKeeps(const QString &text)
 {
     for (const QChar c : text) {
@@ -21,12 +23,15 @@ QByteArray EditorFile::fingerprintOf(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-bool EditorFile::read(const QString &path, EditorFile &out, QString *error)
+bool EditorFile::read(const QString &path, EditorFile &out, QString *error, TextEncoding asciiEncoding)
 {
     QByteArray bytes;
     if (!readRegularFile(path, MaxSourceSize, bytes, error))
         return false;
     QString text = decodeText(bytes, &out.encoding);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        out.encoding = asciiEncoding;
     out.writable = encodeText(text, out.encoding) == bytes && editorKeeps(text);
     out.fingerprint = fingerprintOf(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

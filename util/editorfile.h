@@ -19,8 +19,10 @@ struct EditorFile {
     QByteArray fingerprint;
 
     // False with the reason when the file cannot be read: a FIFO, a device or a file
-    // above MaxSourceSize is refused without reading it.
-    static bool read(const QString &path, EditorFile &out, QString *error);
+    // above MaxSourceSize is refused without reading it. A file of plain ASCII says
+    // nothing of its encoding and takes asciiEncoding (the collection's LaTeX encoding).
+    static bool read(const QString &path, EditorFile &out, QString *error,
+                     TextEncoding asciiEncoding = TextEncoding::Ansi);
     // Whether the text survives a trip through the editor unchanged.
     static bool editorKeeps(const QString &text);
 

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -22,6 +23,7 @@ QByteArray markOf(TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Ansi:
+    case TextEncoding::Utf8NoMark:
         return {};
     case TextEncoding::Utf8:
         return kBomUtf8;
@@ -82,23 +84,36 @@ QString decodeKeepingFeff(QStringDecoder::Encoding encoding, const QByteArray &b
 
 } // namespace
 
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = dec.decode(bytes);
+    return !dec.hasError();
+}
+
+TextEncoding detectEncoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith(kBomUtf8))
+        return TextEncoding::Utf8;
+    if (bytes.startsWith(kBomUtf16LE))
+        return TextEncoding::Utf16LE;
+    if (bytes.startsWith(kBomUtf16BE))
+        return TextEncoding::Utf16BE;
+    // Windows-1252 text with umlauts is practically never valid UTF-8, so Windows
+    // collections keep reading as they always did; pure ASCII stays ANSI.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && isValidUtf8(bytes))
+        return TextEncoding::Utf8NoMark;
+    return TextEncoding::Ansi;
+}
+
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
 {
-    TextEncoding enc = TextEncoding::Ansi;
-    QByteArray body = bytes;
-    if (bytes.startsWith(kBomUtf8)) {
-        enc = TextEncoding::Utf8;
-        body = bytes.mid(3);
-    } else if (bytes.startsWith(kBomUtf16LE)) {
-        enc = TextEncoding::Utf16LE;
-        body = bytes.mid(2);
-    } else if (bytes.startsWith(kBomUtf16BE)) {
-        enc = TextEncoding::Utf16BE;
-        body = bytes.mid(2);
-    }
+    const TextEncoding enc = detectEncoding(bytes);
     if (encoding)
         *encoding = enc;
-    return decodeBody(body, enc);
+    return decodeBody(bytes.mid(markOf(enc).size()), enc);
 }
 
 QString decodeBody(const QByteArray &body, TextEncoding enc)
@@ -107,6 +122,7 @@ QString decodeBody(const QByteArray &body, TextEncoding enc)
     case TextEncoding::Ansi:
         return decodeAnsi(body);
     case TextEncoding::Utf8:
+    case TextEncoding::Utf8NoMark:
         return decodeKeepingFeff(QStringDecoder::Utf8, body);
     case TextEncoding::Utf16LE:
         return decodeKeepingFeff(QStringDecoder::Utf16LE, body);
@@ -123,6 +139,8 @@ QByteArray encodeText(const QString &text, TextEncoding encoding)
         return encodeAnsi(text);
     case TextEncoding::Utf8:
         return kBomUtf8 + text.toUtf8();
+    case TextEncoding::Utf8NoMark:
+        return text.toUtf8();
     case TextEncoding::Utf16LE: {
         QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless);
         return kBomUtf16LE + QByteArray(enc.encode(text));
@@ -186,6 +204,26 @@ bool readTextLines(const QString &path, TextLines &out, QString *error)
     return true;
 }
 
+QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended)
+{
+    QByteArray decided = bytes;
+    // A cut through a UTF-8 sequence at the end of a partial read must not turn the
+    // file into Windows-1252: decide on whole lines.
+    if (!whole && detectEncoding(bytes) == TextEncoding::Ansi) {
+        const qsizetype lastEnd = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        if (lastEnd > 0)
+            decided.truncate(lastEnd + 1);
+    }
+    TextEncoding encoding = detectEncoding(decided);
+    const QString text = decodeBody(bytes.mid(markOf(encoding).size()), encoding);
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+        ++end;
+    if (ended)
+        *ended = end < text.size();
+    return text.left(end);
+}
+
 QString readFirstLine(const QString &path, bool *ok)
 {
     QFile file(path);
@@ -198,11 +236,7 @@ QString readFirstLine(const QString &path, bool *ok)
     const QByteArray bytes = file.read(64 * 1024);
     if (ok)
         *ok = true;
-    const QString text = decodeText(bytes, nullptr);
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
-        ++end;
-    return text.left(end);
+    return firstLineOfBytes(bytes, file.atEnd());
 }
 
 QByteArray textLinesBytes(const TextLines &text)
@@ -216,7 +250,7 @@ QByteArray textLinesBytes(const TextLines &text)
         // The old bytes only where they still stand for this very line, and never a
         // UTF-16 line cut inside a code unit: the line end after it would be misread.
         const bool wholeUnits = raw.size() % 2 == 0 || text.encoding == TextEncoding::Ansi
-            || text.encoding == TextEncoding::Utf8;
+            || text.encoding == TextEncoding::Utf8 || text.encoding == TextEncoding::Utf8NoMark;
         if (!raw.isNull() && wholeUnits && decodeBody(raw, text.encoding) == line)
             data += raw;
         else

@@ -8,10 +8,13 @@
 #include <QStringList>
 
 // Text files as the collection keeps them: a byte-order mark selects UTF-8 or
-// UTF-16, anything else is Windows-1252; CR LF, a lone CR and a lone LF all end a
-// line. Lists read from a file go back in the same encoding with the same mark.
+// UTF-16; without one, bytes that are valid UTF-8 and hold at least one non-ASCII
+// sequence are UTF-8 (collections written on Linux), anything else is Windows-1252;
+// CR LF, a lone CR and a lone LF all end a line. Lists read from a file go back in
+// the same encoding with the same mark, or without one when they had none.
 
-enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+// Utf8 carries the mark, Utf8NoMark is UTF-8 without it.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE, Utf8NoMark };
 
 struct TextLines {
     QStringList lines;
@@ -24,6 +27,10 @@ struct TextLines {
     QList<QByteArray> raw;
 };
 
+// The encoding of a file's bytes by the rule above.
+TextEncoding detectEncoding(const QByteArray &bytes);
+// Whether the bytes are valid UTF-8 (pure ASCII is).
+bool isValidUtf8(const QByteArray &bytes);
 // Splits raw bytes: finds the mark, decodes the rest.
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding);
 // The mark (when the encoding has one) followed by the encoded text.
@@ -43,6 +50,10 @@ bool readFileBytes(const QString &path, QByteArray &bytes, QString *error = null
 TextLines textLinesOf(const QByteArray &bytes);
 // Reads the whole file; false with the system's reason in *error when it cannot.
 bool readTextLines(const QString &path, TextLines &out, QString *error = nullptr);
+// The first line of a file's leading bytes. When they are only the start of the file
+// (whole false) the encoding is decided on the whole lines among them, so a read that
+// ends inside a UTF-8 sequence reads like the full file. *ended: a line end was seen.
+QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended = nullptr);
 // Only the first line, or an empty string for an empty or unreadable file.
 QString readFirstLine(const QString &path, bool *ok = nullptr);
 // The file's bytes: the mark, then every line followed by CR LF.

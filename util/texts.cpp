@@ -503,6 +503,93 @@ QString PageOf(int pages)
 QString EditedTitle(const QString &fileName)
 {
     return fileName + QStringLiteral("* – ") + MainCaption;
+QString ShortList(const QStringList &items)
+{
+    // A collection may hold thousands; the first ones tell the teacher enough.
+    constexpr int shown = 20;
+    QString text;
+    for (int i = 0; i < items.size() && i < shown; ++i)
+        text += QStringLiteral("  ") + items.at(i) + CrLf;
+    if (items.size() > shown)
+        text += QStringLiteral("  … und %1 weitere").arg(items.size() - shown) + CrLf;
+    return text;
+}
+
+QString FileProblem(const QString &path, const QString &reason)
+{
+    return path + QStringLiteral(": ") + reason;
+}
+
+QString BooksUnusableSources(const QStringList &problems)
+{
+    return QStringLiteral("Die Bücher wurden nicht geschrieben. Diese Dateien sind nicht zu "
+                          "gebrauchen:")
+        + CrLf + ShortList(problems);
+}
+
+QString BooksMissingTasks(const QStringList &tasks)
+{
+    return QStringLiteral("Diese Aufgaben können nicht in die Bücher aufgenommen werden:") + CrLf
+        + ShortList(tasks) + CrLf + QStringLiteral("Ohne diese Aufgaben fortfahren?");
+}
+
+QString WorksheetUnusableSources(const QStringList &problems)
+{
+    return QStringLiteral("Das Blatt wurde nicht erzeugt. Diese Dateien sind nicht zu gebrauchen:")
+        + CrLf + ShortList(problems);
+}
+
+QString EbookPiecesMissing(const QStringList &missing)
+{
+    return QStringLiteral("Das E-Book wurde nicht erzeugt. Es fehlt:") + CrLf + ShortList(missing);
+}
+
+QString WebPdfsMissing(int count, const QStringList &tasks)
+{
+    return QStringLiteral("Die Seite wurde geschrieben, aber %1 Aufgaben haben kein Aufgabe.pdf; "
+                          "ihre Links führen ins Leere:")
+               .arg(count)
+        + CrLf + ShortList(tasks) + CrLf
+        + QStringLiteral("„") + BuildStalePdfs + QStringLiteral("“ erzeugt die fehlenden PDFs.");
+}
+
+QString CopyTemplatesMissing(const QStringList &missing)
+{
+    return QStringLiteral("Eine Kopie ohne Lösungen braucht diese Dateien, es wurde nichts "
+                          "geschrieben:")
+        + CrLf + ShortList(missing);
+}
+
+QString TemplateMissing(const QString &path)
+{
+    return QStringLiteral("Die Vorlage ") + path + QStringLiteral(" fehlt");
+}
+
+QString ProblemPdfMissing(const QString &path)
+{
+    return path + QStringLiteral(" (ersetzt in der Kopie Loesung.pdf) fehlt");
+}
+
+QString NoCollectionHere(const QString &dir)
+{
+    return QStringLiteral("In ") + dir
+        + QStringLiteral(" liegt keine Aufgabensammlung: dort ist keine einzige Aufgabe. Es wurde "
+                         "nichts kopiert.")
+        + CrLf
+        + QStringLiteral("Tragen Sie das Sammlungsverzeichnis im Fenster ein oder starten Sie im "
+                         "Sammlungsverzeichnis.");
+}
+
+QString BatchSummary(int built, int failed, qint64 milliseconds)
+{
+    const QString seconds = QString::number(double(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',');
+    return (built == 1 ? QStringLiteral("1 Aufgabe gesetzt") : QStringLiteral("%1 Aufgaben gesetzt").arg(built))
+        + QStringLiteral(", %1 mit Fehlern, ").arg(failed) + seconds + QStringLiteral(" s");
+}
+
+QString PdfNotThere(const QString &pdf)
+{
+    return pdf + QStringLiteral(" fehlt nach dem Setzen (fehlt die Quelle?).");
 }
 
 } // namespace Texts

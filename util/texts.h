@@ -348,4 +348,29 @@ inline const QString MenuPrint = QStringLiteral("PDF &drucken …");
 inline const QString MenuOpenInViewer = QStringLiteral("PDF im PDF-&Betrachter öffnen");
 // "Aufgabe.tex* – Zettora" while the editor's text differs from the file
 QString EditedTitle(const QString &fileName);
+// Real collections: encodings, checks before long runs, copies
+// Up to 20 items, one per line and indented, then "… und N weitere".
+QString ShortList(const QStringList &items);
+// An item of such a list: "path: reason".
+QString FileProblem(const QString &path, const QString &reason);
+inline const QString SourceWithoutText = QStringLiteral("leer oder nur Kommentarzeilen");
+QString BooksUnusableSources(const QStringList &problems);
+QString BooksMissingTasks(const QStringList &tasks);
+inline const QString TaskWithoutProblem =
+    QStringLiteral("keine Aufgabe.tex (oder der Link führt zu keiner Aufgabe)");
+QString WorksheetUnusableSources(const QStringList &problems);
+inline const QString WrapperWithoutPreamble = QStringLiteral(
+    "enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt");
+QString EbookPiecesMissing(const QStringList &missing);
+QString WebPdfsMissing(int count, const QStringList &tasks);
+QString CopyTemplatesMissing(const QStringList &missing);
+// Items of CopyTemplatesMissing: "Die Vorlage … fehlt", and a task's Aufgabe.pdf
+QString TemplateMissing(const QString &path);
+QString ProblemPdfMissing(const QString &path);
+QString NoCollectionHere(const QString &dir);
+// "31 Aufgaben gesetzt, 2 mit Fehlern, 124,3 s"
+QString BatchSummary(int built, int failed, qint64 milliseconds);
+// A batch row for a task left without one of its PDFs
+QString PdfNotThere(const QString &pdf);
+
 } // namespace Texts
