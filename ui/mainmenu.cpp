@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 MainMenu::MainMenu(MainWindow &window)
     : QObject(&window)

@@ -503,6 +503,8 @@ QString PageOf(int pages)
 QString EditedTitle(const QString &fileName)
 {
     return fileName + QStringLiteral("* – ") + MainCaption;
+}
+
 QString ShortList(const QStringList &items)
 {
     // A collection may hold thousands; the first ones tell the teacher enough.
