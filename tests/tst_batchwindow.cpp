@@ -172,7 +172,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QCOMPARE(form.selectedNode(), source);
 
     // The row names the source and line 4: the source opens there, ready for the fix.
-    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("Aufgabe.tex"));
     s.dialogs.confirmAnswers = {true};
     doubleClick();
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex")));

@@ -246,6 +246,11 @@ void TestWindowParts::everyControlFitsASmallScreen()
     for (QWidget *control : std::as_const(controls)) {
         if (control->window() != &form)
             continue; // the dialogs' buttons
+        bool inHiddenBar = false; // the find bar and the like open on demand
+        for (QWidget *w = control->parentWidget(); w && w != &form; w = w->parentWidget())
+            inHiddenBar = inHiddenBar || w->isHidden();
+        if (inHiddenBar)
+            continue;
         QVERIFY2(control->isVisibleTo(&form), qPrintable(control->objectName()));
         const QRect at(control->mapTo(&form, QPoint(0, 0)), control->size());
         QVERIFY2(all.contains(at), qPrintable(control->objectName()));
@@ -425,7 +430,7 @@ void TestWindowParts::menuEntriesRunTheirJobs()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    const QStringList menus = {Texts::MenuFile, Texts::MenuCollection, Texts::MenuView};
+    const QStringList menus = {Texts::MenuFile, Texts::MenuEdit, Texts::MenuCollection, Texts::MenuView};
     QStringList titles;
     for (QAction *menu : form.findChild<QMenuBar *>(QStringLiteral("menuBar"))->actions())
         titles << menu->text();
@@ -470,6 +475,9 @@ void TestWindowParts::menuEntriesRunTheirJobs()
 void TestWindowParts::copyWithoutSolutionsIsTheSwitchsCopy()
 {
     Setup s;
+    // The templates that stand in for withheld solutions.
+    for (const char *name : {"Aufgabe.pdf", "Loesung.pdf", "Loesung.tex"})
+        s.fx.file(QStringLiteral("coll/") + QLatin1String(name), "Vorlage");
     MainWindow form(s.env(), s.dialogs);
     const QString byMenu = s.fx.dir(QStringLiteral("byMenu"));
     s.dialogs.directoryAnswers = {byMenu};

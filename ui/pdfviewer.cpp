@@ -1,10 +1,10 @@
 #include "ui/pdfviewer.h"
 
+#include "ui/flowlayout.h"
 #include "util/texts.h"
 
 #include <QEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -49,9 +49,9 @@ PdfViewer::PdfViewer(QWidget *parent)
     layout->setSpacing(0);
 
     toolRow = new QWidget(this);
-    auto *row = new QHBoxLayout(toolRow);
+    // Wraps in a narrow window instead of widening it past a small screen.
+    auto *row = new FlowLayout(toolRow, 2);
     row->setContentsMargins(2, 1, 2, 1);
-    row->setSpacing(2);
     zoomOutButton = toolButton(Texts::ZoomOut, toolRow);
     zoomOutButton->setText(QStringLiteral("−"));
     zoomInButton = toolButton(Texts::ZoomIn, toolRow);
@@ -68,14 +68,10 @@ PdfViewer::PdfViewer(QWidget *parent)
     pageCountLabel = new QLabel(toolRow);
     printButton = toolButton(Texts::PrintPdf, toolRow);
     openExternallyButton = toolButton(Texts::OpenInPdfViewer, toolRow);
-    for (QWidget *w : std::initializer_list<QWidget *>{zoomOutButton, zoomInButton, fitWidthButton, fitPageButton})
+    for (QWidget *w : std::initializer_list<QWidget *>{zoomOutButton, zoomInButton, fitWidthButton, fitPageButton,
+                                                       previousPageButton, pageBox, pageCountLabel, nextPageButton,
+                                                       printButton, openExternallyButton})
         row->addWidget(w);
-    row->addSpacing(12);
-    for (QWidget *w : std::initializer_list<QWidget *>{previousPageButton, pageBox, pageCountLabel, nextPageButton})
-        row->addWidget(w);
-    row->addStretch(1);
-    row->addWidget(printButton);
-    row->addWidget(openExternallyButton);
     layout->addWidget(toolRow);
 
     auto *pages = new QWidget(this);
