@@ -2,7 +2,7 @@
 #include "app/displaycheck.h"
 #include "app/startpublishing.h"
 #include "app/switches.h"
-#include "settings/batchscript.h"
+#include "settings/batchscriptwriter.h"
 #include "settings/tooldiscovery.h"
 #include "ui/icons.h"
 #include "ui/windowmemory.h"
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
 
     // Both live as long as the window: the start sequence runs in its creation.
     ToolDiscovery toolSearch;
-    BatchScript scriptWriter;
+    BatchScriptWriter scriptWriter;
     MainWindowHooks hooks;
     hooks.toolSearch = &toolSearch;
     hooks.scriptWriter = &scriptWriter;

@@ -4,7 +4,7 @@
 #include "publish/bookmaker.h"
 #include "publish/ebookmaker.h"
 #include "publish/webnavmaker.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 
 void RunStartPublishing(const StartFlags &flags, const ProgramValues &values,
                         const CollectionTree &tree, Dialogs &dialogs)

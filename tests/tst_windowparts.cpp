@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/mainmenu.h"
 #include "ui/placement.h"
+#include "ui/sourceeditor.h"
 #include "ui/treemodel.h"
 #include "ui/windowmemory.h"
 #include "util/texts.h"

@@ -1,6 +1,6 @@
 #include "typeset/pdfregeneration.h"
 
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/builtpdf.h"
 #include "typeset/latexlog.h"
 #include "typeset/programnames.h"
