@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     if (!DisplayAvailable(QProcessEnvironment::systemEnvironment().toStringList(), args)) {
         if (OnlyAsksForUsage(args.mid(1))) {
-            std::fputs(qPrintable(Texts::Usage().replace(Texts::LfCr, QStringLiteral("\n")) + u'\n'), stdout);
+            std::fputs(qPrintable(UsageText().replace(Texts::LfCr, QStringLiteral("\n")) + u'\n'), stdout);
             return 0;
         }
         std::fputs(qPrintable(Texts::NeedsDisplay + u'\n'), stderr);
@@ -73,8 +73,7 @@ int main(int argc, char *argv[])
     hooks.scriptWriter = &scriptWriter;
     hooks.loadTreeInBackground = true;
     hooks.windowMemoryFile = WindowMemory::userFile();
-    if (const StartFlags flags = WindowStartFlags(params);
-        flags.webAtStart || flags.bookAtStart || flags.ebookAtStart) {
+    if (const StartFlags flags = WindowStartFlags(params); AnyStartFlag(flags)) {
         hooks.atFirstActivation = [flags, &dialogs](MainWindow &window) {
             RunStartPublishing(flags, window.values(), window.tree(), dialogs);
         };
