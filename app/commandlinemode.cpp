@@ -34,8 +34,7 @@ CommandLineRun RunCommandLine(const QStringList &params, const QString &workingD
     run.onlyPdf = sw.onlyPdf;
     // A letter that names no action would lead through the chooser to nothing: show
     // the usage instead.
-    const bool actionable = QStringLiteral("CSUZ").contains(sw.letter);
-    if (sw.letter == u'H' || !actionable) {
+    if (!RunsDistribution(sw.letter)) {
         ShowUsage(dialogs);
         return run;
     }

@@ -22,5 +22,5 @@ bool OnlyAsksForUsage(const QStringList &params)
 {
     if (DecideMode(params) != StartMode::CommandLine)
         return false;
-    return !QStringLiteral("CSUZ").contains(ParseSwitches(params).letter);
+    return !RunsDistribution(ParseSwitches(params).letter);
 }

@@ -2,7 +2,7 @@
 #include "app/displaycheck.h"
 #include "app/startpublishing.h"
 #include "app/switches.h"
-#include "settings/batchscript.h"
+#include "settings/batchscriptwriter.h"
 #include "settings/tooldiscovery.h"
 #include "ui/icons.h"
 #include "ui/windowmemory.h"
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     if (!DisplayAvailable(QProcessEnvironment::systemEnvironment().toStringList(), args)) {
         if (OnlyAsksForUsage(args.mid(1))) {
-            std::fputs(qPrintable(Texts::Usage().replace(Texts::LfCr, QStringLiteral("\n")) + u'\n'), stdout);
+            std::fputs(qPrintable(UsageText().replace(Texts::LfCr, QStringLiteral("\n")) + u'\n'), stdout);
             return 0;
         }
         std::fputs(qPrintable(Texts::NeedsDisplay + u'\n'), stderr);
@@ -67,14 +67,13 @@ int main(int argc, char *argv[])
 
     // Both live as long as the window: the start sequence runs in its creation.
     ToolDiscovery toolSearch;
-    BatchScript scriptWriter;
+    BatchScriptWriter scriptWriter;
     MainWindowHooks hooks;
     hooks.toolSearch = &toolSearch;
     hooks.scriptWriter = &scriptWriter;
     hooks.loadTreeInBackground = true;
     hooks.windowMemoryFile = WindowMemory::userFile();
-    if (const StartFlags flags = WindowStartFlags(params);
-        flags.webAtStart || flags.bookAtStart || flags.ebookAtStart) {
+    if (const StartFlags flags = WindowStartFlags(params); AnyStartFlag(flags)) {
         hooks.atFirstActivation = [flags, &dialogs](MainWindow &window) {
             RunStartPublishing(flags, window.values(), window.tree(), dialogs);
         };

@@ -1,10 +1,6 @@
 #include "app/startpublishing.h"
 
 #include "collection/collectiontree.h"
-#include "publish/bookmaker.h"
-#include "publish/ebookmaker.h"
-#include "publish/webnavmaker.h"
-#include "settings/programvalues.h"
 
 void RunStartPublishing(const StartFlags &flags, const ProgramValues &values,
                         const CollectionTree &tree, Dialogs &dialogs)
@@ -12,10 +8,8 @@ void RunStartPublishing(const StartFlags &flags, const ProgramValues &values,
     const TreeNode *start = tree.first();
     if (!start)
         return;
-    if (flags.webAtStart)
-        MakeWebNav(values.RootDir, start, dialogs);
-    if (flags.bookAtStart)
-        MakeBooks(values.RootDir, start, dialogs);
-    if (flags.ebookAtStart)
-        MakeEbook(values, start, dialogs);
+    for (const StartSwitch &row : StartSwitchTable()) {
+        if (row.flag && flags.*(row.flag) && row.publish)
+            row.publish(values, start, dialogs);
+    }
 }

@@ -14,7 +14,7 @@
 
 #include "collection/collectiontree.h"
 #include "collection/treeloader.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/batchtask.h"
 #include "typeset/batchtypesetter.h"
 #include "util/dialogs.h"

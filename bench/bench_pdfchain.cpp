@@ -7,8 +7,8 @@
 // Without COLLECTION the sample collection is copied to a temporary directory whose
 // path holds a blank; TASK is relative to the root. The programs' output is discarded.
 
-#include "settings/batchscript.h"
-#include "settings/programvalues.h"
+#include "typeset/batchscript.h"
+#include "typeset/programvalues.h"
 #include "typeset/pdfregeneration.h"
 #include "util/dialogs.h"
 #include "silentdialogs.h"

@@ -12,7 +12,7 @@
 #include "publish/worksheet.h"
 #include "publish/worksheetmaker.h"
 #include "publish/worksheetsources.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "util/dialogs.h"
 #include "silentdialogs.h"
 #include "testtools.h"

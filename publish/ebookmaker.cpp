@@ -3,7 +3,7 @@
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/collectionfiles.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"

@@ -5,7 +5,7 @@
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
 #include "publish/worksheetsources.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/builtpdf.h"
 #include "typeset/isolatedchain.h"
 #include "typeset/programrunner.h"

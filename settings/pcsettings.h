@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,8 @@
 #include "fakedialogs.h"
 #include "fixture.h"
-#include "settings/batchscript.h"
-#include "settings/programvalues.h"
+#include "settings/batchscriptwriter.h"
+#include "typeset/batchscript.h"
+#include "typeset/programvalues.h"
 #include "settings/startsequence.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
@@ -199,7 +200,7 @@ void TestBatchScript::shellScriptIsWrittenRunnable()
     ProgramValues v;
     v.RootDir = fx.dir(QStringLiteral("Meine Sammlung/"));
     fx.file(QStringLiteral("Meine Sammlung/mkpdf.sh"), "alt\r\n");
-    BatchScript script;
+    BatchScriptWriter script;
     StartSequence::ScriptWriter &writer = script;
     FakeDialogs dialogs;
     writer.writeScript(v, dialogs);
@@ -249,7 +250,7 @@ void TestBatchScript::failureToWriteIsShownAndTheStartGoesOn()
             ("[PC]\r\nRoot=" + fx.root() + "\r\nMikTex=\r\nGhostScript=\r\nnurPDF=0\r\n").toUtf8());
     fx.file(QStringLiteral("mkpdf.sh/blocker"));
     FakeDialogs dialogs;
-    BatchScript writer;
+    BatchScriptWriter writer;
     StartSequence start({fx.root(), QStringLiteral("PC")}, dialogs);
     start.setScriptWriter(&writer);
 

@@ -2,7 +2,7 @@
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
 #include "fixture.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/batchtask.h"
 #include "typeset/batchtypesetter.h"
 #include "typeset/builtpdf.h"

@@ -3,7 +3,7 @@
 #include "fakedialogs.h"
 #include "fixture.h"
 #include "publish/ebookmaker.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/stringutil.h"

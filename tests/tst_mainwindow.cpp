@@ -9,7 +9,7 @@
 #include "ui/selectionstate.h"
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
-#include "util/helppage.h"
+#include "collection/helppage.h"
 #include "util/safewrite.h"
 #include "util/texts.h"
 #include "windowtools.h"

@@ -2,7 +2,7 @@
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
 #include "fixture.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/pdfchain.h"
 #include "typeset/pdfregeneration.h"
 #include "typeset/programnames.h"

@@ -3,7 +3,7 @@
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
 #include "fixture.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "ui/mainwindow.h"
 #include "util/texts.h"
 

@@ -113,10 +113,10 @@ void TestSwitches::startFlags()
 
 void TestSwitches::usageText()
 {
-    const QStringList lines = Texts::Usage().split(QStringLiteral("\n\r"));
+    const QStringList lines = UsageText().split(QStringLiteral("\n\r"));
     QCOMPARE(lines.size(), 8);
-    QCOMPARE(Texts::Usage().count(u'\n'), 7);
-    QCOMPARE(Texts::Usage().count(u'\r'), 7);
+    QCOMPARE(UsageText().count(u'\n'), 7);
+    QCOMPARE(UsageText().count(u'\r'), 7);
     QCOMPARE(lines.at(0), QStringLiteral("Aufruf: Zettora [ /c | /s | /z | /u ] [ /p ]"));
     QCOMPARE(lines.at(1), QString());
     QCOMPARE(lines.at(2), QStringLiteral("/c   -  Legt eine Kopie in einem einzugebendem Verzeichns ab"));
@@ -141,7 +141,7 @@ void TestSwitches::usageOnly()
     const CommandLineRun run = RunCommandLine(params, QDir::tempPath(), QStringLiteral("/prog/"), dialogs);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown.first().kind, Kind::Message);
-    QCOMPARE(dialogs.shown.first().text, Texts::Usage());
+    QCOMPARE(dialogs.shown.first().text, UsageText());
     QVERIFY(run.destDir.isEmpty());
     // Without a display the same parameters print the usage.
     QVERIFY(OnlyAsksForUsage(params));
@@ -199,7 +199,7 @@ void TestSwitches::withoutDisplay()
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     const QString err = QString::fromUtf8(program.readAllStandardError());
     if (usage) {
-        QCOMPARE(out, QString(Texts::Usage()).replace(Texts::LfCr, QStringLiteral("\n")) + u'\n');
+        QCOMPARE(out, QString(UsageText()).replace(Texts::LfCr, QStringLiteral("\n")) + u'\n');
         QVERIFY(err.isEmpty());
     } else {
         QVERIFY(out.isEmpty());

@@ -1,5 +1,5 @@
 #include "support/fixture.h"
-#include "util/helppage.h"
+#include "collection/helppage.h"
 #include "util/stringutil.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "publish/worksheetmaker.h"
 #include "publish/worksheetsources.h"
 #include "publish/worksheetusage.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 #include "testtools.h"

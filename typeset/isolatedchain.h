@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/latexlog.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"

@@ -2,7 +2,7 @@
 
 #include "collection/layout.h"
 
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/stringutil.h"

@@ -1,6 +1,6 @@
 #include "typeset/pdfregeneration.h"
 
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "typeset/builtpdf.h"
 #include "typeset/isolatedchain.h"
 #include "typeset/isolatedchain.h"

@@ -5,7 +5,7 @@
 #include "ui/icons.h"
 #include "ui/treemodel.h"
 #include "util/dialogs.h"
-#include "util/helppage.h"
+#include "collection/helppage.h"
 #include "util/texts.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "collection/collectiontree.h"
 #include "publish/worksheetusage.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "settings/startsequence.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ui/mainmenu.h"
 
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "ui/buildactions.h"
 #include "ui/collectionjobs.h"
 #include "ui/documentview.h"

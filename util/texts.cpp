@@ -4,21 +4,6 @@
 
 namespace Texts {
 
-QString Usage()
-{
-    const QStringList lines = {
-        QStringLiteral("Aufruf: Zettora [ /c | /s | /z | /u ] [ /p ]"),
-        QString(),
-        QStringLiteral("/c   -  Legt eine Kopie in einem einzugebendem Verzeichns ab"),
-        QStringLiteral("/s   -  wie /c, aber ohne Lösungen (für Studenten)"),
-        QStringLiteral("/z   -  legt Zip-Datei mit allen Daten in anzugebendem Verzeichnis ab"),
-        QStringLiteral("/u   -  wie /z, aber ohne Lösungen (für Studenten)"),
-        QStringLiteral("/p   -  kopiert nur PDFs, keine LaTeX-Quellen u. ä."),
-        QStringLiteral("/h   -  diese Hilfe"),
-    };
-    return lines.join(LfCr);
-}
-
 QString NoSectionForPc(const QString &pcName)
 {
     return QStringLiteral("Für den PC ") + pcName

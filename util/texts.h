@@ -30,8 +30,15 @@ inline const QString ReloadTree = QStringLiteral("Struktur neu einlesen");
 inline const QString Help = QStringLiteral("Hilfe");
 inline const QString PopupInitial = QStringLiteral("1");
 
-// Usage message of the command line, lines joined by LF CR.
-QString Usage();
+// Usage message of the command line: the head line, then one line per switch (the
+// switch table says which and in what order), joined by LF CR.
+inline const QString UsageHead = QStringLiteral("Aufruf: Zettora [ /c | /s | /z | /u ] [ /p ]");
+inline const QString UsageCopy = QStringLiteral("/c   -  Legt eine Kopie in einem einzugebendem Verzeichns ab");
+inline const QString UsageCopyStudents = QStringLiteral("/s   -  wie /c, aber ohne Lösungen (für Studenten)");
+inline const QString UsageZip = QStringLiteral("/z   -  legt Zip-Datei mit allen Daten in anzugebendem Verzeichnis ab");
+inline const QString UsageZipStudents = QStringLiteral("/u   -  wie /z, aber ohne Lösungen (für Studenten)");
+inline const QString UsageOnlyPdf = QStringLiteral("/p   -  kopiert nur PDFs, keine LaTeX-Quellen u. ä.");
+inline const QString UsageHelp = QStringLiteral("/h   -  diese Hilfe");
 
 // Settings
 QString NoSectionForPc(const QString &pcName);

@@ -9,8 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString fallback = QStringLiteral("Aufgabe.tex");
     const std::optional<LatexError> error = FirstLatexError(log, fallback);
 
-    // An error is reported only for a line that begins with "!".
-    bool bangLine = log.startsWith('!') || log.contains("\n!");
+    // An error is reported only for a line that begins with "!", or a fatal "! " after
+    // the name of the file being read.
+    bool bangLine = log.startsWith('!') || log.contains("\n!") || log.contains("! ");
     FUZZ_CHECK(!error || bangLine);
     if (error) {
         FUZZ_CHECK(error->line >= 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fixture.h"
-#include "settings/programvalues.h"
+#include "typeset/programvalues.h"
 #include "testtools.h"
 
 #include <QByteArray>

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "settings/startsequence.h"
-
 #include <QString>
 #include <QStringList>
 
+class Dialogs;
 struct ProgramValues;
 
 // The script in the collection root that makes a task's two PDFs outside the program,
 // given the task directory: mkpdf.bat on Windows, mkpdf.sh elsewhere. Written at every
 // window start while typesetting is available.
-class BatchScript : public StartSequence::ScriptWriter
+class BatchScript
 {
 public:
     // The eighteen lines of mkpdf.bat. The Ghostscript program is gswin32c.exe when
@@ -26,5 +25,5 @@ public:
 
     // A failure is shown with its reason and the start goes on: nothing after it needs
     // the script.
-    void writeScript(const ProgramValues &values, Dialogs &dialogs) override;
+    static void writeScript(const ProgramValues &values, Dialogs &dialogs);
 };

@@ -1,10 +1,10 @@
-#include "settings/batchscript.h"
+#include "typeset/batchscript.h"
 
 #include "collection/layout.h"
-#include "settings/programvalues.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
+#include "typeset/programvalues.h"
 #include "util/dialogs.h"
 #include "util/textfile.h"
 #include "util/texts.h"

@@ -1,4 +1,4 @@
-#include "util/helppage.h"
+#include "collection/helppage.h"
 
 #include "collection/layout.h"
 #include "util/stringutil.h"

@@ -1,0 +1,2 @@
+// Planted: typesetting may not reach up into the settings.
+#include "settings/pcsettings.h"
