@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 ErrorReportWindow::ErrorReportWindow(const QList<BatchFailure> &failures, int totalTasks, QWidget *parent)
     : QDialog(parent)
     , m_failures(failures)
@@ -34,17 +36,39 @@ ErrorReportWindow::ErrorReportWindow(const QList<BatchFailure> &failures, int to
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({Texts::ReportTask, Texts::ReportPath, Texts::ReportSheet, Texts::ReportFile,
-                             Texts::ReportLine, Texts::ReportError});
+    // The report's columns: header and what each row shows there. A new column is one
+    // more entry here.
+    struct Column {
+        const QString &header;
+        QString (*text)(const BatchFailure &);
+        Qt::Alignment alignment;
+    };
+    static const Column columns[] = {
+        {Texts::ReportTask, [](const BatchFailure &f) { return f.label; }, Qt::AlignLeft},
+        {Texts::ReportPath, [](const BatchFailure &f) { return f.relPath; }, Qt::AlignLeft},
+        {Texts::ReportSheet, [](const BatchFailure &f) { return f.pdf; }, Qt::AlignLeft},
+        {Texts::ReportFile, [](const BatchFailure &f) { return f.file; }, Qt::AlignLeft},
+        {Texts::ReportLine, [](const BatchFailure &f) { return f.line > 0 ? QString::number(f.line) : QString(); },
+         Qt::AlignRight},
+        {Texts::ReportError, [](const BatchFailure &f) { return f.error; }, Qt::AlignLeft},
+    };
+    constexpr int columnCount = int(std::size(columns));
+    QStringList headers;
+    for (const Column &c : columns)
+        headers << c.header;
+    m_list->setHeaderLabels(headers);
     for (int i = 0; i < failures.size(); ++i) {
         const BatchFailure &f = failures[i];
-        auto *item = new QTreeWidgetItem(m_list, {f.label, f.relPath, f.pdf, f.file,
-                                                  f.line > 0 ? QString::number(f.line) : QString(), f.error});
+        auto *item = new QTreeWidgetItem(m_list);
+        for (int c = 0; c < columnCount; ++c) {
+            item->setText(c, columns[c].text(f));
+            item->setToolTip(c, columns[c].text(f));
+            item->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
+        }
         item->setData(0, Qt::UserRole, i);
-        item->setToolTip(5, f.error);
-        item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int c = 0; c < 5; ++c)
+    // The last column, the error's text, takes the rest of the width.
+    for (int c = 0; c < columnCount - 1; ++c)
         m_list->resizeColumnToContents(c);
     if (QTreeWidgetItem *first = m_list->topLevelItem(0))
         m_list->setCurrentItem(first);
