@@ -251,9 +251,7 @@ bool MainWindow::openSourceAt(const QString &path, int line)
     if (!m_treePanel->selectSourceByPath(path))
         return false;
     showInFront(m_sourcePane);
-    // Ready to type the fix.
-    m_sourcePane->setModeToIntern();
-    m_sourcePane->editor()->goToLine(line);
+    m_sourcePane->showLine(line); // ready to type the fix
     return true;
 }
 

@@ -199,16 +199,14 @@ void SourcePane::onModeChosen()
 
 void SourcePane::showLine(int line, int start, int length)
 {
-    if (m_modeGroup->isEnabled() && m_modes->checkedId() != ModeIntern)
-        m_modes->button(ModeIntern)->setChecked(true); // refused for a file only shown
-    const QTextBlock block = m_editor->document()->findBlockByNumber(line - 1);
-    if (!block.isValid())
+    setModeToIntern(); // refused for a file only shown
+    m_editor->goToLine(line);
+    if (start == 0 && length == 0)
         return;
+    const QTextBlock block = m_editor->textCursor().block();
     const int end = block.length() - 1;
     QTextCursor cursor(block);
     cursor.setPosition(block.position() + qMin(start, end));
     cursor.setPosition(block.position() + qMin(start + length, end), QTextCursor::KeepAnchor);
     m_editor->setTextCursor(cursor);
-    m_editor->centerCursor();
-    m_editor->setFocus();
 }

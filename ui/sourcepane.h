@@ -50,8 +50,9 @@ public:
     void applyScrollBarRule();
     void setModeToNo();
     // Puts the editor (editable when the file allows it) at a line, from 1, with the
-    // characters start..start+length of it selected.
-    void showLine(int line, int start, int length);
+    // characters start..start+length of it selected; the one way to a source line, for
+    // search hits and "Zur Stelle" alike.
+    void showLine(int line, int start = 0, int length = 0);
     TextEncoding encoding() const { return m_encoding; }
 
     // The node whose file the editor holds (or held last); saving writes there.
