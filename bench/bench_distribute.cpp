@@ -2,7 +2,7 @@
 // same tree in the same run: the copy (/c) next to `cp -r`, the archive (/z) next to
 // `zip -qr`. Runs alternate, so both sides see the same machine and the same cache.
 //
-//   bench_distribute ROOT WORKDIR [ROUNDS=3] [--text-only]
+//   bench_distribute ROOT WORKDIR [ROUNDS=3] [--text-only] [--archive-only] [--text-only]
 //
 // Every task of ROOT first gets the sample collection's Aufgabe.pdf and Loesung.pdf
 // (real, already compressed PDFs) when it has none, unless --text-only: then the tree
@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -80,18 +82,29 @@ int addPdfs(const QString &root)
 
 } // namespace
 
+// User and system time of this process, all its threads.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s ROOT WORKDIR [ROUNDS=3]\n", qPrintable(args.first()));
+        std::fprintf(stderr, "usage: %s ROOT WORKDIR [ROUNDS=3] [--text-only] [--archive-only]\n", qPrintable(args.first()));
         return 2;
     }
     const QString root = QDir(args.at(1)).absolutePath() + u'/';
     const QString work = QDir(args.at(2)).absolutePath() + u'/';
     const int rounds = args.size() > 3 && !args.at(3).startsWith(QStringLiteral("--")) ? args.at(3).toInt() : 3;
     const bool textOnly = args.contains(QStringLiteral("--text-only"));
+    // Only the archive, for a profiler: no cp, copy or zip in the same process tree.
+    const bool archiveOnly = args.contains(QStringLiteral("--archive-only"));
     QDir().mkpath(work);
 
     if (!textOnly)
@@ -109,39 +122,48 @@ int main(int argc, char *argv[])
     removeTree(work + QStringLiteral("warm"));
 
     std::vector<double> cp, copy, zip, archive;
+    double archiveCpu = 0; // of the last round, all threads
     qint64 zipSize = 0, archiveSize = 0;
     bool archiveTested = false;
     for (int r = 0; r < rounds; ++r) {
-        cp.push_back(runTool(QStringLiteral("cp"), {QStringLiteral("-r"), root, work + QStringLiteral("cp")}));
-        removeTree(work + QStringLiteral("cp"));
+        if (archiveOnly) {
+            cp.push_back(0);
+            copy.push_back(0);
+            zip.push_back(1);
+        } else {
+            cp.push_back(runTool(QStringLiteral("cp"), {QStringLiteral("-r"), root, work + QStringLiteral("cp")}));
+            removeTree(work + QStringLiteral("cp"));
 
-        {
-            SilentDialogs dialogs;
-            QDir().mkpath(work + QStringLiteral("copy"));
-            QElapsedTimer t;
-            t.start();
-            CopyCommand({root, work + QStringLiteral("copy"), false, false}, dialogs);
-            copy.push_back(seconds(t));
-            if (dialogs.messages != QStringList{QStringLiteral("Kopieren abgeschlossen!")}) {
-                std::fprintf(stderr, "copy: %s\n", qPrintable(dialogs.messages.join(u'|')));
-                return 1;
+            {
+                SilentDialogs dialogs;
+                QDir().mkpath(work + QStringLiteral("copy"));
+                QElapsedTimer t;
+                t.start();
+                CopyCommand({root, work + QStringLiteral("copy"), false, false}, dialogs);
+                copy.push_back(seconds(t));
+                if (dialogs.messages != QStringList{QStringLiteral("Kopieren abgeschlossen!")}) {
+                    std::fprintf(stderr, "copy: %s\n", qPrintable(dialogs.messages.join(u'|')));
+                    return 1;
+                }
             }
-        }
-        removeTree(work + QStringLiteral("copy"));
+            removeTree(work + QStringLiteral("copy"));
 
-        const QString zipFile = work + QStringLiteral("zip/plain.zip");
-        QDir().mkpath(work + QStringLiteral("zip"));
-        zip.push_back(runTool(QStringLiteral("zip"), {QStringLiteral("-qr"), zipFile, QStringLiteral(".")}, root));
-        zipSize = QFileInfo(zipFile).size();
-        removeTree(work + QStringLiteral("zip"));
+            const QString zipFile = work + QStringLiteral("zip/plain.zip");
+            QDir().mkpath(work + QStringLiteral("zip"));
+            zip.push_back(runTool(QStringLiteral("zip"), {QStringLiteral("-qr"), zipFile, QStringLiteral(".")}, root));
+            zipSize = QFileInfo(zipFile).size();
+            removeTree(work + QStringLiteral("zip"));
+        }
 
         {
             SilentDialogs dialogs;
             QDir().mkpath(work + QStringLiteral("archive"));
             QElapsedTimer t;
+            const double cpuBefore = cpuSeconds();
             t.start();
             ArchiveCommand({root, work + QStringLiteral("archive"), false, false}, dialogs);
             archive.push_back(seconds(t));
+            archiveCpu = cpuSeconds() - cpuBefore;
             const QString file = work + QStringLiteral("archive/Zettora.zip");
             if (dialogs.messages != QStringList{file + QStringLiteral(" erstellt")}) {
                 std::fprintf(stderr, "archive: %s\n", qPrintable(dialogs.messages.join(u'|')));
@@ -154,8 +176,8 @@ int main(int argc, char *argv[])
             }
         }
         removeTree(work + QStringLiteral("archive"));
-        std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s, archive %.2f s\n", r + 1,
-                    cp.back(), copy.back(), zip.back(), archive.back());
+        std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s, archive %.2f s (cpu %.2f s)\n", r + 1,
+                    cp.back(), copy.back(), zip.back(), archive.back(), archiveCpu);
         std::fflush(stdout);
     }
     std::printf("median: cp -r %.2f s, copy %.2f s, ratio %.2f (target <= 1.2)\n", median(cp),

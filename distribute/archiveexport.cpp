@@ -1,5 +1,6 @@
 #include "distribute/archiveexport.h"
 
+#include "distribute/archivefile.h"
 #include "distribute/collectioncopier.h"
 #include "distribute/collectionscan.h"
 #include "distribute/filecopy.h"
@@ -43,24 +44,6 @@ bool storedAsIs(const QString &name)
 QString zipReason(zip_error_t *error)
 {
     return QString::fromLocal8Bit(zip_error_strerror(error));
-}
-
-QString zipReason(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = zipReason(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
-zip_source_t *fileSource(zip_t *archive, const fs::path &path)
-{
-#ifdef Q_OS_WIN
-    return zip_source_win32w(archive, path.c_str(), 0, 0);
-#else
-    return zip_source_file(archive, path.c_str(), 0, 0);
-#endif
 }
 
 } // namespace
@@ -132,10 +115,30 @@ void ArchiveExport::run()
 
     auto progress = m_dialogs.progress(Texts::ArchiveTitle);
     ProgressPacer pacer(*progress);
+    // Files are read, and deflated where that gains anything, on all cores as the walk
+    // finds them; libzip then only writes.
+    ParallelDeflate parallel;
+    m_packed.clear();
+    const auto &entries = scan.entries();
+    std::size_t taken = 0;
+    auto takeFound = [&] {
+        for (; taken < entries.size(); ++taken) {
+            const CollectionScan::Entry &e = entries[taken];
+            if (e.isDirectory)
+                continue;
+            const QString name = FromNativePath(e.name);
+            if (!packs(e.parent == CollectionScan::NoParent, name))
+                continue;
+            m_packed.push_back(taken);
+            parallel.add({scan.sourceOf(e), storedAsIs(name)});
+        }
+    };
     const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
         && scan.scan(false, [&](std::size_t found) {
+               takeFound();
                return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
            });
+    takeFound();
     if (!scanned) {
         progress.reset();
         m_dialogs.message(Texts::ArchiveCanceled(archive));
@@ -154,29 +157,29 @@ void ArchiveExport::run()
         m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, notMade));
         return;
     }
-    // libzip writes beside the archive and renames; what a killed run left goes now.
+    // The archive is written beside its place and renamed; what a killed run left goes now.
     RemoveLeftoverTemporaries(m_job.destDir, false);
     m_scan = &scan;
-    m_packed.clear();
-    const auto &entries = scan.entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const CollectionScan::Entry &e = entries[i];
-        if (!e.isDirectory
-            && packs(e.parent == CollectionScan::NoParent, FromNativePath(e.name)))
-            m_packed.push_back(i);
-    }
 
     QString failure;
-    int openError = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE,
-                         &openError);
+    ArchiveFile file(archive);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t *target = file.source(&openError);
+    zip_t *za = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
     if (!za) {
+        zip_source_free(target);
+        failure = zipReason(&openError);
+        zip_error_fini(&openError);
         progress.reset();
-        m_dialogs.message(Texts::ArchiveFailed(zipReason(openError), archive));
+        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
         return;
     }
+    zip_error_fini(&openError);
+    // The file's own reason where writing it failed, else libzip's.
+    auto reasonOf = [&]() { return file.failure().isEmpty() ? zipReason(zip_get_error(za)) : file.failure(); };
     auto addFailed = [&]() {
-        failure = zipReason(zip_get_error(za));
+        failure = reasonOf();
         zip_discard(za);
         progress.reset();
         m_dialogs.message(Texts::ArchiveFailed(failure, archive));
@@ -193,27 +196,9 @@ void ArchiveExport::run()
         }
         ++added;
     }
-    // Entries to deflate are compressed on all cores ahead of libzip; what is stored as
-    // it is, and a rare huge file, goes through libzip's own file source.
-    std::vector<fs::path> deflated;
-    std::vector<std::size_t> deflateIndex(m_packed.size(), std::size_t(-1));
     for (std::size_t k = 0; k < m_packed.size(); ++k) {
         const CollectionScan::Entry &e = entries[m_packed[k]];
-        if (storedAsIs(FromNativePath(e.name)))
-            continue;
-        std::error_code ec;
-        const fs::path from = scan.sourceOf(e);
-        const auto size = fs::file_size(from, ec);
-        if (ec || size > zip_uint64_t(ParallelDeflate::MaxBytes))
-            continue;
-        deflateIndex[k] = deflated.size();
-        deflated.push_back(from);
-    }
-    ParallelDeflate parallel(std::move(deflated));
-    for (std::size_t k = 0; k < m_packed.size(); ++k) {
-        const CollectionScan::Entry &e = entries[m_packed[k]];
-        zip_source_t *src = deflateIndex[k] != std::size_t(-1) ? parallel.source(za, deflateIndex[k])
-                                                               : fileSource(za, scan.sourceOf(e));
+        zip_source_t *src = parallel.source(za, k);
         if (!src)
             return addFailed();
         const zip_int64_t at = zip_file_add(za, ToEntryName(fs::path(scan.relativeOf(e))).c_str(), src, ZIP_FL_ENC_GUESS);
@@ -249,7 +234,7 @@ void ArchiveExport::run()
         nullptr, this);
     const bool closed = zip_close(za) == 0;
     if (!closed) {
-        failure = zipReason(zip_get_error(za));
+        failure = reasonOf();
         zip_discard(za);
     }
     m_pacer = nullptr;

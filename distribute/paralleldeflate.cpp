@@ -18,8 +18,8 @@
 
 namespace {
 
-// How many files are compressed ahead of the one libzip writes.
-constexpr std::size_t Window = 256;
+// How many files are queued ahead of the one libzip writes; AheadBytes bounds the memory.
+constexpr std::size_t Window = 1 << 14;
 
 const std::array<quint32, 256> &crcTable()
 {
@@ -39,9 +39,11 @@ const std::array<quint32, 256> &crcTable()
 } // namespace
 
 struct ParallelDeflate::Slot {
-    bool started = false;
+    File file;           // set before the slot is shared
     bool done = false;
-    int error = 0; // errno of a failed read
+    bool large = false;  // over MaxBytes: libzip reads it itself
+    bool stored = false; // raw holds the file as it is
+    int error = 0;       // errno of a failed read
     QByteArray raw;
     quint32 crc = 0;
     qint64 size = 0;
@@ -52,23 +54,37 @@ struct ParallelDeflate::Slot {
 struct ParallelDeflate::Reader {
     ParallelDeflate *owner;
     std::size_t index;
+    Slot *slot;
     qint64 offset = 0;
     zip_error_t error;
+    zip_source_t *file = nullptr; // libzip's own source for a large file
 };
 
-ParallelDeflate::ParallelDeflate(std::vector<std::filesystem::path> files)
-    : m_files(std::move(files))
-    , m_pool(std::make_unique<QThreadPool>())
+ParallelDeflate::ParallelDeflate()
+    : m_pool(std::make_unique<QThreadPool>())
 {
-    m_slots.reserve(m_files.size());
-    for (std::size_t i = 0; i < m_files.size(); ++i)
-        m_slots.push_back(std::make_unique<Slot>());
     m_pool->setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }
 
 ParallelDeflate::~ParallelDeflate()
 {
+    {
+        // libzip stopped early (canceled, failed): what waits for room gives up.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_done.notify_all();
+    }
     m_pool->waitForDone();
+}
+
+std::size_t ParallelDeflate::add(File file)
+{
+    auto slot = std::make_unique<Slot>();
+    slot->file = std::move(file);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_slots.push_back(std::move(slot));
+    schedule();
+    return m_slots.size() - 1;
 }
 
 quint32 ParallelDeflate::crc32(const QByteArray &data)
@@ -95,24 +111,28 @@ QByteArray ParallelDeflate::deflate(const QByteArray &data)
 
 namespace {
 
-// The file's bytes and time, read by its name in the system's own form: a name that is
-// no valid UTF-8 is still read under its own bytes. One open, one status, the reads:
-// on a collection of small files these calls are the work. 0, or the errno.
-int readWhole(const std::filesystem::path &path, QByteArray &bytes, std::time_t &mtime)
+// The file's size, time and bytes, read by its name in the system's own form: a name
+// that is no valid UTF-8 is still read under its own bytes. A file larger than limit is
+// not read. One open, one status, the reads: on a collection of small files these calls
+// are the work. 0, or the errno.
+int readWhole(const std::filesystem::path &path, qint64 limit, QByteArray &bytes, qint64 &size,
+              std::time_t &mtime)
 {
 #ifdef Q_OS_WIN
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return EIO;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    size = qint64(std::filesystem::file_size(path, ec));
     if (ec)
         return ec.value();
+    mtime = QFileInfo(QString::fromStdWString(path.native())).lastModified().toSecsSinceEpoch();
+    if (size > limit)
+        return 0;
     bytes.resize(qsizetype(size));
     in.read(bytes.data(), std::streamsize(size));
     if (in.gcount() != std::streamsize(size))
         return EIO;
-    mtime = QFileInfo(QString::fromStdWString(path.native())).lastModified().toSecsSinceEpoch();
     return 0;
 #else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -125,7 +145,12 @@ int readWhole(const std::filesystem::path &path, QByteArray &bytes, std::time_t 
         return code;
     }
     mtime = st.st_mtime;
-    bytes.resize(qsizetype(st.st_size));
+    size = qint64(st.st_size);
+    if (size > limit) {
+        ::close(fd);
+        return 0;
+    }
+    bytes.resize(qsizetype(size));
     qsizetype have = 0;
     while (have < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + have, std::size_t(bytes.size() - have));
@@ -138,63 +163,91 @@ int readWhole(const std::filesystem::path &path, QByteArray &bytes, std::time_t 
     ::close(fd);
     // A file that shrank while it was read is taken as it now is.
     bytes.truncate(have);
+    size = have;
     return 0;
 #endif
 }
 
 } // namespace
 
-void ParallelDeflate::compress(std::size_t index)
+void ParallelDeflate::prepare(Slot &slot, std::size_t index)
 {
+    {
+        // Enough is prepared ahead: wait until libzip has written some of it, or waits
+        // for this one.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_stopping || index <= m_wanted || m_held < AheadBytes; });
+        if (m_stopping)
+            return;
+    }
     Slot result;
     QByteArray data;
     errno = 0;
-    result.error = readWhole(m_files[index], data, result.mtime);
+    result.error = readWhole(slot.file.path, MaxBytes, data, result.size, result.mtime);
     if (!result.error) {
-        result.size = data.size();
-        result.crc = crc32(data);
-        result.raw = deflate(data);
+        if (result.size > MaxBytes) {
+            result.large = true;
+        } else if (slot.file.store) {
+            // libzip takes the CRC of stored data itself as it writes them.
+            result.stored = true;
+            result.raw = std::move(data);
+        } else {
+            result.crc = crc32(data);
+            result.raw = deflate(data);
+        }
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    Slot &slot = *m_slots[index];
     slot.error = result.error;
+    slot.large = result.large;
+    slot.stored = result.stored;
     slot.raw = std::move(result.raw);
     slot.crc = result.crc;
     slot.size = result.size;
     slot.mtime = result.mtime;
     slot.done = true;
+    m_held += slot.raw.size();
     m_done.notify_all();
 }
 
-void ParallelDeflate::scheduleUpTo(std::size_t index)
+void ParallelDeflate::schedule()
 {
-    const std::size_t end = qMin(m_files.size(), index + Window);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::size_t end = qMin(m_slots.size(), m_wanted + Window);
     for (; m_scheduled < end; ++m_scheduled) {
-        const std::size_t i = m_scheduled;
-        m_slots[i]->started = true;
-        m_pool->start([this, i] { compress(i); });
+        Slot *slot = m_slots[m_scheduled].get();
+        const std::size_t index = m_scheduled;
+        m_pool->start([this, slot, index] { prepare(*slot, index); });
     }
 }
 
 ParallelDeflate::Slot &ParallelDeflate::wait(std::size_t index)
 {
-    scheduleUpTo(index);
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (index > m_wanted) {
+        m_wanted = index;
+        schedule();
+        m_done.notify_all();
+    }
     Slot &slot = *m_slots[index];
     m_done.wait(lock, [&slot] { return slot.done; });
     return slot;
 }
 
-void ParallelDeflate::release(std::size_t index)
+void ParallelDeflate::release(Slot &slot)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_slots[index]->raw = QByteArray();
+    m_held -= slot.raw.size();
+    slot.raw = QByteArray();
+    m_done.notify_all();
 }
 
 zip_source_t *ParallelDeflate::source(zip_t *archive, std::size_t index)
 {
-    auto *reader = new Reader{this, index, 0, {}};
+    Slot *slot = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        slot = m_slots[index].get();
+    }
+    auto *reader = new Reader{this, index, slot, 0, {}};
     zip_error_init(&reader->error);
     zip_source_t *src = zip_source_function(archive, &ParallelDeflate::callback, reader);
     if (!src) {
@@ -202,6 +255,49 @@ zip_source_t *ParallelDeflate::source(zip_t *archive, std::size_t index)
         delete reader;
     }
     return src;
+}
+
+namespace {
+
+zip_source_t *fileSource(const std::filesystem::path &path, zip_error_t *error)
+{
+#ifdef Q_OS_WIN
+    return zip_source_win32w_create(path.c_str(), 0, -1, error);
+#else
+    return zip_source_file_create(path.c_str(), 0, -1, error);
+#endif
+}
+
+} // namespace
+
+// A large file is passed on to libzip's own file source, made when it is first needed.
+zip_int64_t ParallelDeflate::forward(Reader &reader, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    if (!reader.file && !(reader.file = fileSource(reader.slot->file.path, &reader.error)))
+        return -1;
+    zip_int64_t result = -1;
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        result = zip_source_open(reader.file);
+        break;
+    case ZIP_SOURCE_READ:
+        result = zip_source_read(reader.file, data, length);
+        break;
+    case ZIP_SOURCE_CLOSE:
+        result = zip_source_close(reader.file);
+        break;
+    case ZIP_SOURCE_STAT:
+        result = zip_source_stat(reader.file, static_cast<zip_stat_t *>(data)) < 0 ? -1 : zip_int64_t(sizeof(zip_stat_t));
+        break;
+    default:
+        zip_error_set(&reader.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+    if (result < 0) {
+        zip_error_t *error = zip_source_error(reader.file);
+        zip_error_set(&reader.error, zip_error_code_zip(error), zip_error_code_system(error));
+    }
+    return result;
 }
 
 zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -215,11 +311,15 @@ zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t leng
             zip_error_set(&reader->error, ZIP_ER_READ, slot.error);
             return -1;
         }
+        if (slot.large)
+            return forward(*reader, data, length, command);
         reader->offset = 0;
         return 0;
     }
     case ZIP_SOURCE_READ: {
         const Slot &slot = self.wait(reader->index);
+        if (slot.large)
+            return forward(*reader, data, length, command);
         const qint64 left = slot.raw.size() - reader->offset;
         const qint64 n = qMin<qint64>(left, qint64(length));
         if (n > 0)
@@ -228,8 +328,10 @@ zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t leng
         return n;
     }
     case ZIP_SOURCE_CLOSE:
+        if (reader->file)
+            return forward(*reader, data, length, command);
         // Read once: the memory goes as soon as libzip has the entry.
-        self.release(reader->index);
+        self.release(*reader->slot);
         return 0;
     case ZIP_SOURCE_STAT: {
         if (length < sizeof(zip_stat_t))
@@ -239,21 +341,28 @@ zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t leng
             zip_error_set(&reader->error, ZIP_ER_READ, slot.error);
             return -1;
         }
+        if (slot.large)
+            return forward(*reader, data, length, command);
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
         st->size = zip_uint64_t(slot.size);
         st->comp_size = zip_uint64_t(slot.raw.size());
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->crc = slot.crc;
+        st->comp_method = slot.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         st->mtime = slot.mtime;
         st->encryption_method = ZIP_EM_NONE;
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME
             | ZIP_STAT_ENCRYPTION_METHOD;
+        if (!slot.stored) {
+            st->crc = slot.crc;
+            st->valid |= ZIP_STAT_CRC;
+        }
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&reader->error, data, length);
     case ZIP_SOURCE_FREE:
+        if (reader->file)
+            zip_source_free(reader->file);
         zip_error_fini(&reader->error);
         delete reader;
         return 0;

@@ -4,6 +4,7 @@
 #include "collection/treenode.h"
 #include "distribute/archiveexport.h"
 #include "distribute/collectioncopier.h"
+#include "distribute/paralleldeflate.h"
 #include "distribute/progresspacer.h"
 #include "settings/pcsettings.h"
 #include "support/fakedialogs.h"
@@ -202,6 +203,7 @@ private slots:
     void archiveUnwritableDestination();
     void archiveInterruptedKeepsOld();
     void archiveEmptyCollection();
+    void archiveLargeFiles();
     // Both
     void destinationInsideRootRefused_data();
     void destinationInsideRootRefused();
@@ -598,6 +600,36 @@ void TestDistribute::archiveInterruptedKeepsOld()
     }
 }
 
+// Files too large to hold in memory ahead of the writer take libzip's own way, each with
+// its own compression: a PDF stays stored, a source is deflated.
+void TestDistribute::archiveLargeFiles()
+{
+    Collection c;
+    const QByteArray large = QByteArray(ParallelDeflate::MaxBytes, 'q') + "ENDE";
+    c.fx.file("Gross/_001/Aufgabe.tex", large);
+    c.fx.file("Gross/_001/Aufgabe.pdf", large);
+    FakeDialogs dialogs;
+    ArchiveCommand(c.job(), dialogs);
+    const QString archive = c.out.root() + "Zettora.zip";
+    QCOMPARE(dialogs.messages(), QStringList{Texts::ArchiveCreated(archive)});
+    bool ok = false;
+    const Tree zip = zipContents(archive, &ok);
+    QVERIFY(ok);
+    QCOMPARE(zip.value("Gross/_001/Aufgabe.tex"), large);
+    QCOMPARE(zip.value("Gross/_001/Aufgabe.pdf"), large);
+    QCOMPARE(zip.value("Analysis/_001/Aufgabe.tex"), treeOf(c.root()).value("Analysis/_001/Aufgabe.tex"));
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    QVERIFY(za);
+    zip_stat_t tex, pdf;
+    QCOMPARE(zip_stat(za, "Gross/_001/Aufgabe.tex", 0, &tex), 0);
+    QCOMPARE(zip_stat(za, "Gross/_001/Aufgabe.pdf", 0, &pdf), 0);
+    zip_discard(za);
+    QCOMPARE(tex.comp_method, zip_uint16_t(ZIP_CM_DEFLATE));
+    QVERIFY(tex.comp_size < tex.size / 10);
+    QCOMPARE(pdf.comp_method, zip_uint16_t(ZIP_CM_STORE));
+}
+
 void TestDistribute::archiveEmptyCollection()
 {
     Fixture empty;
@@ -697,9 +729,9 @@ void TestDistribute::refusedMissingDestinationLeavesNothing()
 
 namespace {
 
-// Runs fn in a child process and kills it with SIGKILL as soon as stop() holds (or it
-// ends by itself). True when the child was killed rather than finished.
-bool killWhen(const std::function<void()> &fn, const std::function<bool()> &stop)
+// Runs fn in a child process and kills it with SIGKILL as soon as stop(child) holds (or
+// it ends by itself). True when the child was killed rather than finished.
+bool killWhen(const std::function<void()> &fn, const std::function<bool(pid_t)> &stop)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -711,12 +743,27 @@ bool killWhen(const std::function<void()> &fn, const std::function<bool()> &stop
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child)
             return killed;
-        if (!killed && stop()) {
+        if (!killed && stop(child)) {
             ::kill(child, SIGKILL);
             killed = true;
         }
         ::usleep(200);
     }
+}
+
+// Whether the process has a file in dir open that is not yet under a name of its own
+// there: a named temporary, or one without a name at all (O_TMPFILE).
+bool writesInto(pid_t process, const QString &dir)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process);
+    const QString prefix = QDir(dir).canonicalPath() + u'/';
+    for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(prefix)
+            && (target.contains("Zettora.zip.") || target.endsWith(QLatin1String(" (deleted)"))))
+            return true;
+    }
+    return false;
 }
 
 QStringList leftovers(const QString &dir)
@@ -746,7 +793,7 @@ void TestDistribute::killedCopyLeavesNoTornFile()
             FakeDialogs dialogs;
             CopyCommand(c.job(), dialogs);
         },
-        [&] { return !leftovers(zet).isEmpty(); });
+        [&](pid_t) { return !leftovers(zet).isEmpty(); });
     // Whatever stands under its final name is whole.
     const Tree source = treeOf(c.root());
     const Tree copy = treeOf(zet);
@@ -781,7 +828,7 @@ void TestDistribute::killedArchiveKeepsTheOldOne()
             FakeDialogs dialogs;
             ArchiveCommand(c.job(), dialogs);
         },
-        [&] { return !leftovers(c.out.root()).isEmpty(); });
+        [&](pid_t child) { return writesInto(child, c.out.root()); });
     if (killed)
         QCOMPARE(readAll(archive), before);
     else
