@@ -92,7 +92,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     const QString label = sheet.title.isEmpty() ? Worksheet::DefaultTitle : sheet.title;
     QList<ChainPool::Job> jobs;
     for (const auto &s : sheets) {
-        jobs.append({{sheetDir + s.tex, ExcludeBackslash(sheetDir), pending(s.pdf)},
+        jobs.append(ChainPool::Job{{sheetDir + s.tex, ExcludeBackslash(sheetDir), pending(s.pdf)},
                      {label, sheetDir.mid(rootDir.size()), sheetDir, s.pdf, QString(), 0, QString()}});
         cleanup.paths.append(jobs.back().chain.pdf);
     }

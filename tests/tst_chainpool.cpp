@@ -56,7 +56,7 @@ struct Pool {
         const QString name = QStringLiteral("job%1").arg(jobs.size());
         const QString wrapper = fx.file(QStringLiteral("root/") + name + QStringLiteral(".tex"),
                                         seconds.toLatin1() + ' ' + mark + '\n');
-        jobs.append({{wrapper, fx.root() + QStringLiteral("root"), pdf(int(jobs.size()))},
+        jobs.append(ChainPool::Job{{wrapper, fx.root() + QStringLiteral("root"), pdf(int(jobs.size()))},
                      {name, name + u'/', values.RootDir + name + u'/', QStringLiteral("Aufgabe.pdf"), {}, 0, {}}});
     }
     QString pdf(int job) const { return fx.root() + QStringLiteral("root/job%1.pdf").arg(job); }

@@ -61,8 +61,8 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
             if (!(solution ? task.solution : task.problem))
                 continue;
             const QString &pdf = solution ? Layout::SolutionPdf : Layout::ProblemPdf;
-            places.append({i, solution});
-            jobs.append({{m_values.RootDir + (solution ? Layout::SolutionWrapper : Layout::ProblemWrapper),
+            places.append(Place{i, solution});
+            jobs.append(ChainPool::Job{{m_values.RootDir + (solution ? Layout::SolutionWrapper : Layout::ProblemWrapper),
                           ExcludeBackslash(task.dir), task.dir + pdf},
                          {task.label, task.relPath, task.dir, pdf, QString(), 0, QString()}});
         }
@@ -107,7 +107,7 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         if (!result.canceled && !result.startFailed && failed[i].isEmpty()) {
             for (const QString &pdf : {Layout::ProblemPdf, Layout::SolutionPdf}) {
                 if (!QFileInfo(tasks[i].dir + pdf).isFile()) {
-                    failed[i].append({tasks[i].label, tasks[i].relPath, tasks[i].dir, pdf, QString(), 0,
+                    failed[i].append(ChainFailure{tasks[i].label, tasks[i].relPath, tasks[i].dir, pdf, QString(), 0,
                                       Texts::PdfNotThere(pdf)});
                     break;
                 }
