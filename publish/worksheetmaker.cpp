@@ -93,7 +93,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     QList<ChainPool::Job> jobs;
     for (const auto &s : sheets) {
         jobs.append(ChainPool::Job{{sheetDir + s.tex, ExcludeBackslash(sheetDir), pending(s.pdf)},
-                     {label, sheetDir.mid(rootDir.size()), sheetDir, s.pdf, QString(), 0, QString()}});
+                                   {label, sheetDir.mid(rootDir.size()), sheetDir, s.pdf, QString(), 0, QString()}});
         cleanup.paths.append(jobs.back().chain.pdf);
     }
     ChainPool::Hooks hooks;

@@ -49,22 +49,18 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
     if (tasks.isEmpty())
         return result;
 
-    struct Place {
-        int task = 0;
-        bool solution = false;
-    };
-    QList<Place> places;
     QList<ChainPool::Job> jobs;
+    QList<int> taskOf; // per job
     for (int i = 0; i < tasks.size(); ++i) {
         const BatchTask &task = tasks[i];
         for (const bool solution : {false, true}) {
             if (!(solution ? task.solution : task.problem))
                 continue;
             const QString &pdf = solution ? Layout::SolutionPdf : Layout::ProblemPdf;
-            places.append(Place{i, solution});
-            jobs.append(ChainPool::Job{{m_values.RootDir + (solution ? Layout::SolutionWrapper : Layout::ProblemWrapper),
-                          ExcludeBackslash(task.dir), task.dir + pdf},
-                         {task.label, task.relPath, task.dir, pdf, QString(), 0, QString()}});
+            taskOf.append(i);
+            const QString wrapper = m_values.RootDir + (solution ? Layout::SolutionWrapper : Layout::ProblemWrapper);
+            jobs.append(ChainPool::Job{{wrapper, ExcludeBackslash(task.dir), task.dir + pdf},
+                                       {task.label, task.relPath, task.dir, pdf, QString(), 0, QString()}});
         }
     }
 
@@ -73,15 +69,15 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
     int lastTask = -1;
     ChainPool::Hooks hooks;
     hooks.starting = [&](Dialogs::Progress &progress, int job) {
-        const BatchTask &task = tasks[places[job].task];
-        if (places[job].task != lastTask) {
-            lastTask = places[job].task;
+        const BatchTask &task = tasks[taskOf[job]];
+        if (taskOf[job] != lastTask) {
+            lastTask = taskOf[job];
             ++tasksStarted;
         }
         return progress.update(tasksStarted, result.total,
                                Texts::BatchItem(tasksStarted, result.total, task.label, task.relPath));
     };
-    hooks.refusal = [&](int job) { return refusal(m_values.RootDir, tasks[places[job].task]); };
+    hooks.refusal = [&](int job) { return refusal(m_values.RootDir, tasks[taskOf[job]]); };
 
     ChainPool pool(m_values, m_dialogs, m_names);
     pool.setParallel(m_parallel);
@@ -99,16 +95,16 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
     for (int job = 0; job < jobs.size(); ++job) {
         const ChainPool::JobResult &r = ran.jobs[job];
         if (r.failure)
-            failed[places[job].task].append(*r.failure);
+            failed[taskOf[job]].append(*r.failure);
         if (!r.ended)
-            done[places[job].task] = false;
+            done[taskOf[job]] = false;
     }
     for (int i = 0; i < tasks.size(); ++i) {
         if (!result.canceled && !result.startFailed && failed[i].isEmpty()) {
             for (const QString &pdf : {Layout::ProblemPdf, Layout::SolutionPdf}) {
                 if (!QFileInfo(tasks[i].dir + pdf).isFile()) {
-                    failed[i].append(ChainFailure{tasks[i].label, tasks[i].relPath, tasks[i].dir, pdf, QString(), 0,
-                                      Texts::PdfNotThere(pdf)});
+                    failed[i].append(ChainFailure{tasks[i].label, tasks[i].relPath, tasks[i].dir, pdf,
+                                                  QString(), 0, Texts::PdfNotThere(pdf)});
                     break;
                 }
             }
