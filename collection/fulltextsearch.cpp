@@ -5,6 +5,7 @@
 #include "util/safewrite.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
+#include "util/workers.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -160,12 +161,7 @@ int FullTextSearch::run(const QList<Source> &sources, const Query &query, const 
         if (!batch.isEmpty())
             handOut();
     };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+    RunWorkers(threads, work);
     return total;
 }
 

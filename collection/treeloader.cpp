@@ -5,11 +5,11 @@
 #include "collection/layout.h"
 #include "collection/loadrules.h"
 #include "util/stringutil.h"
+#include "util/workers.h"
 
 #include <QStringBuilder>
 #include <QThread>
 
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -418,12 +418,7 @@ void LoadDirTree(CollectionTree &tree, const QString &dir, TreeNode *parent, Loa
                                                                      std::move(subtrees[i]));
         }
     };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+    RunWorkers(threads, work);
     for (const LoadReport &part : parts) {
         out.skippedNames += part.skippedNames;
         out.canceled = out.canceled || part.canceled;

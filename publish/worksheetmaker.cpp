@@ -7,8 +7,7 @@
 #include "publish/worksheetsources.h"
 #include "typeset/programvalues.h"
 #include "typeset/builtpdf.h"
-#include "typeset/isolatedchain.h"
-#include "typeset/programrunner.h"
+#include "typeset/chainpool.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -16,17 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
-#include <QProcess>
-#include <QTimer>
-
-namespace {
-
-// How often the progress window repaints and looks for a cancel while the chains run.
-constexpr int KeepAliveMs = 100;
-
-} // namespace
-
 const QString WorksheetMaker::ProblemPdf = QStringLiteral("Blatt.pdf");
 const QString WorksheetMaker::CombinedPdf = QStringLiteral("BlattLoes.pdf");
 
@@ -101,84 +89,46 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     } cleanup;
     // The two sheets are independent: both chains run at once, each in its own
     // temporary directory.
-    const std::unique_ptr<Dialogs::Progress> progress = m_dialogs.progress(Texts::WorksheetProgress);
-    IsolatedChain::Result chains[2];
-    {
-        std::unique_ptr<IsolatedChain> running[2];
-        int open = 0;
-        QEventLoop loop;
-        for (int i = 0; i < 2; ++i) {
-            const IsolatedChain::Job job{sheetDir + sheets[i].tex, ExcludeBackslash(sheetDir),
-                                         pending(sheets[i].pdf)};
-            cleanup.paths.append(job.pdf);
-            running[i] = std::make_unique<IsolatedChain>(m_values);
-            QObject::connect(running[i].get(), &IsolatedChain::finished, &loop,
-                             [&, i](const IsolatedChain::Result &r) {
-                                 chains[i] = r;
-                                 progress->update(2 - open + 1, 2, sheets[i].pdf);
-                                 if (--open == 0)
-                                     loop.quit();
-                             });
-            ++open;
-            running[i]->start(job);
-        }
-        QTimer keepAlive;
-        QObject::connect(&keepAlive, &QTimer::timeout, &loop, [&] {
-            if (!progress->keepAlive()) {
-                for (auto &chain : running)
-                    chain->cancel();
-                result.canceled = true;
-                loop.quit();
-            }
-        });
-        keepAlive.start(KeepAliveMs);
-        progress->update(0, 2, sheets[0].pdf);
-        loop.exec();
+    const QString label = sheet.title.isEmpty() ? Worksheet::DefaultTitle : sheet.title;
+    QList<ChainPool::Job> jobs;
+    for (const auto &s : sheets) {
+        jobs.append(ChainPool::Job{{sheetDir + s.tex, ExcludeBackslash(sheetDir), pending(s.pdf)},
+                                   {label, sheetDir.mid(rootDir.size()), sheetDir, s.pdf, QString(), 0, QString()}});
+        cleanup.paths.append(jobs.back().chain.pdf);
     }
-    if (result.canceled)
+    ChainPool::Hooks hooks;
+    hooks.starting = [&](Dialogs::Progress &progress, int job) {
+        if (job == 0)
+            progress.update(0, 2, sheets[0].pdf);
+        return true;
+    };
+    hooks.ended = [&](Dialogs::Progress &progress, int job, int ended) {
+        progress.update(ended, 2, sheets[job].pdf);
+    };
+    ChainPool pool(m_values, m_dialogs);
+    pool.setParallel(2);
+    const ChainPool::Result ran = pool.run(jobs, Texts::WorksheetProgress, hooks);
+    result.canceled = ran.canceled;
+    result.startFailed = ran.startFailed;
+    if (ran.canceled || ran.startFailed)
         return result;
 
     for (int i = 0; i < 2; ++i) {
-        const auto &s = sheets[i];
-        const IsolatedChain::Result &chain = chains[i];
-        switch (chain.outcome) {
-        case IsolatedChain::Result::Outcome::Built:
+        if (!ran.jobs[i].failure)
             continue;
-        case IsolatedChain::Result::Outcome::Canceled:
-            result.canceled = true;
-            return result;
-        case IsolatedChain::Result::Outcome::StartFailed:
-            // Both sheets need the same programs: one message.
-            m_dialogs.message(StartFailureText(chain.startError));
-            result.startFailed = true;
-            return result;
-        case IsolatedChain::Result::Outcome::Failed:
-            break;
-        }
-
-        BatchFailure failure;
-        failure.label = sheet.title.isEmpty() ? Worksheet::DefaultTitle : sheet.title;
-        failure.relPath = sheetDir.mid(rootDir.size());
-        failure.dir = sheetDir;
-        failure.pdf = s.pdf;
-        failure.error = chain.text();
-        if (chain.latexError) {
-            failure.error = LatexErrorMessage(*chain.latexError);
-            failure.file = chain.latexError->file;
-            failure.line = chain.latexError->line;
-            const WorksheetSources::Origin origin =
-                QFileInfo(chain.latexError->file).fileName() == s.tex
-                ? sources.originOf(s.tex, chain.latexError->line)
-                : WorksheetSources::Origin();
-            if (origin.task >= 0) {
-                // The line lies in a task's source: the report names that task.
-                const Worksheet::Entry &entry = sheet.entries()[origin.task];
-                failure.label = entry.label;
-                failure.relPath = entry.relPath;
-                failure.dir = rootDir + entry.relPath + PathDelim;
-                failure.file = origin.solution ? Layout::SolutionSource : Layout::ProblemSource;
-                failure.line = origin.line;
-            }
+        ChainFailure failure = *ran.jobs[i].failure;
+        const QString &tex = sheets[i].tex;
+        const WorksheetSources::Origin origin = QFileInfo(failure.file).fileName() == tex
+            ? sources.originOf(tex, failure.line)
+            : WorksheetSources::Origin();
+        if (origin.task >= 0) {
+            // The line lies in a task's source: the report names that task.
+            const Worksheet::Entry &entry = sheet.entries()[origin.task];
+            failure.label = entry.label;
+            failure.relPath = entry.relPath;
+            failure.dir = rootDir + entry.relPath + PathDelim;
+            failure.file = origin.solution ? Layout::SolutionSource : Layout::ProblemSource;
+            failure.line = origin.line;
         }
         result.failures.append(failure);
     }
@@ -195,7 +145,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
 
     UsageList list;
     list.made = made;
-    list.title = sheet.title.isEmpty() ? Worksheet::DefaultTitle : sheet.title;
+    list.title = label;
     for (const Worksheet::Entry &e : sheet.entries())
         list.relPaths.append(e.relPath);
     if (!list.write(sheetDir + UsageList::FileName, &error)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typeset/batchtypesetter.h"
+#include "typeset/chainfailure.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,7 +28,7 @@ public:
         bool canceled = false;
         bool startFailed = false; // a program could not be started; its message was shown
         QString sheetDir;         // the sheet's folder, with trailing delimiter
-        QList<BatchFailure> failures;
+        QList<ChainFailure> failures;
     };
 
     WorksheetMaker(const ProgramValues &values, Dialogs &dialogs);

@@ -2,6 +2,7 @@
 #include "collection/treenode.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/windowsetup.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainwindow.h"
 #include "ui/newentrydialog.h"
@@ -38,14 +39,9 @@ namespace {
 //   Analysis/_002 "Reihen"   both sources
 //   Analysis/Übungen/Tiefer  topics
 //   Stochastik               empty topic
-struct Setup {
-    Fixture fx;
-    FakeDialogs dialogs;
-    QString program;
-    QString coll;
+struct Setup : WindowSetup {
     Setup()
     {
-        coll = fx.dir(QStringLiteral("coll")) + u'/';
         fx.file(QStringLiteral("coll/Aufgabe.tex"), "\\item Vorlage Aufgabe\r\n");
         fx.file(QStringLiteral("coll/Aufgabe.pdf"), "%PDF-1.4 Vorlage A\n");
         fx.file(QStringLiteral("coll/Loesung.tex"), "\\item Vorlage L\xf6sung\r\n");
@@ -62,9 +58,7 @@ struct Setup {
         fx.file(QStringLiteral("coll/Analysis/_002/Loesung.tex"), "L\r\n");
         fx.dir(QStringLiteral("coll/Analysis/Übungen/Tiefer"));
         fx.dir(QStringLiteral("coll/Stochastik"));
-        program = fx.programDir(coll);
     }
-    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
 
 QStringList listing(const QString &dir)

@@ -446,14 +446,14 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     QCOMPARE(dialogs.messages(), QStringList());
     // One row per task and source file: the error in Aufgabe.tex kept both PDFs old.
     QCOMPARE(result.failures.size(), 2);
-    const BatchFailure &f1 = result.failures[0];
+    const ChainFailure &f1 = result.failures[0];
     QCOMPARE(f1.label, QStringLiteral("Aufgabe A/_002"));
     QCOMPARE(f1.relPath, QStringLiteral("A/_002/"));
     QCOMPARE(f1.pdf, QStringLiteral("Aufgabe.pdf, Loesung.pdf"));
     QCOMPARE(f1.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f1.line, 3);
     QCOMPARE(f1.error, QStringLiteral("Unbekannter Befehl – Undefined control sequence."));
-    const BatchFailure &f3 = result.failures[1];
+    const ChainFailure &f3 = result.failures[1];
     QCOMPARE(f3.relPath, QStringLiteral("A/_003/"));
     QCOMPARE(f3.pdf, QStringLiteral("Loesung.pdf"));
     QCOMPARE(f3.file, QStringLiteral("Loesung.tex"));
@@ -527,7 +527,7 @@ void TestBatchTypeset::tasksThatCannotBeHandedOverAreRefused()
 
     QCOMPARE(result.built, 0);
     QStringList reasons;
-    for (const BatchFailure &f : result.failures)
+    for (const ChainFailure &f : result.failures)
         reasons << f.relPath + u' ' + f.pdf + u' ' + f.error;
     QCOMPARE(reasons, (QStringList{"T/_001/ Aufgabe.pdf, Loesung.pdf " + Texts::NotAPlainFile(QStringLiteral("Aufgabe.tex")),
                                    "T/_002/ Aufgabe.pdf, Loesung.pdf " + Texts::TaskOutsideRoot}));
@@ -610,17 +610,17 @@ void TestBatchTypeset::taskWithoutBothPdfsIsAFailure()
 void TestBatchTypeset::rowsMergePerTaskAndFile()
 {
     const auto row = [](const char *dir, const char *pdf, const char *file, int line) {
-        return BatchFailure{QStringLiteral("L"), QString::fromLatin1(dir), QString::fromLatin1(dir),
+        return ChainFailure{QStringLiteral("L"), QString::fromLatin1(dir), QString::fromLatin1(dir),
                             QString::fromLatin1(pdf), QString::fromLatin1(file), line, QStringLiteral("E")};
     };
-    const QList<BatchFailure> merged = MergeFailures({row("a/", "Aufgabe.pdf", "Aufgabe.tex", 3),
+    const QList<ChainFailure> merged = MergeFailures({row("a/", "Aufgabe.pdf", "Aufgabe.tex", 3),
                                                       row("a/", "Loesung.pdf", "Aufgabe.tex", 3),
                                                       row("b/", "Aufgabe.pdf", "", 0),
                                                       row("c/", "Loesung.pdf", "Loesung.tex", 2),
                                                       row("b/", "Loesung.pdf", "", 0),
                                                       row("c/", "Blatt.pdf", "Aufgabe.tex", 1)});
     QStringList rows;
-    for (const BatchFailure &f : merged)
+    for (const ChainFailure &f : merged)
         rows << f.dir + u' ' + f.pdf + u' ' + f.file;
     QCOMPARE(rows, (QStringList{"a/ Aufgabe.pdf, Loesung.pdf Aufgabe.tex", "b/ Aufgabe.pdf, Loesung.pdf ",
                                 "c/ Loesung.pdf Loesung.tex", "c/ Blatt.pdf Aufgabe.tex"}));

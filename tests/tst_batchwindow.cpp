@@ -1,6 +1,7 @@
 #include "collection/collectiontree.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/windowsetup.h"
 #include "ui/errorreportwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
@@ -22,14 +23,10 @@
 namespace {
 
 // A collection with small wrappers: two tasks that compile and one that does not.
-struct Setup {
-    Fixture fx;
-    FakeDialogs dialogs;
-    QString program;
-    QString coll;
+struct Setup : WindowSetup {
     Setup()
+        : WindowSetup(QStringLiteral("Meine Sammlung"), Tools::Installed)
     {
-        coll = fx.dir(QStringLiteral("Meine Sammlung")) + u'/';
         fx.file(QStringLiteral("Meine Sammlung/UebAufg.tex"),
                 "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
         fx.file(QStringLiteral("Meine Sammlung/UebAufgLoes.tex"),
@@ -39,7 +36,6 @@ struct Setup {
         task(QStringLiteral("Analysis/_002"), QStringLiteral("Reihen"), "Reihen Aufgabe.\n\n\n\\kaputt", "Reihen Loesung.");
         task(QStringLiteral("Analysis/Unter/_001"), QStringLiteral("Grenzwerte"), "Grenzwerte Aufgabe.", "Grenzwerte Loesung.");
         fx.file(QStringLiteral("Meine Sammlung/Analysis/_002/Aufgabe.pdf"), "alt");
-        program = fx.programDir(coll, toolDir("latex"), toolDir("gs"));
     }
     void task(const QString &rel, const QString &label, const QByteArray &problem, const QByteArray &solution)
     {
@@ -47,7 +43,6 @@ struct Setup {
         fx.file(QStringLiteral("Meine Sammlung/") + rel + QStringLiteral("/Aufgabe.tex"), problem + "\n");
         fx.file(QStringLiteral("Meine Sammlung/") + rel + QStringLiteral("/Loesung.tex"), solution + "\n");
     }
-    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
 
 QPoint rowCenter(MainWindow &form, const QString &rel)

@@ -3,6 +3,7 @@
 #include "collection/collectiontree.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/windowsetup.h"
 #include "ui/collectionkeeping.h"
 #include "ui/fulltextpanel.h"
 #include "ui/mainwindow.h"
@@ -31,14 +32,9 @@ namespace {
 //   Lineare Algebra/_002  Vektoren
 //   Analysis/_001         link to Lineare Algebra\_001
 //   Stochastik/_001       Würfeln
-struct Setup {
-    Fixture fx;
-    FakeDialogs dialogs;
-    QString program;
-    QString coll;
+struct Setup : WindowSetup {
     Setup()
     {
-        coll = fx.dir(QStringLiteral("coll")) + u'/';
         fx.task(QStringLiteral("coll/Lineare Algebra/_001"), QStringLiteral("Parabel"));
         fx.file(QStringLiteral("coll/Lineare Algebra/_001/Aufgabe.pdf"), "%PDF-1.4\n");
         fx.file(QStringLiteral("coll/Lineare Algebra/_001/Loesung.pdf"), "%PDF-1.4\n");
@@ -49,9 +45,7 @@ struct Setup {
                 QStringLiteral("Lineare Algebra\\_001"));
         fx.task(QStringLiteral("coll/Stochastik/_001"), QStringLiteral("Würfeln"));
         fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
-        program = fx.programDir(coll);
     }
-    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
 
 TreeNode *byLabel(MainWindow &form, const QString &label)

@@ -1,6 +1,7 @@
 #include "collection/treenode.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/windowsetup.h"
 #include "typeset/programrunner.h"
 #include "ui/desktopopener.h"
 #include "ui/pdfviewer.h"
@@ -127,14 +128,9 @@ namespace {
 //   Algebra/_001 Gruppen no PDF, no source
 //   apfel/Unter/_001     Äpfel zählen
 //   Birne, Vektoren      empty topics
-struct Setup {
-    Fixture fx;
-    FakeDialogs dialogs;
-    QString program;
-    QString coll;
+struct Setup : WindowSetup {
     Setup()
     {
-        coll = fx.dir(QStringLiteral("coll")) + u'/';
         fx.dir(QStringLiteral("coll/Analysis/Übungen"));
         fx.task(QStringLiteral("coll/Analysis/_001"), QStringLiteral("Folgen"));
         fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.pdf"), "%PDF-1.4\n");
@@ -151,9 +147,7 @@ struct Setup {
         fx.dir(QStringLiteral("coll/Birne"));
         fx.dir(QStringLiteral("coll/Vektoren"));
         fx.file(QStringLiteral("coll/hilfe.pdf"), "%PDF-1.4\n");
-        program = fx.programDir(coll);
     }
-    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 
     // A script in place of xdg-open that writes each call's arguments, one a line,
     // followed by a line "--".

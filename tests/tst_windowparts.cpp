@@ -3,6 +3,7 @@
 #include "collection/treeloader.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/windowsetup.h"
 #include "ui/collectionsession.h"
 #include "ui/icons.h"
 #include "ui/mainmenu.h"
@@ -51,14 +52,9 @@ private slots:
 namespace {
 
 // Analysis/_001 with both sources (Windows-1252) and PDFs, Analysis/_002 without PDF.
-struct Setup {
-    Fixture fx;
-    FakeDialogs dialogs;
-    QString program;
-    QString coll;
+struct Setup : WindowSetup {
     Setup()
     {
-        coll = fx.dir(QStringLiteral("coll")) + u'/';
         fx.task(QStringLiteral("coll/Analysis/_001"), QStringLiteral("Folgen"));
         fx.file(QStringLiteral("coll/Analysis/_001/Aufgabe.tex"), "Aufgabe\r\n");
         fx.file(QStringLiteral("coll/Analysis/_001/Loesung.tex"), "L\xf6sung\r\n");
@@ -67,9 +63,7 @@ struct Setup {
         fx.task(QStringLiteral("coll/Analysis/_002"), QStringLiteral("Reihen"));
         fx.file(QStringLiteral("coll/Analysis/_002/Aufgabe.tex"), "Reihe\r\n");
         fx.task(QStringLiteral("coll/Algebra/_001"), QStringLiteral("Gruppen"));
-        program = fx.programDir(coll);
     }
-    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
 
 QByteArray readBytes(const QString &path)

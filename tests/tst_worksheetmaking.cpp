@@ -416,7 +416,7 @@ void TestWorksheetMaking::latexErrorNamesTheTaskAndKeepsThePdfs()
     QVERIFY(result.written);
     QVERIFY(!result.built);
     QCOMPARE(result.failures.size(), 1);
-    const BatchFailure &f = result.failures.first();
+    const ChainFailure &f = result.failures.first();
     QCOMPARE(f.label, QStringLiteral("Fläche unter einer Parabel"));
     QCOMPARE(f.relPath, QStringLiteral("Analysis/Integralrechnung/_001"));
     QCOMPARE(f.dir, s.fx.root() + QStringLiteral("Analysis/Integralrechnung/_001/"));

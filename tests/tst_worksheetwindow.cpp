@@ -1,6 +1,7 @@
 #include "collection/treenode.h"
 #include "fakedialogs.h"
 #include "fixture.h"
+#include "windowsetup.h"
 #include "publish/usagelist.h"
 #include "ui/errorreportwindow.h"
 #include "ui/mainwindow.h"
@@ -35,15 +36,10 @@ namespace {
 
 // A copy of the sample collection, and a program directory whose settings point at it
 // with the real TeX programs.
-struct Setup {
-    Fixture fx;
-    FakeDialogs dialogs;
-    QString program;
-    QString coll;
-
+struct Setup : WindowSetup {
     Setup()
+        : WindowSetup(QStringLiteral("coll"), Tools::Installed)
     {
-        coll = fx.dir(QStringLiteral("coll")) + u'/';
         const QString from = QStringLiteral(ZETTORA_EXAMPLES);
         QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -52,9 +48,7 @@ struct Setup {
             QDir().mkpath(QFileInfo(to).path());
             QFile::copy(path, to);
         }
-        program = fx.programDir(coll, toolDir("latex"), toolDir("gs"));
     }
-    StartSequence::Environment env() const { return {program, QStringLiteral("PC")}; }
 };
 
 // The link task of the sample (Analysis/_001 shows Lineare Algebra/_001).
@@ -267,7 +261,7 @@ void TestWorksheetWindow::failingTaskInTheReport()
     QVERIFY(errorReport(form)->isVisible());
     // One row for the task and its file, naming both sheets that it kept from being made.
     QCOMPARE(errorReport(form)->failures().size(), 1);
-    const BatchFailure &f = errorReport(form)->failures().first();
+    const ChainFailure &f = errorReport(form)->failures().first();
     QCOMPARE(f.pdf, QStringLiteral("Blatt.pdf, BlattLoes.pdf"));
     QCOMPARE(f.relPath, QStringLiteral("Stochastik/_002"));
     QCOMPARE(f.file, QStringLiteral("Aufgabe.tex"));

@@ -2,6 +2,7 @@
 
 #include "typeset/programvalues.h"
 #include "typeset/batchtask.h"
+#include "typeset/chainfailure.h"
 #include "typeset/programnames.h"
 
 #include <QList>
@@ -9,34 +10,17 @@
 
 class Dialogs;
 
-// One document of a batch that could not be made, as the error report lists it.
-struct BatchFailure {
-    QString label;   // the task's label
-    QString relPath; // the task's directory relative to the root
-    QString dir;     // the task's directory with trailing delimiter
-    QString pdf;     // the sheets that stayed old: "Aufgabe.pdf", "Loesung.pdf" or both, ", " between
-    QString file;    // the file the first LaTeX error is in; empty without one
-    int line = 0;    // its line, 0 when unknown
-    QString error;   // the error's text, or why nothing was made
-};
-
-// One row per task and source file: the failures of both sheets of a task that meet the
-// same file (an error in Aufgabe.tex fails both) become one row naming both PDFs.
-QList<BatchFailure> MergeFailures(const QList<BatchFailure> &failures);
-// How many tasks the rows name.
-int FailedTaskCount(const QList<BatchFailure> &failures);
-
 struct BatchResult {
     int total = 0;       // tasks asked for
     int built = 0;       // tasks whose PDFs were all made and are both there
-    QList<BatchFailure> failures;
+    QList<ChainFailure> failures;
     bool canceled = false;
     bool startFailed = false; // a program could not be started; its message was shown
     qint64 milliseconds = 0;
 };
 
-// Builds the PDFs of many tasks, as many chains at once as there are cores, each in a
-// temporary directory of its own (IsolatedChain). A progress window counts the tasks
+// Builds the PDFs of many tasks in a ChainPool: as many chains at once as there are
+// cores, each in a temporary directory of its own. A progress window counts the tasks
 // and its cancel stops the running programs; PDFs already finished stay. A program
 // that cannot be started is reported once with the runner's message, and nothing
 // further is started.

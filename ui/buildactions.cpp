@@ -157,7 +157,7 @@ void BuildActions::makeSheet(const Worksheet &sheet)
         showReport(result.failures, sheet.count());
 }
 
-void BuildActions::showReport(const QList<BatchFailure> &failures, int total)
+void BuildActions::showReport(const QList<ChainFailure> &failures, int total)
 {
     m_report = new ErrorReportWindow(failures, total, m_window);
     connect(m_report, &ErrorReportWindow::taskChosen, &m_tree, &TreePanel::selectTaskByDir);

@@ -14,7 +14,7 @@ class TreeNode;
 class TreePanel;
 class Worksheet;
 class WorksheetWindow;
-struct BatchFailure;
+struct ChainFailure;
 
 // What the window builds with TeX: one task's PDFs, every task below a topic, and
 // worksheets; failures of the last run are listed in one error report window. Its
@@ -63,7 +63,7 @@ signals:
 private:
     void onContextMenuAboutToShow(const TreeNode *node);
     void addPopupTaskToWorksheet();
-    void showReport(const QList<BatchFailure> &failures, int total);
+    void showReport(const QList<ChainFailure> &failures, int total);
 
     CollectionSession &m_session;
     TreePanel &m_tree;

@@ -13,7 +13,7 @@
 
 #include <iterator>
 
-ErrorReportWindow::ErrorReportWindow(const QList<BatchFailure> &failures, int totalTasks, QWidget *parent)
+ErrorReportWindow::ErrorReportWindow(const QList<ChainFailure> &failures, int totalTasks, QWidget *parent)
     : QDialog(parent)
     , m_failures(failures)
 {
@@ -24,7 +24,7 @@ ErrorReportWindow::ErrorReportWindow(const QList<BatchFailure> &failures, int to
     resize(900, 360);
 
     QSet<QString> failedTasks;
-    for (const BatchFailure &f : failures)
+    for (const ChainFailure &f : failures)
         failedTasks.insert(f.dir);
     m_intro = new QLabel(Texts::ReportIntro(int(failedTasks.size()), totalTasks), this);
     m_intro->setObjectName(QStringLiteral("reportIntro"));
@@ -40,17 +40,17 @@ ErrorReportWindow::ErrorReportWindow(const QList<BatchFailure> &failures, int to
     // more entry here.
     struct Column {
         const QString &header;
-        QString (*text)(const BatchFailure &);
+        QString (*text)(const ChainFailure &);
         Qt::Alignment alignment;
     };
     static const Column columns[] = {
-        {Texts::ReportTask, [](const BatchFailure &f) { return f.label; }, Qt::AlignLeft},
-        {Texts::ReportPath, [](const BatchFailure &f) { return f.relPath; }, Qt::AlignLeft},
-        {Texts::ReportSheet, [](const BatchFailure &f) { return f.pdf; }, Qt::AlignLeft},
-        {Texts::ReportFile, [](const BatchFailure &f) { return f.file; }, Qt::AlignLeft},
-        {Texts::ReportLine, [](const BatchFailure &f) { return f.line > 0 ? QString::number(f.line) : QString(); },
+        {Texts::ReportTask, [](const ChainFailure &f) { return f.label; }, Qt::AlignLeft},
+        {Texts::ReportPath, [](const ChainFailure &f) { return f.relPath; }, Qt::AlignLeft},
+        {Texts::ReportSheet, [](const ChainFailure &f) { return f.pdf; }, Qt::AlignLeft},
+        {Texts::ReportFile, [](const ChainFailure &f) { return f.file; }, Qt::AlignLeft},
+        {Texts::ReportLine, [](const ChainFailure &f) { return f.line > 0 ? QString::number(f.line) : QString(); },
          Qt::AlignRight},
-        {Texts::ReportError, [](const BatchFailure &f) { return f.error; }, Qt::AlignLeft},
+        {Texts::ReportError, [](const ChainFailure &f) { return f.error; }, Qt::AlignLeft},
     };
     constexpr int columnCount = int(std::size(columns));
     QStringList headers;
@@ -58,7 +58,7 @@ ErrorReportWindow::ErrorReportWindow(const QList<BatchFailure> &failures, int to
         headers << c.header;
     m_list->setHeaderLabels(headers);
     for (int i = 0; i < failures.size(); ++i) {
-        const BatchFailure &f = failures[i];
+        const ChainFailure &f = failures[i];
         auto *item = new QTreeWidgetItem(m_list);
         for (int c = 0; c < columnCount; ++c) {
             item->setText(c, columns[c].text(f));
@@ -94,7 +94,7 @@ void ErrorReportWindow::onItemActivated(QTreeWidgetItem *item)
     const int index = item->data(0, Qt::UserRole).toInt();
     if (index < 0 || index >= m_failures.size())
         return;
-    const BatchFailure &f = m_failures[index];
+    const ChainFailure &f = m_failures[index];
     // Only a file of the task itself: a wrapper or a header is not the teacher's to fix here.
     if (f.line > 0 && !f.file.isEmpty() && !f.file.contains(u'/') && QFileInfo(f.dir + f.file).isFile())
         emit sourceChosen(f.dir + f.file, f.line);

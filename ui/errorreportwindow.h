@@ -18,10 +18,10 @@ class ErrorReportWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ErrorReportWindow(const QList<BatchFailure> &failures, int totalTasks, QWidget *parent = nullptr);
+    ErrorReportWindow(const QList<ChainFailure> &failures, int totalTasks, QWidget *parent = nullptr);
 
     QTreeWidget *failureList() const { return m_list; }
-    const QList<BatchFailure> &failures() const { return m_failures; }
+    const QList<ChainFailure> &failures() const { return m_failures; }
 
 signals:
     // The task directory (with trailing delimiter) of the entry the user chose.
@@ -33,7 +33,7 @@ signals:
 private:
     void onItemActivated(QTreeWidgetItem *item);
 
-    QList<BatchFailure> m_failures;
+    QList<ChainFailure> m_failures;
     QLabel *m_intro = nullptr;
     QTreeWidget *m_list = nullptr;
 };

@@ -1,0 +1,176 @@
+#include "typeset/chainpool.h"
+
+#include "typeset/latexlog.h"
+#include "typeset/programrunner.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// How often the progress window repaints and takes a cancel while programs run.
+constexpr int KeepAliveMs = 100;
+
+// Why this program cannot be started (an error number), or 0.
+int programProblem(const QString &program)
+{
+    QProcess probe;
+    return PrepareProgram(probe, program, QString(), QString(), ShowNormal);
+}
+
+} // namespace
+
+ChainPool::ChainPool(const ProgramValues &values, Dialogs &dialogs, const ProgramNames &names)
+    : m_values(values)
+    , m_dialogs(dialogs)
+    , m_names(names)
+    , m_parallel(qMax(1, QThread::idealThreadCount()))
+{
+}
+
+int ChainPool::missingProgram() const
+{
+    const QString programs[] = {m_values.MikTexDir + m_names.latex, m_values.MikTexDir + m_names.dvips,
+                                m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir)};
+    for (const QString &program : programs)
+        if (const int code = programProblem(program))
+            return code;
+    return 0;
+}
+
+ChainFailure ChainPool::failure(const ChainFailure &report, const IsolatedChain::Result &chain)
+{
+    ChainFailure f = report;
+    f.file.clear();
+    f.line = 0;
+    f.error = chain.reason;
+    if (chain.latexError) {
+        f.file = chain.latexError->file;
+        f.line = chain.latexError->line;
+        f.error = LatexErrorMessage(*chain.latexError);
+    }
+    return f;
+}
+
+ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progressTitle, const Hooks &hooks)
+{
+    Result result;
+    result.jobs.resize(jobs.size());
+
+    // A missing program would fail every chain alike: one message, before anything runs.
+    if (const int code = missingProgram()) {
+        m_dialogs.message(StartFailureText(code));
+        result.startFailed = true;
+        return result;
+    }
+
+    const auto progress = m_dialogs.progress(progressTitle);
+    QEventLoop loop;
+    const int chainCount = int(qMin<qsizetype>(m_parallel, jobs.size()));
+    std::vector<std::unique_ptr<IsolatedChain>> chains;
+    std::vector<int> placeJob(chainCount, -1);
+    int next = 0;
+    int running = 0;
+    int ended = 0;
+    bool stop = false;
+
+    const auto cancelAll = [&] {
+        stop = true;
+        result.canceled = true;
+        for (auto &chain : chains)
+            chain->cancel();
+        running = 0;
+        loop.quit();
+    };
+    const auto end = [&](int job, std::optional<ChainFailure> failure) {
+        result.jobs[job] = {true, std::move(failure)};
+        ++ended;
+        if (hooks.ended)
+            hooks.ended(*progress, job, ended);
+    };
+
+    const std::function<void(int)> startNext = [&](int place) {
+        while (!stop && next < jobs.size()) {
+            const int job = next++;
+            if (hooks.starting && !hooks.starting(*progress, job)) {
+                cancelAll();
+                return;
+            }
+            if (stop)
+                return;
+            if (const QString refused = hooks.refusal ? hooks.refusal(job) : QString(); !refused.isEmpty()) {
+                ChainFailure f = jobs[job].report;
+                f.error = refused;
+                end(job, f);
+                continue;
+            }
+            placeJob[place] = job;
+            ++running;
+            chains[place]->start(jobs[job].chain);
+            return;
+        }
+        if (running == 0)
+            loop.quit();
+    };
+
+    const auto finished = [&](int place, const IsolatedChain::Result &chain) {
+        if (result.canceled)
+            return;
+        --running;
+        const int job = placeJob[place];
+        switch (chain.outcome) {
+        case IsolatedChain::Result::Outcome::Built:
+            end(job, std::nullopt);
+            break;
+        case IsolatedChain::Result::Outcome::StartFailed:
+            if (const int code = programProblem(chain.program)) {
+                // The program itself is gone: say so once and start nothing more.
+                if (!result.startFailed)
+                    m_dialogs.message(StartFailureText(code));
+                result.startFailed = true;
+                stop = true;
+            } else {
+                ChainFailure f = jobs[job].report;
+                f.error = StartFailureText(chain.startError);
+                end(job, f);
+            }
+            break;
+        case IsolatedChain::Result::Outcome::Failed:
+            end(job, failure(jobs[job].report, chain));
+            break;
+        case IsolatedChain::Result::Outcome::Canceled:
+            break;
+        }
+        startNext(place);
+        if (stop && running == 0)
+            loop.quit();
+    };
+
+    for (int place = 0; place < chainCount; ++place) {
+        chains.push_back(std::make_unique<IsolatedChain>(m_values, m_scratchBase, m_names));
+        QObject::connect(chains.back().get(), &IsolatedChain::finished, &loop,
+                         [&finished, place](const IsolatedChain::Result &r) { finished(place, r); });
+    }
+
+    QTimer keepAlive;
+    QObject::connect(&keepAlive, &QTimer::timeout, &loop, [&] {
+        if (!stop && !progress->keepAlive())
+            cancelAll();
+    });
+    keepAlive.start(KeepAliveMs);
+
+    for (int place = 0; place < chainCount && !stop; ++place)
+        startNext(place);
+    // Everything may be over already (all refused, or canceled on the first update).
+    if (running > 0)
+        loop.exec();
+    keepAlive.stop();
+    chains.clear();
+    return result;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "typeset/chainfailure.h"
+#include "typeset/isolatedchain.h"
+#include "typeset/programnames.h"
+#include "typeset/programvalues.h"
+#include "util/dialogs.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Runs PDF chains (IsolatedChain), as many at once as there are cores, each in a
+// temporary directory of its own, under a progress window whose cancel stops the
+// running programs; what finished before stays. Before anything runs, the chain's
+// programs are looked for: one that cannot be started is reported once with the
+// runner's message and nothing runs. One that goes missing during the run is reported
+// the same way, once, and nothing further is started. Each chain's end is kept with its
+// own job, whatever order the chains end in.
+class ChainPool
+{
+public:
+    struct Job {
+        IsolatedChain::Job chain;
+        ChainFailure report; // label, relPath, dir and pdf that a failure of this job names
+    };
+
+    struct JobResult {
+        bool ended = false;                  // built or failed; false: canceled or never started
+        std::optional<ChainFailure> failure; // why it failed: the job's report with file, line, error
+        bool built() const { return ended && !failure; }
+    };
+
+    struct Result {
+        QList<JobResult> jobs; // in the order of the jobs given
+        bool canceled = false;
+        bool startFailed = false; // a program could not be started; its message was shown
+    };
+
+    struct Hooks {
+        // Before job i is handed over or refused: the progress text; false cancels the run.
+        std::function<bool(Dialogs::Progress &, int job)> starting;
+        // Why job i is not handed to the programs at all, or empty.
+        std::function<QString(int job)> refusal;
+        // Job i ended, built or failed; ended: how many jobs have ended so far.
+        std::function<void(Dialogs::Progress &, int job, int ended)> ended;
+    };
+
+    ChainPool(const ProgramValues &values, Dialogs &dialogs,
+              const ProgramNames &names = ProgramNames::native());
+
+    // Chains at once; defaults to the number of cores.
+    void setParallel(int chains) { m_parallel = qMax(1, chains); }
+    // Where the temporary directories go; defaults to the system's.
+    void setScratchBase(const QString &dir) { m_scratchBase = dir; }
+
+    // Blocks until every job has ended, the user canceled or a program went missing;
+    // the window stays alive meanwhile.
+    Result run(const QList<Job> &jobs, const QString &progressTitle, const Hooks &hooks = {});
+
+    // The row a chain that did not build leaves in the error report: the LaTeX error
+    // with its file and line, or the reason.
+    static ChainFailure failure(const ChainFailure &report, const IsolatedChain::Result &chain);
+
+private:
+    // The error number of the first of the chain's programs that cannot be started, or 0.
+    int missingProgram() const;
+
+    const ProgramValues &m_values;
+    Dialogs &m_dialogs;
+    const ProgramNames &m_names;
+    int m_parallel;
+    QString m_scratchBase;
+};
