@@ -4,6 +4,7 @@
 #include "collection/layout.h"
 #include "typeset/isolatedchain.h"
 #include "typeset/programrunner.h"
+#include "typeset/typesetrecords.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -158,6 +159,10 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
             return;
         --running;
         const Job job = placeJob[place];
+        if (m_records)
+            m_records->keep(tasks[job.task].dir,
+                            job.solution ? PdfChain::Document::Solution : PdfChain::Document::Problem,
+                            chainResult.protocol);
         switch (chainResult.outcome) {
         case IsolatedChain::Result::Outcome::Built:
             break;

@@ -8,6 +8,7 @@
 #include <QString>
 
 class Dialogs;
+class TypesetRecords;
 
 // One document of a batch that could not be made, as the error report lists it.
 struct BatchFailure {
@@ -50,6 +51,8 @@ public:
     void setParallel(int chains) { m_parallel = qMax(1, chains); }
     // Where the temporary directories go; defaults to the system's.
     void setScratchBase(const QString &dir) { m_scratchBase = dir; }
+    // Where each finished chain's record is kept for "Protokoll"; none by default.
+    void setRecords(TypesetRecords *records) { m_records = records; }
 
     // Blocks until every task is done or the user canceled; the window stays alive.
     BatchResult run(const QList<BatchTask> &tasks);
@@ -60,4 +63,5 @@ private:
     const ProgramNames &m_names;
     int m_parallel;
     QString m_scratchBase;
+    TypesetRecords *m_records = nullptr;
 };
