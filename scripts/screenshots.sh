@@ -6,9 +6,12 @@
 #   scripts/screenshots.sh [OUT_DIR]        (default: docs/bilder)
 #
 # Writes OUT_DIR/fenster.png (a task's PDF in view), OUT_DIR/editor.png (a source in
-# the editor, mode "intern") and OUT_DIR/dialog.png (the dialog of "Neuer Eintrag",
-# or, in a build without it, the question before discarding an edit), and the whole
+# the editor, mode "intern"), OUT_DIR/dialog.png (the dialog of "Neuer Eintrag",
+# or, in a build without it, the question before discarding an edit), fehler.png (the
+# LaTeX error of a task whose \begin{itemize} at line 12 is not closed) and
+# fehler-stelle.png (the editor at that line after "Zur Stelle"), and the whole
 # screen at 1600×1000 and at 1024×768 (OUT_DIR/bildschirm-1600.png, bildschirm-1024.png).
+# On the small screen the editor and the error are taken as well (*-1024.png).
 # A window manager (openbox) frames the windows as on a desktop.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
