@@ -6,9 +6,12 @@
 #   scripts/screenshots.sh [OUT_DIR]        (default: docs/bilder)
 #
 # Writes OUT_DIR/fenster.png (a task's PDF in view), OUT_DIR/editor.png (a source in
-# the editor, mode "intern") and OUT_DIR/dialog.png (the dialog of "Neuer Eintrag",
-# or, in a build without it, the question before discarding an edit), and the whole
+# the editor, mode "intern"), OUT_DIR/dialog.png (the dialog of "Neuer Eintrag",
+# or, in a build without it, the question before discarding an edit), fehler.png (the
+# LaTeX error of a task whose \begin{itemize} at line 12 is not closed) and
+# fehler-stelle.png (the editor at that line after "Zur Stelle"), and the whole
 # screen at 1600×1000 and at 1024×768 (OUT_DIR/bildschirm-1600.png, bildschirm-1024.png).
+# On the small screen the editor and the error are taken as well (*-1024.png).
 # A window manager (openbox) frames the windows as on a desktop.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,7 +44,33 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 sample="$scratch/Beispielsammlung"
 cp -a "$here/examples" "$sample"
+# A task whose source a teacher has just broken: made while it was right, then
+# \begin{itemize} at line 12 left open. The sample's files are Windows-1252 with CR LF.
+broken="$sample/Analysis/Integralrechnung/_002"
+mkdir -p "$broken"
+cp2() { sed 's/$/\r/' | iconv -f UTF-8 -t WINDOWS-1252 >"$1"; }
+echo "Zwei Graphen: eingeschlossene Fläche" | cp2 "$broken/Aufgabe.diz"
+printf '%s\n' 'Die Fläche liegt zwischen $y = 2x + 3$ und $y = x^2$.' | cp2 "$broken/Loesung.tex"
+broken_source() {
+  cat <<'TEX'
+% Fläche zwischen zwei Graphen, ohne Abbildung
+\underline{\textbf{Zwei Graphen: eingeschlossene Fläche}}\\
+Gegeben sind die Funktionen $f$ und $g$ mit
+\[ f(x) = x^2 \quad \text{und} \quad g(x) = 2x + 3. \]
+Die Graphen schneiden sich in zwei Punkten.
+\begin{enumerate}
+\item Berechnen Sie die Schnittstellen von $f$ und $g$.
+\item Skizzieren Sie beide Graphen im Bereich $-2 \le x \le 4$.
+\end{enumerate}
+% Hinweis für die Klasse: die Stammfunktion von $x^2$ ist $\frac{1}{3}x^3$.
+Bearbeiten Sie außerdem:
+\begin{itemize}
+\item Bestimmen Sie den Inhalt der eingeschlossenen Fläche.
+TEX
+}
+{ broken_source; echo '\end{itemize}'; } | cp2 "$broken/Aufgabe.tex"
 bash "$here/scripts/make-pdfs.sh" "$sample" >/dev/null
+broken_source | cp2 "$broken/Aufgabe.tex"
 export USERDOMAIN=ZETTORA-BILDER
 bash "$here/scripts/pc-settings.sh" "$prefix/bin/Zettora.ini" "$sample" >/dev/null
 export XDG_RUNTIME_DIR="$scratch/runtime"
@@ -111,6 +140,35 @@ pick() {
   settle
 }
 
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
+has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
+# A message box is titled like the main window; the notice while latex runs is not.
+has_new_message() {
+  [ -n "$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --pid "$pid" --name '^Zettora$' 2>/dev/null | sort))" ]
+}
+
+# The selected task's problem source in the editor, editing mode "intern".
+shoot_editor() {
+  xdotool key Right Down # open the task, its first source
+  settle
+  click_intern
+  settle
+  grab "$out/editor$1.png"
+}
+# The broken task rebuilt (F9): the LaTeX error in front of the window, then "Zur
+# Stelle" (the button after the default "OK") with the cursor on the error's line.
+shoot_error() {
+  pick "Zwei"
+  before=$(windows)
+  xdotool key F9
+  wait_for "the LaTeX error message" has_new_message
+  settle
+  grab "$out/fehler$1.png"
+  xdotool key Tab space
+  settle
+  grab "$out/fehler-stelle$1.png"
+}
+
 mkdir -p "$out"
 xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2))
 settle
@@ -122,7 +180,9 @@ if [ "$ZETTORA_SHOTS_INNER" = small ]; then
   settle
   pick "Fl" # a task with its PDF, in the small screen's window
   import -window root "$out/bildschirm-1024.png"
-  echo "written: $out/bildschirm-1024.png"
+  shoot_editor -1024
+  shoot_error -1024
+  echo "written: $out/bildschirm-1024.png $out/editor-1024.png $out/fehler-1024.png $out/fehler-stelle-1024.png"
   exit 0
 fi
 import -window root "$out/bildschirm-1600.png"
@@ -137,18 +197,12 @@ pick "Fl" # Fläche unter einer Parabel: its solution, with the picture
 grab "$out/fenster.png"
 
 # 2. Its problem source in the editor, editing mode "intern".
-xdotool key Right Down # open the task, its first source
-settle
-click_intern
-settle
-grab "$out/editor.png"
+shoot_editor ""
 
 # 3. A dialog: "Neuer Eintrag" on a topic. A dialog is a window of the program that
 # was not there before the click (a worksheet window may already be open).
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
 pick "Int" # Integralrechnung
 before=$(windows)
-has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
 xdotool key ctrl+n # "Neuer Eintrag"
 for _ in $(seq 1 25); do
   has_new_window && break
@@ -167,5 +221,10 @@ if ! has_new_window; then
 fi
 settle
 grab "$out/dialog.png"
+xdotool key Escape
+settle
 
-echo "written: $out/fenster.png $out/editor.png $out/dialog.png"
+# 4. A LaTeX error in a source, and where "Zur Stelle" leads.
+shoot_error ""
+
+echo "written: $out/fenster.png $out/editor.png $out/dialog.png $out/fehler.png $out/fehler-stelle.png"

@@ -10,6 +10,7 @@
 #include "typeset/latexlog.h"
 #include "typeset/pdfstaleness.h"
 #include "typeset/programrunner.h"
+#include "typeset/typesetrecords.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 #include "testtools.h"
@@ -87,6 +88,7 @@ private slots:
 
     void parallelChainsKeepTheirOwnText();
     void failedChainKeepsOldPdfsAndIsReported();
+    void eachChainLeavesItsRecord();
     void cancelKeepsFinishedPdfsAndLeavesNoScratch();
     void tasksThatCannotBeHandedOverAreRefused();
     void missingProgramReportedOnce_data();
@@ -466,6 +468,54 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     // The half of the task that compiles is made.
     QVERIFY(pdfText(broken.dir + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Richtig")));
     QVERIFY(pdfText(good.dir + QStringLiteral("Loesung.pdf")).contains(QStringLiteral("Loesung Pinguin")));
+    QCOMPARE(filesBelow(c.scratch), QStringList());
+}
+
+void TestBatchTypeset::eachChainLeavesItsRecord()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    BatchCollection c;
+    const BatchTask good = c.task(QStringLiteral("B/_001"), "Gute Aufgabe.", "Gute Loesung.");
+    QByteArray unclosed;
+    for (int line = 1; line < 12; ++line)
+        unclosed += "Zeile " + QByteArray::number(line) + ".\n";
+    unclosed += "\\begin{itemize}\n\\item offen\n";
+    const BatchTask broken = c.task(QStringLiteral("B/_002"), unclosed, "Loesung.");
+    FakeDialogs dialogs;
+    TypesetRecords records;
+    BatchTypesetter batch = c.typesetter(dialogs);
+    batch.setRecords(&records);
+
+    const BatchResult result = batch.run({good, broken});
+    QCOMPARE(result.built, 1);
+
+    // Every program of both sheets, with its arguments and exit code.
+    const TypesetRecord made = records.of(good.dir);
+    for (const QString &sheet : {made.problem, made.solution}) {
+        QCOMPARE(sheet.count(QStringLiteral("→ Rückgabewert 0")), 3);
+        QVERIFY2(sheet.contains(QStringLiteral("-interaction=nonstopmode")), qPrintable(sheet));
+        QVERIFY2(!sheet.contains(Texts::ProtocolLogExcerpt), qPrintable(sheet));
+    }
+    // The broken sheet: latex alone, then its log around the error.
+    const TypesetRecord failed = records.of(broken.dir);
+    QCOMPARE(failed.problem.count(QStringLiteral("→ Rückgabewert")), 1);
+    QVERIFY2(failed.problem.contains(Texts::ProtocolLogExcerpt), qPrintable(failed.problem));
+    QVERIFY2(failed.problem.contains(QStringLiteral("on input line 12")), qPrintable(failed.problem));
+    // The text "Protokoll" shows names each sheet; a node's path without its trailing
+    // delimiter finds the same task.
+    const QString shown = records.of(ExcludeBackslash(broken.dir)).text();
+    QVERIFY2(shown.startsWith(QStringLiteral("Aufgabe.pdf:\n")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\n\nLoesung.pdf:\n")), qPrintable(shown));
+
+    // A later run of one sheet replaces that sheet's record only.
+    BatchTask solutionOnly = broken;
+    solutionOnly.problem = false;
+    c.fx.file(Root + broken.relPath + QStringLiteral("Loesung.tex"), "\\gibtsnicht");
+    batch.run({solutionOnly});
+    QCOMPARE(records.of(broken.dir).problem, failed.problem);
+    QVERIFY2(records.of(broken.dir).solution.contains(QStringLiteral("Undefined control sequence")),
+             qPrintable(records.of(broken.dir).solution));
     QCOMPARE(filesBelow(c.scratch), QStringList());
 }
 

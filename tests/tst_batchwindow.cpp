@@ -4,6 +4,7 @@
 #include "support/windowsetup.h"
 #include "ui/errorreportwindow.h"
 #include "ui/mainwindow.h"
+#include "ui/protocolwindow.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
 #include "testtools.h"
@@ -174,6 +175,14 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QCOMPARE(sourceEditor(form)->textCursor().blockNumber(), 3);
     QVERIFY(!sourceEditor(form)->isReadOnly());
     QVERIFY(errorReport(form)->isVisible());
+
+    // "Protokoll" of the task in view: the batch's run of both its sheets.
+    form.showProtocol();
+    const QString record = form.protocolWindow()->text();
+    QVERIFY2(record.startsWith(QStringLiteral("Aufgabe.pdf:\n")), qPrintable(record));
+    QVERIFY2(record.contains(QStringLiteral("\n\nLoesung.pdf:\n")), qPrintable(record));
+    QCOMPARE(record.count(Texts::ProtocolLogExcerpt), 2);
+    QVERIFY2(record.contains(QStringLiteral("Undefined control sequence")), qPrintable(record));
 }
 
 void TestBatchWindow::nothingFailedGivesShortMessage()

@@ -1258,6 +1258,12 @@ void TestMainWindow::titleMarksEdits()
     QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex* – Zettora"));
     sourceEditor(form)->undo();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
+    // A topic or a task empties the editor: that is no edit of the file last shown.
+    for (const QString &rel : {QStringLiteral("Analysis"), QStringLiteral("Analysis/_001")}) {
+        QVERIFY(form.selectNode(nodeAt(form, rel)));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
+        QVERIFY(!sourceEditor(form)->document()->isModified());
+    }
 }
 
 void TestMainWindow::savingAfterAChangeOnDisk_data()

@@ -444,10 +444,9 @@ void TestPdfChain::errorLeadsToTheSourceLine()
         QCOMPARE(first.buttons, (QStringList{"OK", "Zur Stelle"}));
         QCOMPARE(openedPath, task + QStringLiteral("Aufgabe.tex"));
         QCOMPARE(openedLine, line);
-        QVERIFY2(regeneration.protocol().contains(QStringLiteral("-interaction=nonstopmode")),
-                 qPrintable(regeneration.protocol()));
-        QVERIFY2(regeneration.protocol().contains(QStringLiteral("on input line 12")),
-                 qPrintable(regeneration.protocol()));
+        const QString record = regeneration.record().problem;
+        QVERIFY2(record.contains(QStringLiteral("-interaction=nonstopmode")), qPrintable(record));
+        QVERIFY2(record.contains(QStringLiteral("on input line 12")), qPrintable(record));
     } else {
         QCOMPARE(first.kind, FakeDialogs::Kind::Message);
         QVERIFY2(first.text.contains(QStringLiteral("Aufgabe.tex")), qPrintable(first.text));

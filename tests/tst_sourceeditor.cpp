@@ -26,6 +26,7 @@ class TestSourceEditor : public QObject
 private slots:
     void highlighting_data();
     void highlighting();
+    void longTextColouredInSteps();
     void partners_data();
     void partners();
     void goToLine();
@@ -100,6 +101,40 @@ void TestSourceEditor::highlighting()
     editor.setHighlighting(false);
     editor.setPlainText(text);
     QCOMPARE(classAt(editor, line, column), QStringLiteral("-"));
+}
+
+void TestSourceEditor::longTextColouredInSteps()
+{
+    // Math and comments that run over many lines, across the steps' boundaries.
+    QString text;
+    const QStringList pattern = {QStringLiteral("\\section{Teil} $a"), QStringLiteral("b$ % Kommentar {x}"),
+                                 QStringLiteral("\\[ \\frac{1}{2}"), QStringLiteral("x \\] und $$y"),
+                                 QStringLiteral("z$$ \\begin{itemize}"), QStringLiteral("Text {}{} ohne")};
+    for (int i = 0; i < 3000; ++i)
+        text += pattern[(i * 7 + i / 5) % pattern.size()] + u'\n';
+    SourceEditor stepped;
+    stepped.resize(500, 300);
+    stepped.show();
+    stepped.setSourceText(text);
+    QVERIFY(!stepped.fullyHighlighted());
+    QTRY_VERIFY(stepped.fullyHighlighted());
+    // The same colours as the highlighter gives line by line.
+    SourceEditor whole;
+    whole.setPlainText(text);
+    const auto same = [&](int from, int to) {
+        for (int line = from; line < to; ++line)
+            for (int column = 0; column < pattern.first().size(); ++column)
+                if (classAt(stepped, line, column) != classAt(whole, line, column))
+                    return line;
+        return -1;
+    };
+    QCOMPARE(same(0, 3000), -1);
+    // Typing after the steps: a "$" opened in line 10 colours the lines below anew.
+    QTextCursor cursor(stepped.document()->findBlockByNumber(10));
+    cursor.insertText(QStringLiteral("$"));
+    QTextCursor again(whole.document()->findBlockByNumber(10));
+    again.insertText(QStringLiteral("$"));
+    QCOMPARE(same(0, 3000), -1);
 }
 
 void TestSourceEditor::partners_data()

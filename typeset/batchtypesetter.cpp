@@ -3,6 +3,7 @@
 #include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "typeset/chainpool.h"
+#include "typeset/typesetrecords.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -85,6 +86,14 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
     const ChainPool::Result ran = pool.run(jobs, Texts::BatchTitle, hooks);
     result.canceled = ran.canceled;
     result.startFailed = ran.startFailed;
+    // Each sheet that ran leaves its record for "Protokoll".
+    for (int job = 0; m_records && job < jobs.size(); ++job) {
+        if (!ran.jobs[job].record.isEmpty())
+            m_records->keep(tasks[taskOf[job]].dir,
+                            jobs[job].report.pdf == Layout::SolutionPdf ? PdfChain::Document::Solution
+                                                                         : PdfChain::Document::Problem,
+                            ran.jobs[job].record);
+    }
 
     // A task is made when all its documents were: the ones asked for ended without a
     // failure and, unless the run broke off, both its PDFs are there. One whose solution

@@ -9,6 +9,7 @@
 #include <QString>
 
 class Dialogs;
+class TypesetRecords;
 
 struct BatchResult {
     int total = 0;       // tasks asked for
@@ -34,6 +35,8 @@ public:
     void setParallel(int chains) { m_parallel = qMax(1, chains); }
     // Where the temporary directories go; defaults to the system's.
     void setScratchBase(const QString &dir) { m_scratchBase = dir; }
+    // Where each finished chain's record is kept for "Protokoll"; none by default.
+    void setRecords(TypesetRecords *records) { m_records = records; }
 
     // Blocks until every task is done or the user canceled; the window stays alive.
     BatchResult run(const QList<BatchTask> &tasks);
@@ -44,4 +47,5 @@ private:
     const ProgramNames &m_names;
     int m_parallel;
     QString m_scratchBase;
+    TypesetRecords *m_records = nullptr;
 };

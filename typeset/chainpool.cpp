@@ -89,7 +89,8 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
         loop.quit();
     };
     const auto end = [&](int job, std::optional<ChainFailure> failure) {
-        result.jobs[job] = {true, std::move(failure)};
+        result.jobs[job].ended = true;
+        result.jobs[job].failure = std::move(failure);
         ++ended;
         if (hooks.ended)
             hooks.ended(*progress, job, ended);
@@ -124,6 +125,7 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
             return;
         --running;
         const int job = placeJob[place];
+        result.jobs[job].record = chain.protocol;
         switch (chain.outcome) {
         case IsolatedChain::Result::Outcome::Built:
             end(job, std::nullopt);

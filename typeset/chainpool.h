@@ -30,6 +30,7 @@ public:
     struct JobResult {
         bool ended = false;                  // built or failed; false: canceled or never started
         std::optional<ChainFailure> failure; // why it failed: the job's report with file, line, error
+        QString record;                      // the programs, their exit codes and the log's excerpt
         bool built() const { return ended && !failure; }
     };
 

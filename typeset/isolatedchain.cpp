@@ -194,10 +194,14 @@ void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
         if (!result.latexError && (!clean || exitCode != 0))
             result.latexError = ReadLatexError(scratchFile(QStringLiteral(".terminal")), wrapperName, m_job.workDir);
         if (result.latexError || !clean || !QFileInfo(scratchFile(QStringLiteral(".dvi"))).size()) {
-            if (result.latexError)
+            if (result.latexError) {
                 m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + result.latexError->excerpt);
-            else
-                result.reason = Texts::LatexFailedWithoutError(ReadLatexLogTail(log));
+            } else {
+                // As the single task's record: the log's last lines stand for the error.
+                const QString tail = ReadLatexLogTail(log);
+                m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + tail);
+                result.reason = Texts::LatexFailedWithoutError(tail);
+            }
             finishLater(result);
             return;
         }

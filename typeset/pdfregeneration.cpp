@@ -3,7 +3,6 @@
 #include "typeset/programvalues.h"
 #include "typeset/builtpdf.h"
 #include "typeset/isolatedchain.h"
-#include "typeset/isolatedchain.h"
 #include "typeset/latexlog.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
@@ -63,7 +62,7 @@ PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callba
 bool PdfRegeneration::run(const QString &taskPath)
 {
     m_values.GhostScriptExe = m_names.ghostScriptExe(m_values.GhostScriptDir);
-    m_protocol.clear();
+    m_record = {};
     m_pending.clear();
     if (m_callbacks.showHelpPage)
         m_callbacks.showHelpPage();
@@ -94,6 +93,14 @@ bool PdfRegeneration::run(const QString &taskPath)
 }
 
 bool PdfRegeneration::runChain(PdfChain::Document document, const QString &workDir)
+{
+    m_protocol.clear();
+    const bool started = runSteps(document, workDir);
+    m_record.of(document) = m_protocol.join(QStringLiteral("\n\n"));
+    return started;
+}
+
+bool PdfRegeneration::runSteps(PdfChain::Document document, const QString &workDir)
 {
     // The batch's chain, one task at a time: every scratch file goes to a temporary
     // directory of its own and none is left in the collection.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "typeset/pdfchain.h"
+#include "typeset/typesetrecords.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -42,19 +43,22 @@ public:
     // directory, so the target's PDFs are rebuilt. Sets GhostScriptExe. True when every
     // program of the solution chain started.
     bool run(const QString &taskPath);
-    // What the last run did: each program with its arguments, and the part of latex's
-    // log around an error.
-    QString protocol() const { return m_protocol.join(QStringLiteral("\n\n")); }
+    // What the last run did, per sheet: each program with its arguments, and the part
+    // of latex's log around an error.
+    const TypesetRecord &record() const { return m_record; }
 
 private:
+    // One sheet's chain, its record kept in m_record.
     bool runChain(PdfChain::Document document, const QString &workDir);
+    bool runSteps(PdfChain::Document document, const QString &workDir);
 
     ProgramValues &m_values;
     Dialogs &m_dialogs;
     Callbacks m_callbacks;
     Runner m_runner;
     const ProgramNames &m_names;
-    QStringList m_protocol;
+    QStringList m_protocol; // of the chain running now
+    TypesetRecord m_record;
     // Shown once the notice is gone, so that nothing hides them.
     struct Pending {
         QString text;

@@ -100,7 +100,7 @@ void BuildActions::regeneratePdfsOf(const TreeNode *task)
     // For a link task the node's path is its target's directory.
     const QString dir = NodePath(task);
     regeneration.run(dir);
-    m_protocols.insert(dir, regeneration.protocol());
+    m_records.keep(dir, regeneration.record());
 }
 
 void BuildActions::buildPdfsHere(bool all)
@@ -121,6 +121,7 @@ void BuildActions::buildPdfsBelow(const TreeNode *start, bool all)
         m_report->close();
 
     BatchTypesetter batch(m_session.values(), m_dialogs);
+    batch.setRecords(&m_records);
     const BatchResult result = batch.run(tasks);
 
     // A task in view shows its new PDFs; a source with the user's edits is left alone.

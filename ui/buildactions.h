@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "typeset/typesetrecords.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -33,7 +34,7 @@ public:
     void regeneratePdfsOf(const TreeNode *task);
     // What the last typesetting of the task in dir (NodePath) ran, for "Protokoll";
     // empty when it was not typeset in this session.
-    QString protocolOf(const QString &dir) const { return m_protocols.value(dir); }
+    QString protocolOf(const QString &dir) const { return m_records.of(dir).text(); }
     // Builds the PDFs of every task below start: the out-of-date ones, or all. Ends with
     // the error report or a short message.
     void buildPdfsBelow(const TreeNode *start, bool all);
@@ -73,7 +74,7 @@ private:
     WorksheetWindow *m_worksheet = nullptr;
     bool m_worksheetPlaced = false;
     QPointer<ErrorReportWindow> m_report;
-    QHash<QString, QString> m_protocols; // by task directory
+    TypesetRecords m_records;
     QAction *m_buildStale = nullptr;
     QAction *m_buildAll = nullptr;
     QAction *m_addToWorksheet = nullptr;

@@ -1,5 +1,8 @@
 #include "ui/latexhighlighter.h"
 
+#include <QTextDocument>
+#include <QTextLayout>
+
 namespace {
 
 bool isCommandLetter(QChar c)
@@ -109,6 +112,29 @@ void LatexHighlighter::highlightBlock(const QString &text)
     setCurrentBlockState(scanLine(text, state, [this, &formats](int start, int count, Kind kind) {
         setFormat(start, count, *formats[kind]);
     }));
+}
+
+QTextBlock LatexHighlighter::colourLines(QTextBlock block, int count)
+{
+    if (!block.isValid() || count <= 0)
+        return block;
+    const QTextCharFormat *formats[] = {&m_command, &m_comment, &m_math, &m_environment, &m_brace};
+    const int from = block.position();
+    int end = from;
+    int state = block.previous().isValid() ? std::max(block.previous().userState(), int(Text)) : int(Text);
+    QList<QTextLayout::FormatRange> ranges;
+    for (int n = 0; block.isValid() && n < count; ++n, block = block.next()) {
+        ranges.clear();
+        state = scanLine(block.text(), state, [&ranges, &formats](int start, int length, Kind kind) {
+            if (length > 0)
+                ranges.append({start, length, *formats[kind]});
+        });
+        block.setUserState(state);
+        block.layout()->setFormats(ranges);
+        end = block.position() + block.length();
+    }
+    document()->markContentsDirty(from, end - from);
+    return block;
 }
 
 int LatexHighlighter::endState(const QString &text, int startState)

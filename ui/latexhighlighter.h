@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
 
 // LaTeX colours for the source editor: commands, comments, math between $…$, $$…$$
@@ -20,6 +21,12 @@ public:
     // long text goes in without colours, each line is given its state (userState) and
     // then any line can be coloured on its own, what is on screen first.
     static int endState(const QString &text, int startState);
+
+    // Colours count lines from block on, each from the state the line before ends in,
+    // in one change of the document: the lines' layouts are dropped and made again
+    // when shown, instead of each line being laid out anew as it is coloured. The
+    // block after the last one coloured.
+    QTextBlock colourLines(QTextBlock block, int count);
 
 protected:
     void highlightBlock(const QString &text) override;

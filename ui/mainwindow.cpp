@@ -360,9 +360,13 @@ void MainWindow::onSelectionChanged(TreeNode *node)
     switch (state.editor) {
     case SelectionState::Editor::Cleared:
         editor->clear();
+        // An emptied editor holds no edit; the document drops its modified flag without
+        // a signal, so the title's mark goes here.
+        showEditedMark(false, QString());
         break;
     case SelectionState::Editor::TwoEmptyLines:
         editor->setPlainText(QStringLiteral("\n"));
+        showEditedMark(false, QString());
         break;
     case SelectionState::Editor::File: // loaded above
     case SelectionState::Editor::Unchanged:
@@ -471,6 +475,7 @@ void MainWindow::reloadTree()
     if (!canLeaveSelection())
         return;
     m_sourcePane->editor()->clear();
+    showEditedMark(false, QString());
     m_sourcePane->editModeGroup()->setEnabled(false);
     m_reloadFile->setEnabled(false);
     m_remakeOrSave->setEnabled(false);

@@ -118,7 +118,11 @@ void SourceEditor::setSourceText(const QString &text)
 {
     m_colourSteps->stop();
     m_nextToColour = -1;
-    if (!m_highlighter || text.count(u'\n') < ColourAtOnce) {
+    const qsizetype breaks = text.count(u'\n');
+    // The margin wide enough for the new line numbers first: a margin that changes
+    // after the text is in lays out the lines on screen twice.
+    setViewportMargins(lineNumberAreaWidth(int(std::min<qsizetype>(breaks + 1, INT_MAX))), 0, 0, 0);
+    if (!m_highlighter || breaks < ColourAtOnce) {
         setPlainText(text);
         return;
     }
@@ -145,13 +149,14 @@ void SourceEditor::colourVisibleLines()
         return;
     // Colours are no change of the text: nobody is told of one.
     const QSignalBlocker quiet(this);
-    QTextBlock block = firstVisibleBlock();
+    const QTextBlock first = firstVisibleBlock();
     const int bottom = viewport()->height();
-    for (int lines = 0; block.isValid() && lines < 400; ++lines, block = block.next()) {
-        m_highlighter->rehighlightBlock(block);
+    int lines = 1;
+    for (QTextBlock block = first; block.isValid() && lines < 400; ++lines, block = block.next()) {
         if (blockBoundingGeometry(block).translated(contentOffset()).bottom() > bottom)
             break;
     }
+    m_highlighter->colourLines(first, lines);
 }
 
 void SourceEditor::colourNextLines()
@@ -161,9 +166,7 @@ void SourceEditor::colourNextLines()
         return;
     }
     const QSignalBlocker quiet(this);
-    QTextBlock block = document()->findBlockByNumber(m_nextToColour);
-    for (int n = 0; block.isValid() && n < ColourStep; ++n, block = block.next())
-        m_highlighter->rehighlightBlock(block);
+    const QTextBlock block = m_highlighter->colourLines(document()->findBlockByNumber(m_nextToColour), ColourStep);
     if (block.isValid()) {
         m_nextToColour = block.blockNumber();
     } else {
@@ -172,10 +175,10 @@ void SourceEditor::colourNextLines()
     }
 }
 
-int SourceEditor::lineNumberAreaWidth() const
+int SourceEditor::lineNumberAreaWidth(int lines) const
 {
     int digits = 1;
-    for (int max = std::max(1, blockCount()); max >= 10; max /= 10)
+    for (int max = std::max(1, lines); max >= 10; max /= 10)
         ++digits;
     digits = std::max(digits, 3);
     return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
@@ -226,7 +229,11 @@ void SourceEditor::paintLineNumbers(QPaintEvent *event)
 
 QPair<int, int> SourceEditor::partnerOf(int position) const
 {
-    const QString text = document()->toPlainText();
+    return partnerIn(document()->toPlainText(), position);
+}
+
+QPair<int, int> SourceEditor::partnerIn(const QString &text, int position)
+{
     const Token token = tokenAt(text, position);
     if (token.start < 0)
         return {-1, -1};
@@ -287,9 +294,10 @@ void SourceEditor::markCursorLine()
     // Cheap test first: only a brace or a backslash nearby can have a partner.
     const QString around = textCursor().block().text();
     if (around.contains(u'{') || around.contains(u'}')) {
-        const auto partner = partnerOf(position);
+        const QString text = document()->toPlainText();
+        const auto partner = partnerIn(text, position);
         if (partner.first >= 0) {
-            const Token own = tokenAt(document()->toPlainText(), position);
+            const Token own = tokenAt(text, position);
             for (const auto &range : {QPair<int, int>(own.start, own.end), partner}) {
                 QTextEdit::ExtraSelection mark;
                 mark.format.setBackground(QColor(0xc8, 0xf0, 0xc8));

@@ -32,7 +32,7 @@ public:
     // around position, as [start, end) of the partner's token; -1, -1 when there is none.
     QPair<int, int> partnerOf(int position) const;
 
-    int lineNumberAreaWidth() const;
+    int lineNumberAreaWidth() const { return lineNumberAreaWidth(blockCount()); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +41,8 @@ private:
     class LineNumberArea;
     friend class LineNumberArea;
 
+    int lineNumberAreaWidth(int lines) const;
+    static QPair<int, int> partnerIn(const QString &text, int position);
     void paintLineNumbers(QPaintEvent *event);
     void updateLineNumberAreaWidth();
     void updateLineNumberArea(const QRect &rect, int dy);
