@@ -90,13 +90,17 @@ int main(int argc, char *argv[])
     font.setPixelSize(15);
     plain.setFont(font);
     plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The plain editor in the source editor's fixed-width font: what the font costs alone.
+    QPlainTextEdit plainFixed;
     SourceEditor coloured;
     coloured.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The source editor without colours: what line numbers and marks cost alone.
     SourceEditor uncoloured;
     uncoloured.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     uncoloured.setHighlighting(false);
-    for (QPlainTextEdit *e : {&plain, static_cast<QPlainTextEdit *>(&coloured), static_cast<QPlainTextEdit *>(&uncoloured)}) {
+    plainFixed.setFont(coloured.font());
+    plainFixed.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    for (QPlainTextEdit *e : {&plain, &plainFixed, static_cast<QPlainTextEdit *>(&coloured), static_cast<QPlainTextEdit *>(&uncoloured)}) {
         e->resize(900, 700);
         e->show();
     }
@@ -104,15 +108,18 @@ int main(int argc, char *argv[])
 
     constexpr int Rounds = 9;
     std::vector<qint64> plainTimes;
+    std::vector<qint64> plainFixedTimes;
     std::vector<qint64> colouredTimes;
     std::vector<qint64> uncolouredTimes;
     std::vector<qint64> restTimes;
     for (int round = 0; round < Rounds; ++round) {
         // An empty editor between selections, as a topic in between leaves it.
         plain.clear();
+        plainFixed.clear();
         coloured.clear();
         uncoloured.clear();
         plainTimes.push_back(showOnce(plain, path));
+        plainFixedTimes.push_back(showOnce(plainFixed, path));
         colouredTimes.push_back(showOnce(coloured, path));
         restTimes.push_back(colourRest(coloured));
         uncolouredTimes.push_back(showOnce(uncoloured, path));
@@ -122,8 +129,8 @@ int main(int argc, char *argv[])
     std::printf("Aufgabe.tex with 5000 lines, median of %d: plain editor %.1f ms, "
                 "source editor with LaTeX colours %.1f ms, ratio %.2f (target <= 1.5); "
                 "source editor without colours %.1f ms; the lines below the screen coloured "
-                "in steps afterwards in %.1f ms\n",
+                "in steps afterwards in %.1f ms; the plain editor in the fixed-width font %.1f ms\n",
                 Rounds, p / 1000.0, c / 1000.0, double(c) / double(p), median(uncolouredTimes) / 1000.0,
-                median(restTimes) / 1000.0);
+                median(restTimes) / 1000.0, median(plainFixedTimes) / 1000.0);
     return double(c) <= 1.5 * double(p) ? 0 : 1;
 }
