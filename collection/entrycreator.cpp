@@ -72,13 +72,19 @@ EntryCreator::Outcome EntryCreator::topicInside(TreeNode *selected, const QStrin
     return out;
 }
 
+QString EntryCreator::makeTaskDirectory(const TreeNode *selected)
+{
+    const QString parentDir = dirBelow(selected);
+    const QString dir = NextTaskDir(parentDir);
+    return makeDirectory(parentDir, dir) ? dir : QString();
+}
+
 EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text)
 {
     Outcome out;
     out.sort = true;
-    const QString parentDir = dirBelow(selected);
-    const QString dir = NextTaskDir(parentDir);
-    if (!makeDirectory(parentDir, dir))
+    const QString dir = makeTaskDirectory(selected);
+    if (dir.isEmpty())
         return out;
     const QString line = DescriptionLine(text);
     TreeNode *node = m_tree.append(selected, StoredLine(line), dir, IconTask, NodeKind::Task);
@@ -112,9 +118,8 @@ EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text
 
     Outcome out;
     out.sort = true;
-    const QString parentDir = dirBelow(selected);
-    const QString dir = NextTaskDir(parentDir);
-    if (!makeDirectory(parentDir, dir))
+    const QString dir = makeTaskDirectory(selected);
+    if (dir.isEmpty())
         return out;
     const QString taskDir = dir + PathDelim;
     if (!writeLine(taskDir + Layout::DescriptionFile, line))

@@ -39,6 +39,9 @@ private:
     // Creates the single directory path in parentDir; warns and returns false when it
     // cannot be made.
     bool makeDirectory(const QString &parentDir, const QString &path);
+    // The next task folder below the selected topic, made; empty when it could not be
+    // (the reason was shown).
+    QString makeTaskDirectory(const TreeNode *selected);
     // Writes a description (or, with link set, a link file); reports a failure.
     bool writeLine(const QString &path, const QString &line, bool link = false);
     void addSources(TreeNode *task, const QString &dir);

@@ -303,46 +303,54 @@ zip_int64_t ParallelDeflate::forward(Reader &reader, void *data, zip_uint64_t le
 zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
     auto *reader = static_cast<Reader *>(state);
-    ParallelDeflate &self = *reader->owner;
     switch (command) {
-    case ZIP_SOURCE_OPEN: {
-        const Slot &slot = self.wait(reader->index);
-        if (slot.error) {
-            zip_error_set(&reader->error, ZIP_ER_READ, slot.error);
-            return -1;
-        }
-        if (slot.large)
-            return forward(*reader, data, length, command);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&reader->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (reader->file)
+            zip_source_free(reader->file);
+        zip_error_fini(&reader->error);
+        delete reader;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_STAT:
+        break;
+    default:
+        zip_error_set(&reader->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+    if (command == ZIP_SOURCE_STAT && length < sizeof(zip_stat_t))
+        return -1;
+
+    // The file's data, once a worker has it.
+    const Slot &slot = reader->owner->wait(reader->index);
+    if (slot.error) {
+        zip_error_set(&reader->error, ZIP_ER_READ, slot.error);
+        return -1;
+    }
+    if (slot.large)
+        return forward(*reader, data, length, command);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
         reader->offset = 0;
         return 0;
-    }
     case ZIP_SOURCE_READ: {
-        const Slot &slot = self.wait(reader->index);
-        if (slot.large)
-            return forward(*reader, data, length, command);
-        const qint64 left = slot.raw.size() - reader->offset;
-        const qint64 n = qMin<qint64>(left, qint64(length));
+        const qint64 n = qMin<qint64>(slot.raw.size() - reader->offset, qint64(length));
         if (n > 0)
             std::memcpy(data, slot.raw.constData() + reader->offset, std::size_t(n));
-        reader->offset += n;
-        return n;
+        reader->offset += qMax<qint64>(n, 0);
+        return qMax<qint64>(n, 0);
     }
     case ZIP_SOURCE_CLOSE:
-        if (reader->file)
-            return forward(*reader, data, length, command);
         // Read once: the memory goes as soon as libzip has the entry.
-        self.release(*reader->slot);
+        reader->owner->release(*reader->slot);
         return 0;
-    case ZIP_SOURCE_STAT: {
-        if (length < sizeof(zip_stat_t))
-            return -1;
-        const Slot &slot = self.wait(reader->index);
-        if (slot.error) {
-            zip_error_set(&reader->error, ZIP_ER_READ, slot.error);
-            return -1;
-        }
-        if (slot.large)
-            return forward(*reader, data, length, command);
+    default: { // ZIP_SOURCE_STAT
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
         st->size = zip_uint64_t(slot.size);
@@ -358,19 +366,5 @@ zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t leng
         }
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&reader->error, data, length);
-    case ZIP_SOURCE_FREE:
-        if (reader->file)
-            zip_source_free(reader->file);
-        zip_error_fini(&reader->error);
-        delete reader;
-        return 0;
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        zip_error_set(&reader->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
     }
 }
