@@ -20,7 +20,7 @@ QString oneLine(QString s)
 
 } // namespace
 
-bool UsageList::write(const QString &path, QString *error) const
+QByteArray UsageList::bytes() const
 {
     TextLines text;
     text.encoding = TextEncoding::Utf8;
@@ -28,7 +28,12 @@ bool UsageList::write(const QString &path, QString *error) const
     text.lines.append(oneLine(title));
     for (const QString &rel : relPaths)
         text.lines.append(RelPathToLinkLine(rel));
-    return writeTextLines(path, text, error);
+    return textLinesBytes(text);
+}
+
+bool UsageList::write(const QString &path, QString *error) const
+{
+    return writeFileSafely(path, bytes(), error);
 }
 
 bool UsageList::read(const QString &path)
@@ -37,8 +42,16 @@ bool UsageList::read(const QString &path)
     // Only a regular file of sane size: lists come with collections from elsewhere.
     if (!info.isFile() || info.size() > MaxFileBytes)
         return false;
-    TextLines text;
-    if (!readTextLines(path, text) || text.lines.size() < 2)
+    QByteArray data;
+    return readFileBytes(path, data) && parse(data);
+}
+
+bool UsageList::parse(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxFileBytes)
+        return false;
+    const TextLines text = textLinesOf(bytes);
+    if (text.lines.size() < 2)
         return false;
     made = QDateTime::fromString(text.lines[0], Qt::ISODate);
     if (!made.isValid())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,4 +18,9 @@ struct UsageList {
     bool write(const QString &path, QString *error = nullptr) const;
     // False for a missing, unreadable, oversized or malformed file.
     bool read(const QString &path);
+
+    // The file's bytes as write stores them.
+    QByteArray bytes() const;
+    // The list from a file's bytes, as read takes it; false when they are malformed.
+    bool parse(const QByteArray &bytes);
 };

@@ -116,17 +116,39 @@ bool Worksheet::load(const QString &rootDir, QString *error)
             *error = path;
         return false;
     }
-    TextLines text;
-    if (!readTextLines(path, text, error))
+    QByteArray data;
+    if (!readFileBytes(path, data, error))
         return false;
+    loadBytes(rootDir, data);
+    return true;
+}
+
+void Worksheet::loadBytes(const QString &rootDir, const QByteArray &bytes)
+{
+    title.clear();
+    m_entries.clear();
+    const TextLines text = textLinesOf(bytes);
     if (text.lines.isEmpty())
-        return true;
+        return;
     title = text.lines.first();
     for (qsizetype i = 1; i < text.lines.size(); ++i) {
         if (!text.lines[i].isEmpty())
             add(rootDir, LinkLineToRelPath(text.lines[i]));
     }
-    return true;
+}
+
+QByteArray Worksheet::bytes() const
+{
+    TextLines text;
+    text.encoding = TextEncoding::Utf8;
+    // One line each: a title typed with a line break must not become a task line.
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+    QString oneLine = title;
+    oneLine.replace(breaks, QStringLiteral(" "));
+    text.lines.append(oneLine);
+    for (const Entry &e : m_entries)
+        text.lines.append(RelPathToLinkLine(e.relPath));
+    return textLinesBytes(text);
 }
 
 bool Worksheet::save(const QString &rootDir, QString *error) const
@@ -143,15 +165,7 @@ bool Worksheet::save(const QString &rootDir, QString *error) const
             *error = Texts::OutsideCollection;
         return false;
     }
-    TextLines text;
-    text.encoding = TextEncoding::Utf8;
-    // One line each: a title typed with a line break must not become a task line.
-    QString oneLine = title;
-    oneLine.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
-    text.lines.append(oneLine);
-    for (const Entry &e : m_entries)
-        text.lines.append(RelPathToLinkLine(e.relPath));
-    return writeTextLines(dir + PathDelim + CurrentFile, text, error);
+    return writeFileSafely(dir + PathDelim + CurrentFile, bytes(), error);
 }
 
 QString Worksheet::SafeFolderName(const QString &title)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -45,6 +46,9 @@ public:
     bool load(const QString &rootDir, QString *error = nullptr);
     // Creates Dir when needed.
     bool save(const QString &rootDir, QString *error = nullptr) const;
+    // load and save on the file's bytes; tasks are still checked against rootDir.
+    void loadBytes(const QString &rootDir, const QByteArray &bytes);
+    QByteArray bytes() const;
 
     // The title as a folder name that every file system takes: characters that
     // Windows forbids and control characters become "_", no leading dot, no trailing

@@ -41,20 +41,12 @@ QString root()
     return rootDir;
 }
 
-void writeFile(const QByteArray &bytes)
-{
-    QFile f(root() + Worksheet::Dir + u'/' + Worksheet::CurrentFile);
-    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(f.write(bytes) == bytes.size());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    writeFile(Fuzz::bytes(data, size));
     Worksheet sheet;
-    FUZZ_CHECK(sheet.load(root()));
+    sheet.loadBytes(root(), Fuzz::bytes(data, size));
     QSet<QString> seen;
     for (const Worksheet::Entry &e : sheet.entries()) {
         FUZZ_CHECK(!seen.contains(e.relPath));
@@ -77,18 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 return false;
         return true;
     };
-    QString error;
-    FUZZ_CHECK(sheet.save(root(), &error));
     Worksheet again;
-    FUZZ_CHECK(again.load(root()));
+    again.loadBytes(root(), sheet.bytes());
     QString allText = sheet.title;
     for (const Worksheet::Entry &e : sheet.entries())
         allText += e.relPath;
     if (Fuzz::validUtf16(allText))
         FUZZ_CHECK(sameSheet(again, sheet));
-    FUZZ_CHECK(again.save(root(), &error));
     Worksheet third;
-    FUZZ_CHECK(third.load(root()));
+    third.loadBytes(root(), again.bytes());
     FUZZ_CHECK(sameSheet(third, again));
 
     const QString folder = Worksheet::SafeFolderName(sheet.title);
