@@ -31,6 +31,7 @@ public:
         bool ended = false;                  // built or failed; false: canceled or never started
         std::optional<ChainFailure> failure; // why it failed: the job's report with file, line, error
         QString record;                      // the programs, their exit codes and the log's excerpt
+        bool notStarted = false;             // failed because one of its programs could not be started
         bool built() const { return ended && !failure; }
     };
 
@@ -60,6 +61,11 @@ public:
     // Blocks until every job has ended, the user canceled or a program went missing;
     // the window stays alive meanwhile.
     Result run(const QList<Job> &jobs, const QString &progressTitle, const Hooks &hooks = {});
+
+    // The job that makes one sheet of a task: the root's wrapper typeset in the task's
+    // directory dir (trailing delimiter), its PDF replaced there.
+    static Job sheet(const QString &rootDir, PdfChain::Document document, const QString &label,
+                     const QString &relPath, const QString &dir);
 
     // The row a chain that did not build leaves in the error report: the LaTeX error
     // with its file and line, or the reason.
