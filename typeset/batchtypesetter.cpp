@@ -5,7 +5,6 @@
 #include "typeset/chainpool.h"
 #include "typeset/typesetrecords.h"
 #include "util/dialogs.h"
-#include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QElapsedTimer>
