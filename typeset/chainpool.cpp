@@ -181,7 +181,7 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
         startNext(place);
     // Everything may be over already (all refused, or canceled on the first update).
     if (running > 0)
-        loop.exec();
+        loop.exec(m_inputHeld ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     keepAlive.stop();
     chains.clear();
     return result;

@@ -57,6 +57,9 @@ public:
     void setParallel(int chains) { m_parallel = qMax(1, chains); }
     // Where the temporary directories go; defaults to the system's.
     void setScratchBase(const QString &dir) { m_scratchBase = dir; }
+    // Held: clicks and keys wait until the run is over, for a caller whose window takes
+    // none meanwhile (a notice instead of the progress window). Off by default.
+    void setInputHeld(bool held) { m_inputHeld = held; }
 
     // Blocks until every job has ended, the user canceled or a program went missing;
     // the window stays alive meanwhile.
@@ -80,4 +83,5 @@ private:
     const ProgramNames &m_names;
     int m_parallel;
     QString m_scratchBase;
+    bool m_inputHeld = false;
 };

@@ -85,6 +85,9 @@ bool PdfRegeneration::run(const QString &taskPath)
         AfterNotice later(m_dialogs);
         ChainPool pool(m_values, later, m_names);
         pool.setParallel(int(jobs.size()));
+        // The notice is not modal: the window must not take a second run or an edit
+        // while this one works on the task.
+        pool.setInputHeld(true);
         const ChainPool::Result ran = pool.run(jobs, Texts::PdfNotice);
 
         for (int i = 0; i < jobs.size(); ++i) {
