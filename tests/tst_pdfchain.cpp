@@ -7,6 +7,8 @@
 #include "typeset/pdfregeneration.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
+#include "util/stringutil.h"
+#include "typeset/latexlog.h"
 #include "util/texts.h"
 #include "testtools.h"
 #include "texcollection.h"
@@ -168,91 +170,135 @@ void TestPdfChain::hostileRootIsOneArgumentEach()
 
 void TestPdfChain::failuresAndMessages_data()
 {
-    QTest::addColumn<QStringList>("failing"); // steps that cannot be started
-    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QString>("missing");     // the stand-in taken away
+    QTest::addColumn<QStringList>("markers"); // files in the task that make a stand-in write nothing
+    QTest::addColumn<QStringList>("ran");     // sheet, program, argument count; in any order
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("reshown");
+    QTest::addColumn<QStringList>("renewed"); // the PDFs made anew
 
-    const QStringList all{"P latex", "P dvips", "P gs", "S latex", "S dvips", "S gs"};
+    const QString latex = ProgramNames::native().latex;
+    const QString gs = ProgramNames::native().ghostScriptExe(QString());
     const QString p = Texts::ProblemPdfFailed;
     const QString s = Texts::SolutionPdfFailed();
+    const QString notThere = QStringLiteral("2 ") + QString::fromLocal8Bit(strerror(ENOENT));
+    const QStringList problem{"UebAufg latex 3", "UebAufg dvips 5", "UebAufg gs 11"};
+    const QStringList solution{"UebAufgLoes latex 3", "UebAufgLoes dvips 5", "UebAufgLoes gs 11"};
 
-    QTest::newRow("everything starts") << QStringList() << all << QStringList() << true;
-    QTest::newRow("problem latex fails, solution starts")
-        << QStringList{"P latex"} << QStringList{"S latex", "S dvips", "S gs"} << QStringList{p} << true;
-    QTest::newRow("problem Ghostscript fails")
-        << QStringList{"P gs"} << QStringList{"P latex", "P dvips", "S latex", "S dvips", "S gs"}
-        << QStringList{p} << true;
-    QTest::newRow("solution dvips fails")
-        << QStringList{"S dvips"} << QStringList{"P latex", "P dvips", "P gs", "S latex"} << QStringList{s}
-        << false;
-    QTest::newRow("neither chain starts") << QStringList{"P latex", "S latex"} << QStringList()
-                                          << QStringList{p, s} << false;
+    QTest::newRow("everything starts")
+        << QString() << QStringList() << problem + solution << QStringList() << true
+        << QStringList{"Aufgabe.pdf", "Loesung.pdf"};
+    // A program that is not there is found before anything runs; each sheet says so.
+    QTest::newRow("latex missing")
+        << latex << QStringList() << QStringList() << QStringList{notThere, p, notThere, s} << false
+        << QStringList();
+    QTest::newRow("Ghostscript missing")
+        << gs << QStringList() << QStringList() << QStringList{notThere, p, notThere, s} << false
+        << QStringList();
+    QTest::newRow("problem's latex makes no page")
+        << QString() << QStringList{"UebAufg.nodvi"} << QStringList{"UebAufg latex 3"} + solution
+        << QStringList{Texts::LatexFailedWithoutError(QString())} << true << QStringList{"Loesung.pdf"};
+    QTest::newRow("solution's dvips makes no PostScript")
+        << QString() << QStringList{"UebAufgLoes.nops"}
+        << problem + QStringList{"UebAufgLoes latex 3", "UebAufgLoes dvips 5"} << QStringList{Texts::NoPsMade}
+        << true << QStringList{"Aufgabe.pdf"};
 }
 
 void TestPdfChain::failuresAndMessages()
 {
-    QFETCH(QStringList, failing);
-    QFETCH(QStringList, started);
+    QFETCH(QString, missing);
+    QFETCH(QStringList, markers);
+    QFETCH(QStringList, ran);
     QFETCH(QStringList, messages);
     QFETCH(bool, reshown);
+    QFETCH(QStringList, renewed);
+
+    // Stand-ins for the programs, with the real ones' arguments, in a root whose name a
+    // shell or TeX would take apart. Each notes its sheet, its name, how many arguments
+    // it got and where it ran; a marker file "SHEET.nodvi" or "SHEET.nops" in the task
+    // makes latex or dvips write nothing.
+    const char latexScript[] = R"(#!/bin/sh
+for a; do case "$a" in -output-directory=*) out="${a#-output-directory=}";; *.tex) w="$a";; esac; done
+b=$(basename "$w" .tex)
+printf '%s latex %s|%s\n' "$b" "$#" "$PWD" >> "$LOG"
+[ -e "$b.nodvi" ] && exit 1
+printf '%s' "$b" > "$out/$b.dvi"
+)";
+    const char dvipsScript[] = R"(#!/bin/sh
+n=$#
+while [ $# -gt 0 ]; do case "$1" in -o) shift; o="$1";; *.dvi) i="$1";; esac; shift; done
+b=$(basename "$i" .dvi)
+printf '%s dvips %s|%s\n' "$b" "$n" "$PWD" >> "$LOG"
+[ -e "$b.nops" ] && exit 0
+cp "$i" "$o"
+)";
+    const char gsScript[] = R"(#!/bin/sh
+for a; do case "$a" in -sOutputFile=*) o="${a#-sOutputFile=}";; *.ps) i="$a";; esac; done
+b=$(basename "$i" .ps)
+printf '%s gs %s|%s\n' "$b" "$#" "$PWD" >> "$LOG"
+{ printf '%%PDF-1.4 '; cat "$i"; printf '\n%%%%EOF\n'; } > "$o"
+)";
 
     Fixture fx;
+    const QString hostile = QStringLiteral(R"(Sammlung p" -c "x\ $(touch PWNED); b)");
+    const QString log = fx.root() + QStringLiteral("programs.log");
+    const ProgramNames &names = ProgramNames::native();
+    const QString bin = fx.dir(QStringLiteral("bin")) + u'/';
+    const std::pair<QString, const char *> programs[] = {
+        {names.latex, latexScript}, {names.dvips, dvipsScript}, {names.ghostScriptExe(bin), gsScript}};
+    for (const auto &[name, script] : programs) {
+        if (name == missing)
+            continue;
+        const QString path = fx.file(QStringLiteral("bin/") + name,
+                                     QByteArray(script).replace("\"$LOG\"", "'" + log.toUtf8() + "'"));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    }
     ProgramValues values;
-    values.RootDir = fx.dir(QStringLiteral("root/"));
-    values.MikTexDir = QStringLiteral("/tex/");
-    values.GhostScriptDir = QStringLiteral("/gs/");
-    const QString task = fx.dir(QStringLiteral("root/T/_001/"));
+    values.RootDir = fx.dir(hostile) + u'/';
+    values.MikTexDir = bin;
+    values.GhostScriptDir = bin;
+    fx.file(hostile + QStringLiteral("/UebAufg.tex"), "Rahmen\n");
+    fx.file(hostile + QStringLiteral("/UebAufgLoes.tex"), "Rahmen\n");
+    const QString task = fx.task(hostile + QStringLiteral("/T/_001"), QStringLiteral("Aufgabe")) + u'/';
+    for (const QString &pdf : {QStringLiteral("Aufgabe.pdf"), QStringLiteral("Loesung.pdf")})
+        fx.file(hostile + QStringLiteral("/T/_001/") + pdf, "alt");
+    for (const QString &marker : std::as_const(markers))
+        fx.file(hostile + QStringLiteral("/T/_001/") + marker);
     FakeDialogs dialogs;
     Recorder rec;
-    QStringList ran;
-    int noticeMissing = 0;
-
-    // Stands in for the programs: writes what each would write, so the next step runs.
-    auto runner = [&](const QString &program, const QString &parameters, const QString &workingDir, int,
-                      bool wait, Dialogs &, const QProcessEnvironment &) {
-        const bool solution = parameters.contains(QStringLiteral("UebAufgLoes"));
-        const QString name = QFileInfo(program).fileName();
-        const QString step = QString(solution ? u'S' : u'P') + u' ' + name;
-        if (dialogs.openNotices != 1 || !wait || workingDir + u'/' != task)
-            ++noticeMissing;
-        if (failing.contains(step))
-            return false;
-        ran << step;
-        // Each writes where its arguments say: latex into its output directory, dvips
-        // after -o, Ghostscript its -sOutputFile.
-        const QStringList args = SplitCommandLine(parameters);
-        QString out;
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            if (args[i].startsWith(QStringLiteral("-output-directory=")))
-                out = args[i].mid(18) + (solution ? "/UebAufgLoes.dvi" : "/UebAufg.dvi");
-            else if (args[i] == QStringLiteral("-o") && i + 1 < args.size())
-                out = args[i + 1];
-            else if (args[i].startsWith(QStringLiteral("-sOutputFile=")))
-                out = args[i].mid(13);
-        }
-        if (out.startsWith(values.RootDir))
-            ++noticeMissing; // a scratch file in the collection
-        QFile f(out);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("x");
-        return true;
-    };
-    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), runner,
-                                 ProgramNames::of(ProgramNames::Platform::Posix));
+    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), names);
 
     QCOMPARE(regeneration.run(task), reshown);
 
-    QCOMPARE(ran, started);
+    // The two sheets run side by side: what each ran counts, not the order.
+    QStringList lines = QString::fromUtf8(readAll(log)).split(u'\n', Qt::SkipEmptyParts);
+    QStringList started;
+    for (const QString &line : std::as_const(lines)) {
+        started << line.section(u'|', 0, 0);
+        QCOMPARE(line.section(u'|', 1), ExcludeBackslash(task));
+    }
+    started.sort();
+    ran.sort();
+    QCOMPARE(started, ran);
     QCOMPARE(dialogs.messages(), messages);
-    QCOMPARE(noticeMissing, 0);
+    for (const FakeDialogs::Shown &shown : std::as_const(dialogs.shown))
+        QVERIFY2(!shown.covered, qPrintable(shown.text));
     QCOMPARE(dialogs.texts(Kind::Notice), QStringList{Texts::PdfNotice});
+    QCOMPARE(dialogs.texts(Kind::Progress), QStringList());
     QCOMPARE(dialogs.openNotices, 0);
     QStringList events{"help"};
     if (reshown)
         events << "reshow";
     QCOMPARE(rec.events, events);
-    QCOMPARE(values.GhostScriptExe, QStringLiteral("gs"));
+    QCOMPARE(values.GhostScriptExe, names.ghostScriptExe(bin));
+    for (const QString &pdf : {QStringLiteral("Aufgabe.pdf"), QStringLiteral("Loesung.pdf")})
+        QCOMPARE(readAll(task + pdf).startsWith("%PDF"), renewed.contains(pdf));
+    // No scratch file in the collection, and nothing ran the substitution.
+    QCOMPARE(QDir(values.RootDir).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"UebAufg.tex", "UebAufgLoes.tex"}));
+    QDirIterator it(fx.root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.next().endsWith(QStringLiteral("PWNED")), qPrintable(it.filePath()));
 }
 
 void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
@@ -393,20 +439,25 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
 void TestPdfChain::errorLeadsToTheSourceLine_data()
 {
     QTest::addColumn<QByteArray>("problem");
-    QTest::addColumn<QString>("text"); // the message
-    QTest::addColumn<int>("line");     // where "Zur Stelle" leads; 0: not offered
+    QTest::addColumn<QByteArray>("header"); // kopf.tex in the include directory
+    QTest::addColumn<QString>("text");      // the message
+    QTest::addColumn<int>("line");          // where "Zur Stelle" leads; 0: not offered
+    QTest::addColumn<QString>("excerpt");   // in the problem's record
 
     QTest::newRow("environment left open at line 12")
-        << QByteArray("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n\\begin{itemize}\n\\item x")
+        << QByteArray("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n\\begin{itemize}\n\\item x") << QByteArray()
         << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 12: Umgebung nicht geschlossen – LaTeX Error: "
                           "\\begin{itemize} on input line 12 ended by \\end{document}.")
-        << 12;
-    // latex tells only its terminal and stops: the log's last lines say where.
+        << 12 << QStringLiteral("on input line 12");
+    // latex tells only its terminal and stops; that names the file and line.
     QTest::newRow("line of 300,000 characters")
-        << QByteArray("Kurz.\n") + QByteArray(300000, 'x')
-        << QStringLiteral("LaTeX ist ohne erkennbare Fehlermeldung gescheitert.\r\n"
-                          "Die letzten Zeilen des Protokolls:\r\n")
-        << 0;
+        << QByteArray("Kurz.\n") + QByteArray(300000, 'x') << QByteArray()
+        << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 2: ") + Texts::TexLineTooLong << 2
+        << QStringLiteral("-interaction=nonstopmode");
+    // A shared header is not the task's to fix: the message only.
+    QTest::newRow("error in a shared header")
+        << QByteArray("\\input{kopf} Eigene Zeile.") << QByteArray("Kopf.\n\\gibtsnicht\n")
+        << QStringLiteral("LaTeX-Fehler in ") << 0 << QStringLiteral("gibtsnicht");
 }
 
 void TestPdfChain::errorLeadsToTheSourceLine()
@@ -414,9 +465,15 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     if (!m_haveTools)
         QSKIP("latex, dvips, gs or pdftotext is missing");
     QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, header);
     QFETCH(QString, text);
     QFETCH(int, line);
+    QFETCH(QString, excerpt);
     TexCollection c;
+    if (!header.isEmpty()) {
+        c.fx.file(QStringLiteral("gemeinsame Dateien/kopf.tex"), header);
+        c.values.IncludeDir = c.fx.root() + QStringLiteral("gemeinsame Dateien");
+    }
     const QString task = c.writeTask(QStringLiteral("A/_001"), problem, "Loesung.");
     FakeDialogs dialogs;
     dialogs.chooseAnswers = {1};
@@ -439,17 +496,16 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
     // Not behind the notice: it went before the message came.
     QVERIFY(!first.covered);
+    const QString record = regeneration.record().problem;
+    QVERIFY2(record.contains(excerpt), qPrintable(record));
     if (line > 0) {
         QCOMPARE(first.kind, FakeDialogs::Kind::Choose);
         QCOMPARE(first.buttons, (QStringList{"OK", "Zur Stelle"}));
         QCOMPARE(openedPath, task + QStringLiteral("Aufgabe.tex"));
         QCOMPARE(openedLine, line);
-        const QString record = regeneration.record().problem;
-        QVERIFY2(record.contains(QStringLiteral("-interaction=nonstopmode")), qPrintable(record));
-        QVERIFY2(record.contains(QStringLiteral("on input line 12")), qPrintable(record));
     } else {
         QCOMPARE(first.kind, FakeDialogs::Kind::Message);
-        QVERIFY2(first.text.contains(QStringLiteral("Aufgabe.tex")), qPrintable(first.text));
+        QVERIFY2(first.text.contains(QStringLiteral("kopf.tex")), qPrintable(first.text));
         QVERIFY(openedPath.isEmpty());
     }
 }
@@ -498,20 +554,14 @@ void TestPdfChain::hostileRootBuildsBothPdfsAndRunsNothingElse()
     values.GhostScriptDir = toolDir("gs");
     FakeDialogs dialogs;
     Recorder rec;
-    // The real runner, with a record of what it was asked to start.
-    QStringList started;
-    auto runner = [&started](const QString &program, const QString &parameters, const QString &workingDir,
-                             int showMode, bool wait, Dialogs &d, const QProcessEnvironment &env) {
-        started << QFileInfo(program).fileName() + u' ' + QString::number(SplitCommandLine(parameters).size());
-        return RunProgram(program, parameters, workingDir, showMode, wait, d, env);
-    };
-    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), runner, ProgramNames::native());
+    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs));
 
     QVERIFY(regeneration.run(task));
 
     QCOMPARE(dialogs.messages(), QStringList());
     // TeX Live's latex gets no -include-directory= (it would warn on every run).
-    QCOMPARE(started, (QStringList{"latex 3", "dvips 5", "gs 11", "latex 3", "dvips 5", "gs 11"}));
+    const QString record = regeneration.record().problem;
+    QVERIFY2(!record.contains(QStringLiteral("-include-directory=")), qPrintable(record));
     const QString problem = pdfText(task + QStringLiteral("Aufgabe.pdf"));
     QVERIFY2(problem.contains(QStringLiteral("Frage Feldhase")), qPrintable(problem));
     const QString solution = pdfText(task + QStringLiteral("Loesung.pdf"));

@@ -5,7 +5,6 @@
 #include "typeset/chainpool.h"
 #include "typeset/typesetrecords.h"
 #include "util/dialogs.h"
-#include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QElapsedTimer>
@@ -57,11 +56,10 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         for (const bool solution : {false, true}) {
             if (!(solution ? task.solution : task.problem))
                 continue;
-            const QString &pdf = solution ? Layout::SolutionPdf : Layout::ProblemPdf;
             taskOf.append(i);
-            const QString wrapper = m_values.RootDir + (solution ? Layout::SolutionWrapper : Layout::ProblemWrapper);
-            jobs.append(ChainPool::Job{{wrapper, ExcludeBackslash(task.dir), task.dir + pdf},
-                                       {task.label, task.relPath, task.dir, pdf, QString(), 0, QString()}});
+            jobs.append(ChainPool::sheet(m_values.RootDir,
+                                         solution ? PdfChain::Document::Solution : PdfChain::Document::Problem,
+                                         task.label, task.relPath, task.dir));
         }
     }
 

@@ -1,8 +1,20 @@
 #include "typeset/chainfailure.h"
 
+#include "collection/layout.h"
+
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+
+QString ChainFailure::taskSource() const
+{
+    // latex names the root's wrappers by their bare names too; those are not the task's.
+    if (line <= 0 || file.isEmpty() || file.contains(u'/') || file == Layout::ProblemWrapper
+        || file == Layout::SolutionWrapper || !QFileInfo(dir + file).isFile())
+        return QString();
+    return dir + file;
+}
 
 QList<ChainFailure> MergeFailures(const QList<ChainFailure> &failures)
 {

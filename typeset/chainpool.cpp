@@ -1,6 +1,7 @@
 #include "typeset/chainpool.h"
 
 #include "typeset/latexlog.h"
+#include "util/stringutil.h"
 #include "typeset/programrunner.h"
 
 #include <QEventLoop>
@@ -42,6 +43,14 @@ int ChainPool::missingProgram() const
         if (const int code = programProblem(program))
             return code;
     return 0;
+}
+
+ChainPool::Job ChainPool::sheet(const QString &rootDir, PdfChain::Document document, const QString &label,
+                               const QString &relPath, const QString &dir)
+{
+    const QString pdf = PdfChain::pdfName(document);
+    return {{rootDir + PdfChain::wrapperBase(document) + QStringLiteral(".tex"), ExcludeBackslash(dir), dir + pdf},
+            {label, relPath, dir, pdf, QString(), 0, QString()}};
 }
 
 ChainFailure ChainPool::failure(const ChainFailure &report, const IsolatedChain::Result &chain)
@@ -140,6 +149,7 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
             } else {
                 ChainFailure f = jobs[job].report;
                 f.error = StartFailureText(chain.startError);
+                result.jobs[job].notStarted = true;
                 end(job, f);
             }
             break;
@@ -171,7 +181,7 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
         startNext(place);
     // Everything may be over already (all refused, or canceled on the first update).
     if (running > 0)
-        loop.exec();
+        loop.exec(m_inputHeld ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     keepAlive.stop();
     chains.clear();
     return result;

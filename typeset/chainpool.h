@@ -31,6 +31,7 @@ public:
         bool ended = false;                  // built or failed; false: canceled or never started
         std::optional<ChainFailure> failure; // why it failed: the job's report with file, line, error
         QString record;                      // the programs, their exit codes and the log's excerpt
+        bool notStarted = false;             // failed because one of its programs could not be started
         bool built() const { return ended && !failure; }
     };
 
@@ -56,10 +57,18 @@ public:
     void setParallel(int chains) { m_parallel = qMax(1, chains); }
     // Where the temporary directories go; defaults to the system's.
     void setScratchBase(const QString &dir) { m_scratchBase = dir; }
+    // Held: clicks and keys wait until the run is over, for a caller whose window takes
+    // none meanwhile (a notice instead of the progress window). Off by default.
+    void setInputHeld(bool held) { m_inputHeld = held; }
 
     // Blocks until every job has ended, the user canceled or a program went missing;
     // the window stays alive meanwhile.
     Result run(const QList<Job> &jobs, const QString &progressTitle, const Hooks &hooks = {});
+
+    // The job that makes one sheet of a task: the root's wrapper typeset in the task's
+    // directory dir (trailing delimiter), its PDF replaced there.
+    static Job sheet(const QString &rootDir, PdfChain::Document document, const QString &label,
+                     const QString &relPath, const QString &dir);
 
     // The row a chain that did not build leaves in the error report: the LaTeX error
     // with its file and line, or the reason.
@@ -74,4 +83,5 @@ private:
     const ProgramNames &m_names;
     int m_parallel;
     QString m_scratchBase;
+    bool m_inputHeld = false;
 };

@@ -77,9 +77,17 @@ public:
                       Dialogs::Progress *progress = nullptr,
                       const QString &scratchBase = QString());
 
+    // The latex arguments of the chain for a wrapper and an output directory;
+    // -include-directory= only where latex takes it (includeOption).
+    static QString latexArguments(const QString &includeDir, const QString &outputDir,
+                                  const QString &wrapper, bool includeOption);
+
+signals:
+    void finished(const IsolatedChain::Result &result);
+
+private:
     // The three steps of a chain whose outputs all go to scratchDir (no trailing
-    // delimiter): latex on wrapperArgument, dvips, and Ghostscript writing pdfName
-    // there. The single task's rebuild and the batch share them.
+    // delimiter): latex on wrapperArgument, dvips, and Ghostscript writing pdfName there.
     static QList<PdfChain::Step> steps(const ProgramValues &values, const ProgramNames &names,
                                        const QString &scratchDir, const QString &wrapperArgument,
                                        const QString &pdfName);
@@ -90,15 +98,6 @@ public:
     // copy fails.
     static QString wrapperArgument(const QString &wrapper, const QString &scratchDir);
 
-    // The latex arguments of the chain for a wrapper and an output directory;
-    // -include-directory= only where latex takes it (includeOption).
-    static QString latexArguments(const QString &includeDir, const QString &outputDir,
-                                  const QString &wrapper, bool includeOption);
-
-signals:
-    void finished(const IsolatedChain::Result &result);
-
-private:
     void startStep();
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     void onProcessError(QProcess::ProcessError error);

@@ -1,30 +1,22 @@
 #pragma once
 
-#include "typeset/pdfchain.h"
+#include "typeset/programnames.h"
 #include "typeset/typesetrecords.h"
 
-#include <QProcessEnvironment>
 #include <QString>
-#include <QList>
-#include <QStringList>
 
 #include <functional>
 
 class Dialogs;
-struct ProgramNames;
 struct ProgramValues;
 
-// Rebuilds a task's Aufgabe.pdf and Loesung.pdf: the problem chain, then the solution
-// chain, each program waited for, under a notice that goes whatever happens. The chain
-// is the batch's: its scratch files go to a temporary directory, never into the root.
+// Rebuilds a task's Aufgabe.pdf and Loesung.pdf under a notice that goes whatever
+// happens: the batch's two jobs for the task, run by the chain pool, so that scratch
+// files go to temporary directories, never into the root. What the run has to say is
+// shown once the notice is gone, the problem's messages before the solution's.
 class PdfRegeneration
 {
 public:
-    // RunProgram's signature, so tests can stand in for the outside programs.
-    using Runner = std::function<bool(const QString &program, const QString &parameters,
-                                      const QString &workingDir, int showMode, bool wait,
-                                      Dialogs &dialogs, const QProcessEnvironment &extraEnvironment)>;
-
     struct Callbacks {
         // Before anything runs: the view lets go of the task's PDF (the help page).
         std::function<void()> showHelpPage;
@@ -35,9 +27,8 @@ public:
         std::function<void(const QString &path, int line)> goToSource;
     };
 
-    PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks);
-    PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks, Runner runner,
-                    const ProgramNames &names);
+    PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks,
+                    const ProgramNames &names = ProgramNames::native());
 
     // taskPath: the selected node's path (NodePath); for a link that is its target's
     // directory, so the target's PDFs are rebuilt. Sets GhostScriptExe. True when every
@@ -48,22 +39,9 @@ public:
     const TypesetRecord &record() const { return m_record; }
 
 private:
-    // One sheet's chain, its record kept in m_record.
-    bool runChain(PdfChain::Document document, const QString &workDir);
-    bool runSteps(PdfChain::Document document, const QString &workDir);
-
     ProgramValues &m_values;
     Dialogs &m_dialogs;
     Callbacks m_callbacks;
-    Runner m_runner;
     const ProgramNames &m_names;
-    QStringList m_protocol; // of the chain running now
     TypesetRecord m_record;
-    // Shown once the notice is gone, so that nothing hides them.
-    struct Pending {
-        QString text;
-        QString source; // the task's file the error lies in; empty: none
-        int line = 0;
-    };
-    QList<Pending> m_pending;
 };

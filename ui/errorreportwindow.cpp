@@ -3,7 +3,6 @@
 #include "util/texts.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -96,8 +95,8 @@ void ErrorReportWindow::onItemActivated(QTreeWidgetItem *item)
         return;
     const ChainFailure &f = m_failures[index];
     // Only a file of the task itself: a wrapper or a header is not the teacher's to fix here.
-    if (f.line > 0 && !f.file.isEmpty() && !f.file.contains(u'/') && QFileInfo(f.dir + f.file).isFile())
-        emit sourceChosen(f.dir + f.file, f.line);
+    if (const QString source = f.taskSource(); !source.isEmpty())
+        emit sourceChosen(source, f.line);
     else
         emit taskChosen(f.dir);
 }

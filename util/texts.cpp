@@ -458,8 +458,6 @@ QString LatexFailedWithoutError(const QString &logTail)
 QString ProtocolStep(const QString &program, const QString &arguments, int exitCode)
 {
     const QString line = program + u' ' + arguments;
-    if (exitCode == ProtocolUnknownExit)
-        return line;
     if (exitCode == ProtocolCrashed)
         return line + QStringLiteral("\n  → abgestürzt");
     return line + QStringLiteral("\n  → Rückgabewert ") + QString::number(exitCode);

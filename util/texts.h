@@ -301,8 +301,7 @@ inline const QString ProtocolTitle = QStringLiteral("Protokoll");
 inline const QString ProtocolButton = QStringLiteral("Protokoll");
 inline const QString ProtocolNone = QStringLiteral("Die ausgewählte Aufgabe wurde in dieser Sitzung noch nicht gesetzt.");
 inline const QString ProtocolLogExcerpt = QStringLiteral("Aus dem Protokoll von LaTeX:");
-// exitCode: the program's, or one of these two
-inline constexpr int ProtocolUnknownExit = -1000;
+// exitCode: the program's, or this one
 inline constexpr int ProtocolCrashed = -1;
 QString ProtocolStep(const QString &program, const QString &arguments, int exitCode);
 QString ProtocolNotStarted(const QString &program, const QString &arguments);
