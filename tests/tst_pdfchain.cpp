@@ -269,6 +269,9 @@ printf '%s gs %s|%s\n' "$b" "$#" "$PWD" >> "$LOG"
     PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), names);
 
     QCOMPARE(regeneration.run(task), reshown);
+    // "Protokoll" has something to say for both sheets, also when nothing could run.
+    QVERIFY(!regeneration.record().problem.isEmpty());
+    QVERIFY(!regeneration.record().solution.isEmpty());
 
     // The two sheets run side by side: what each ran counts, not the order.
     QStringList lines = QString::fromUtf8(readAll(log)).split(u'\n', Qt::SkipEmptyParts);

@@ -96,11 +96,12 @@ bool PdfRegeneration::run(const QString &taskPath)
             // A program the pool found missing stopped every sheet that had not ended.
             const bool started = r.ended ? !r.notStarted : !ran.startFailed;
             if (!started) {
-                if (r.notStarted)
-                    messages.append({r.failure->error, QString(), 0});
-                else
-                    for (const QString &text : std::as_const(later.said))
-                        messages.append({text, QString(), 0});
+                const QStringList why = r.notStarted ? QStringList{r.failure->error} : later.said;
+                for (const QString &text : why)
+                    messages.append({text, QString(), 0});
+                // "Protokoll" says why nothing ran rather than showing an earlier run.
+                if (r.record.isEmpty())
+                    m_record.of(sheets[i]) = why.join(u'\n');
                 messages.append({sheets[i] == PdfChain::Document::Problem ? Texts::ProblemPdfFailed
                                                                            : Texts::SolutionPdfFailed(),
                                  QString(), 0});
