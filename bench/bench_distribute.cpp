@@ -126,11 +126,7 @@ int main(int argc, char *argv[])
     qint64 zipSize = 0, archiveSize = 0;
     bool archiveTested = false;
     for (int r = 0; r < rounds; ++r) {
-        if (archiveOnly) {
-            cp.push_back(0);
-            copy.push_back(0);
-            zip.push_back(1);
-        } else {
+        if (!archiveOnly) {
             cp.push_back(runTool(QStringLiteral("cp"), {QStringLiteral("-r"), root, work + QStringLiteral("cp")}));
             removeTree(work + QStringLiteral("cp"));
 
@@ -176,9 +172,16 @@ int main(int argc, char *argv[])
             }
         }
         removeTree(work + QStringLiteral("archive"));
-        std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s, archive %.2f s (cpu %.2f s)\n", r + 1,
-                    cp.back(), copy.back(), zip.back(), archive.back(), archiveCpu);
+        if (archiveOnly)
+            std::printf("round %d: archive %.2f s (cpu %.2f s)\n", r + 1, archive.back(), archiveCpu);
+        else
+            std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s, archive %.2f s (cpu %.2f s)\n",
+                        r + 1, cp.back(), copy.back(), zip.back(), archive.back(), archiveCpu);
         std::fflush(stdout);
+    }
+    if (archiveOnly) {
+        std::printf("median: archive %.2f s\n", median(archive));
+        return 0;
     }
     std::printf("median: cp -r %.2f s, copy %.2f s, ratio %.2f (target <= 1.2)\n", median(cp),
                 median(copy), median(copy) / median(cp));

@@ -206,7 +206,7 @@ void ArchiveExport::run()
             zip_source_free(src);
             return addFailed();
         }
-        if (storedAsIs(FromNativePath(e.name)))
+        if (parallel.stores(k))
             zip_set_file_compression(za, zip_uint64_t(at), ZIP_CM_STORE, 0);
         ++added;
     }

@@ -240,6 +240,12 @@ void ParallelDeflate::release(Slot &slot)
     m_done.notify_all();
 }
 
+bool ParallelDeflate::stores(std::size_t index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_slots[index]->file.store;
+}
+
 zip_source_t *ParallelDeflate::source(zip_t *archive, std::size_t index)
 {
     Slot *slot = nullptr;

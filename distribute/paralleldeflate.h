@@ -36,6 +36,8 @@ public:
 
     // Adds the next file in the order of the archive's entries; returns its index.
     std::size_t add(File file);
+    // Whether the index-th file is stored as it is rather than deflated.
+    bool stores(std::size_t index);
     // The source of the index-th file; libzip owns it once added.
     zip_source_t *source(zip_t *archive, std::size_t index);
 
