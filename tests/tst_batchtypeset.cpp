@@ -27,6 +27,21 @@
 
 namespace {
 
+// One chain to its end, waited for here.
+IsolatedChain::Result runChain(const IsolatedChain::Job &job, const ProgramValues &values, const QString &scratch)
+{
+    IsolatedChain chain(values, scratch);
+    IsolatedChain::Result result;
+    QEventLoop loop;
+    QObject::connect(&chain, &IsolatedChain::finished, &loop, [&](const IsolatedChain::Result &r) {
+        result = r;
+        loop.quit();
+    });
+    chain.start(job);
+    loop.exec();
+    return result;
+}
+
 const QString Root = TexCollection::Root;
 
 // Every file below dir, relative to it, sorted.
@@ -246,9 +261,9 @@ void TestBatchTypeset::lineTooLongOnlyOnTheTerminal()
     BatchCollection c;
     const QString task = c.writeTask(QStringLiteral("Lang/_001"), "Kurz.\n" + QByteArray(300000, 'x'), "L");
     FakeDialogs dialogs;
-    const IsolatedChain::Result result = IsolatedChain::run(
+    const IsolatedChain::Result result = runChain(
         {c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task), task + QStringLiteral("Aufgabe.pdf")},
-        c.values, nullptr, c.scratch);
+        c.values, c.scratch);
     QCOMPARE(result.outcome, IsolatedChain::Result::Outcome::Failed);
     QVERIFY(result.latexError);
     QCOMPARE(result.latexError->file, QStringLiteral("Aufgabe.tex"));
@@ -621,14 +636,14 @@ void TestBatchTypeset::blockingRunOfOneDocument()
     const QString target = c.fx.root() + QStringLiteral("Ausgabe/Blatt 1.pdf");
     QDir().mkpath(QFileInfo(target).path());
 
-    IsolatedChain::Result result = IsolatedChain::run(
-        {c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task.dir), target}, c.values, nullptr, c.scratch);
+    IsolatedChain::Result result = runChain(
+        {c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task.dir), target}, c.values, c.scratch);
     QVERIFY2(result.built(), qPrintable(result.text()));
     QVERIFY(pdfText(target).contains(QStringLiteral("Arbeitsblatt Eichhoernchen")));
 
     c.fx.file(Root + QStringLiteral("Blatt/Aufgabe.tex"), "\\begin{itemize}\n\\item a\n\\end{enumerate}\n");
-    result = IsolatedChain::run({c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task.dir), target},
-                                c.values, nullptr, c.scratch);
+    result = runChain({c.root + QStringLiteral("UebAufg.tex"), ExcludeBackslash(task.dir), target},
+                                c.values, c.scratch);
     QCOMPARE(result.outcome, IsolatedChain::Result::Outcome::Failed);
     QVERIFY(result.latexError);
     QCOMPARE(result.latexError->line, 3);

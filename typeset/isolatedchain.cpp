@@ -7,11 +7,9 @@
 #include "util/texts.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -19,9 +17,6 @@ QString quoted(const QString &s)
 {
     return QuotedParameter(s);
 }
-
-// How often a blocking run lets its progress window repaint and take a cancel.
-constexpr int KeepAliveMs = 100;
 
 } // namespace
 
@@ -274,30 +269,4 @@ void IsolatedChain::stopProcess()
 void IsolatedChain::cancel()
 {
     stopProcess();
-}
-
-IsolatedChain::Result IsolatedChain::run(const Job &job, const ProgramValues &values,
-                                         Dialogs::Progress *progress, const QString &scratchBase)
-{
-    IsolatedChain chain(values, scratchBase);
-    Result result;
-    result.outcome = Result::Outcome::Canceled;
-    QEventLoop loop;
-    connect(&chain, &IsolatedChain::finished, &loop, [&](const Result &r) {
-        result = r;
-        loop.quit();
-    });
-    QTimer keepAlive;
-    if (progress) {
-        connect(&keepAlive, &QTimer::timeout, &loop, [&] {
-            if (!progress->keepAlive()) {
-                chain.cancel();
-                loop.quit();
-            }
-        });
-        keepAlive.start(KeepAliveMs);
-    }
-    chain.start(job);
-    loop.exec();
-    return result;
 }

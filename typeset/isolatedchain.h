@@ -4,7 +4,6 @@
 #include "typeset/latexlog.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
-#include "util/dialogs.h"
 
 #include <QObject>
 #include <QList>
@@ -70,12 +69,6 @@ public:
     void cancel();
     bool isRunning() const { return m_step >= 0; }
 
-    // Runs one job to its end. With a progress window, it repaints meanwhile and its
-    // cancel stops the chain. A start failure is not shown; the caller decides
-    // (StartFailureText in programrunner.h gives the runner's message).
-    static Result run(const Job &job, const ProgramValues &values,
-                      Dialogs::Progress *progress = nullptr,
-                      const QString &scratchBase = QString());
 
     // The latex arguments of the chain for a wrapper and an output directory;
     // -include-directory= only where latex takes it (includeOption).
