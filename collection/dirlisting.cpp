@@ -20,23 +20,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// A description is one short line; this covers it in one read.
-constexpr qsizetype kFirstRead = 4096;
-// Bounds what a stray huge file costs.
-constexpr qsizetype kMaxRead = 64 * 1024;
-
-// The text up to the first line end; false when there is none yet.
-bool firstLineOf(const QByteArray &bytes, bool whole, QString &line)
-{
-    bool ended = false;
-    line = firstLineOfBytes(bytes, whole, &ended);
-    return ended;
-}
-
-} // namespace
-
 #ifdef Q_OS_WIN
 
 NativePath ToNativePath(const QString &path)
@@ -99,14 +82,7 @@ void CloseDirectory(int)
 
 QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int)
 {
-    const QString path = dir + name;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    QString line;
-    const QByteArray bytes = file.read(kMaxRead);
-    firstLineOf(bytes, file.atEnd(), line);
-    return line;
+    return readFirstLine(dir + name);
 }
 
 #else
@@ -284,33 +260,14 @@ QString CanonicalPath(const NativePath &path)
 QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int dirFd)
 {
     // Non-blocking: a FIFO that took the place of a listed file must not hang the load.
+    // No fstat: the listing has just seen a file here, and a call per task counts.
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags)
                               : ::open((dir + name).constData(), flags);
     if (fd < 0)
         return {};
-    QByteArray bytes(kFirstRead, Qt::Uninitialized);
-    qsizetype have = 0;
-    QString line;
-    for (;;) {
-        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        have += n;
-        if (have < bytes.size())
-            break; // the whole file, or what a FIFO had: no second read for it
-        QByteArray sofar = bytes.left(have);
-        if (firstLineOf(sofar, false, line) || have >= kMaxRead) {
-            ::close(fd);
-            return line;
-        }
-        bytes.resize(qMin(kMaxRead, have * 4));
-    }
+    const QString line = readFirstLineFrom(fd);
     ::close(fd);
-    bytes.truncate(have);
-    firstLineOf(bytes, true, line);
     return line;
 }
 

@@ -30,6 +30,8 @@ private slots:
     void detectsEncoding_data();
     void detectsEncoding();
     void firstLineOfPartialRead();
+    void firstLineOfNoRegularFile_data();
+    void firstLineOfNoRegularFile();
     void lineEnds_data();
     void lineEnds();
     void ansiUnmappable();
@@ -146,6 +148,45 @@ void TestTextFile::firstLineOfPartialRead()
     big.append(QByteArray(70 * 1024, 'x'));
     big.insert(64 * 1024 - 1, "\xC3\xA4");
     QCOMPARE(readFirstLine(fx.file(QStringLiteral("big.diz"), big)), QStringLiteral("Größen"));
+}
+
+void TestTextFile::firstLineOfNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("label") << "file" << true << QStringLiteral("Titel");
+    QTest::newRow("empty file") << "empty" << true << QString();
+    QTest::newRow("missing") << "missing" << false << QString();
+    QTest::newRow("directory") << "dir" << false << QString();
+    QTest::newRow("FIFO without a writer") << "fifo" << false << QString();
+    QTest::newRow("link to a FIFO") << "fifolink" << false << QString();
+}
+
+// Descriptions and link lines come with the collection: whatever stands in their
+// place, reading the first line returns at once.
+void TestTextFile::firstLineOfNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readable);
+    QFETCH(QString, line);
+    Fixture fx;
+    const QString path = fx.root() + QStringLiteral("Aufgabe.diz");
+    const QString fifo = fx.root() + QStringLiteral("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (kind == QLatin1String("file"))
+        fx.file(QStringLiteral("Aufgabe.diz"), "Titel\r\nmehr\r\n");
+    else if (kind == QLatin1String("empty"))
+        fx.file(QStringLiteral("Aufgabe.diz"));
+    else if (kind == QLatin1String("dir"))
+        fx.dir(QStringLiteral("Aufgabe.diz"));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(QFile::rename(fifo, path));
+    else if (kind == QLatin1String("fifolink"))
+        QVERIFY(QFile::link(fifo, path));
+    bool ok = !readable;
+    QCOMPARE(readFirstLine(path, &ok), line);
+    QCOMPARE(ok, readable);
 }
 
 void TestTextFile::roundTrip()

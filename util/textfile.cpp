@@ -13,6 +13,13 @@
 #include <algorithm>
 #include <limits>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QByteArray kBomUtf8("\xEF\xBB\xBF", 3);
@@ -224,19 +231,63 @@ QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended)
     return text.left(end);
 }
 
+#ifndef Q_OS_WIN
+QString readFirstLineFrom(int fd)
+{
+    // A description is one short line: one small read covers it. More only while no
+    // line end has come, and never more than a bound, so a stray huge file stays cheap.
+    constexpr qsizetype FirstRead = 4096;
+    constexpr qsizetype MaxRead = 64 * 1024;
+    QByteArray bytes(FirstRead, Qt::Uninitialized);
+    qsizetype have = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += n;
+        if (have < bytes.size())
+            break; // the whole file, or what a FIFO had: no second read for it
+        bool ended = false;
+        const QString line = firstLineOfBytes(bytes.left(have), false, &ended);
+        if (ended || have >= MaxRead)
+            return line;
+        bytes.resize(std::min(MaxRead, have * 4));
+    }
+    bytes.truncate(have);
+    return firstLineOfBytes(bytes, true);
+}
+#endif
+
 QString readFirstLine(const QString &path, bool *ok)
 {
+    if (ok)
+        *ok = false;
+#ifdef Q_OS_WIN
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    }
-    // Description files hold one short line; a bounded read keeps a stray huge file cheap.
     const QByteArray bytes = file.read(64 * 1024);
     if (ok)
         *ok = true;
     return firstLineOfBytes(bytes, file.atEnd());
+#else
+    // Non-blocking, and only a regular file: a FIFO named like a description must not
+    // hang the program.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    QString line;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        line = readFirstLineFrom(fd);
+        if (ok)
+            *ok = true;
+    }
+    ::close(fd);
+    return line;
+#endif
 }
 
 QByteArray textLinesBytes(const TextLines &text)

@@ -54,8 +54,14 @@ bool readTextLines(const QString &path, TextLines &out, QString *error = nullptr
 // (whole false) the encoding is decided on the whole lines among them, so a read that
 // ends inside a UTF-8 sequence reads like the full file. *ended: a line end was seen.
 QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended = nullptr);
-// Only the first line, or an empty string for an empty or unreadable file.
+// Only the first line, or an empty string for an empty or unreadable file. Reads at
+// most 64 KB and never waits: anything but a regular file counts as unreadable.
 QString readFirstLine(const QString &path, bool *ok = nullptr);
+#ifndef Q_OS_WIN
+// The first line from an open descriptor, read as readFirstLine reads a file; the
+// caller opened it (non-blocking) and closes it.
+QString readFirstLineFrom(int fd);
+#endif
 // The file's bytes: the mark, then every line followed by CR LF.
 QByteArray textLinesBytes(const TextLines &text);
 // Writes textLinesBytes safely (see writeFileSafely).
