@@ -29,7 +29,8 @@ runs=()
 if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
 mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=0
-# Three harnesses write their input to a scratch file; memory keeps that fast.
+# The worksheet harness reads the labels of a small collection in the temporary
+# directory for every input; memory keeps that fast.
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 failed=0
 for name in "${names[@]}"; do
