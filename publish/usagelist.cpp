@@ -3,20 +3,12 @@
 #include "collection/layout.h"
 #include "util/textfile.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
 
 const QString UsageList::FileName = QStringLiteral("Aufgaben.lst");
 
 namespace {
 
 constexpr qint64 MaxFileBytes = 1024 * 1024;
-
-QString oneLine(QString s)
-{
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
-    return s.replace(breaks, QStringLiteral(" "));
-}
 
 } // namespace
 
@@ -25,7 +17,7 @@ QByteArray UsageList::bytes() const
     TextLines text;
     text.encoding = TextEncoding::Utf8;
     text.lines.append(made.toString(Qt::ISODate));
-    text.lines.append(oneLine(title));
+    text.lines.append(asOneLine(title));
     for (const QString &rel : relPaths)
         text.lines.append(RelPathToLinkLine(rel));
     return textLinesBytes(text);
@@ -38,12 +30,9 @@ bool UsageList::write(const QString &path, QString *error) const
 
 bool UsageList::read(const QString &path)
 {
-    const QFileInfo info(path);
     // Only a regular file of sane size: lists come with collections from elsewhere.
-    if (!info.isFile() || info.size() > MaxFileBytes)
-        return false;
     QByteArray data;
-    return readFileBytes(path, data) && parse(data);
+    return readRegularFile(path, MaxFileBytes, data) && parse(data);
 }
 
 bool UsageList::parse(const QByteArray &bytes)

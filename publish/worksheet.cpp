@@ -141,11 +141,8 @@ QByteArray Worksheet::bytes() const
 {
     TextLines text;
     text.encoding = TextEncoding::Utf8;
-    // One line each: a title typed with a line break must not become a task line.
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
-    QString oneLine = title;
-    oneLine.replace(breaks, QStringLiteral(" "));
-    text.lines.append(oneLine);
+    // A title typed with a line break must not become a task line.
+    text.lines.append(asOneLine(title));
     for (const Entry &e : m_entries)
         text.lines.append(RelPathToLinkLine(e.relPath));
     return textLinesBytes(text);

@@ -164,6 +164,29 @@ QString BackupCopyName(const QString &fileName)
     return u'.' + fileName + QStringLiteral(".sicherung");
 }
 
+#ifndef Q_OS_WIN
+int openRegularFile(const QString &path, struct stat *st, QString *error)
+{
+    // Without blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, LastErrorText(errno));
+        return -1;
+    }
+    if (::fstat(fd, st) != 0) {
+        setError(error, LastErrorText(errno));
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st->st_mode)) {
+        setError(error, S_ISDIR(st->st_mode) ? LastErrorText(EISDIR) : Texts::NotARegularFile);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
 bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error, bool *tooLarge)
 {
     if (tooLarge)
@@ -175,23 +198,10 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QSt
         return false;
     };
 #ifndef Q_OS_WIN
-    // Without blocking: opening a FIFO for reading would wait for a writer.
-    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        setError(error, LastErrorText(errno));
-        return false;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        setError(error, LastErrorText(errno));
-        ::close(fd);
+    const int fd = openRegularFile(path, &st, error);
+    if (fd < 0)
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        setError(error, S_ISDIR(st.st_mode) ? LastErrorText(EISDIR) : Texts::NotARegularFile);
-        ::close(fd);
-        return false;
-    }
     if (st.st_size > maxSize) {
         ::close(fd);
         return refuseSize(st.st_size);

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 // Files that come from a collection are outside input and files written into it
 // belong to someone: reading takes regular files only and bounds what is read;
 // writing never leaves a torn file and keeps what the file was.
@@ -16,6 +20,12 @@ inline constexpr qint64 MaxSourceSize = 16 * 1024 * 1024;
 // refusal apart from the others.
 bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error = nullptr,
                      bool *tooLarge = nullptr);
+#ifndef Q_OS_WIN
+// The descriptor of a regular file (a symlink to one counts), opened for reading
+// without blocking, with its status in *st; the caller closes it. -1 with the reason
+// in *error for anything else, never waiting on a FIFO.
+int openRegularFile(const QString &path, struct stat *st, QString *error = nullptr);
+#endif
 
 // Writes to a temporary file beside the target and renames it over the target, so a
 // failure never leaves a half-written file. An existing target keeps its exact mode

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -15,7 +16,6 @@
 
 #ifndef Q_OS_WIN
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -273,21 +273,23 @@ QString readFirstLine(const QString &path, bool *ok)
         *ok = true;
     return firstLineOfBytes(bytes, file.atEnd());
 #else
-    // Non-blocking, and only a regular file: a FIFO named like a description must not
-    // hang the program.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Only a regular file: a FIFO named like a description must not hang the program.
+    struct stat st;
+    const int fd = openRegularFile(path, &st);
     if (fd < 0)
         return {};
-    struct stat st;
-    QString line;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        line = readFirstLineFrom(fd);
-        if (ok)
-            *ok = true;
-    }
+    const QString line = readFirstLineFrom(fd);
     ::close(fd);
+    if (ok)
+        *ok = true;
     return line;
 #endif
+}
+
+QString asOneLine(QString text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+    return text.replace(breaks, QStringLiteral(" "));
 }
 
 QByteArray textLinesBytes(const TextLines &text)

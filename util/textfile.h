@@ -62,6 +62,9 @@ QString readFirstLine(const QString &path, bool *ok = nullptr);
 // caller opened it (non-blocking) and closes it.
 QString readFirstLineFrom(int fd);
 #endif
+// Typed text for one line of a file: every run of line breaks becomes one space, so a
+// title with a break cannot become a second line.
+QString asOneLine(QString text);
 // The file's bytes: the mark, then every line followed by CR LF.
 QByteArray textLinesBytes(const TextLines &text);
 // Writes textLinesBytes safely (see writeFileSafely).
