@@ -6,6 +6,7 @@
 #include "collection/layout.h"
 #include "util/dialogs.h"
 #include "util/platform.h"
+#include "util/saverecovery.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
 #include "util/texts.h"
@@ -58,6 +59,23 @@ bool copyDirectory(const QString &from, const QString &to, const QString &root, 
         }
     }
     return true;
+}
+
+// A task copy is built in a hidden folder of this name, the process id and the
+// original's folder name following; the loader passes hidden folders by.
+const QString UnfinishedCopyPrefix = QStringLiteral(".zettora-kopie-");
+
+// What a copy cut short by a crash or a kill left in dir: removed once its process is
+// gone. Only folders of that name; anything else hidden stays.
+void RemoveUnfinishedCopies(const QString &dir)
+{
+    const QFileInfoList leftovers =
+        QDir(dir).entryInfoList({UnfinishedCopyPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : leftovers) {
+        const qint64 pid = info.fileName().mid(UnfinishedCopyPrefix.size()).section(u'-', 0, 0).toLongLong();
+        if (!info.isSymLink() && pid > 0 && !ProcessRunning(pid))
+            QDir(info.filePath()).removeRecursively();
+    }
 }
 
 } // namespace
@@ -278,23 +296,36 @@ TreeNode *CollectionEditor::copyTask(TreeNode *task)
     const QString parentDir = dirOf(parent);
     if (!checkInside(from) || !checkUnchanged(parent))
         return nullptr;
-    const QString to = NextTaskDir(IncludeBackslash(parentDir));
-    if (!QDir().mkdir(to)) {
+    RemoveUnfinishedCopies(parentDir);
+    // Built under a hidden name and renamed into place once complete: a copy cut short
+    // by a crash is never a task, least of all one with the original's label.
+    const QString building = IncludeBackslash(parentDir) + UnfinishedCopyPrefix
+        + QString::number(CurrentProcessId()) + u'-' + lastComponent(from);
+    if (!QDir().mkdir(building)) {
         m_dialogs.warning(Texts::CannotCreateEntryDirectory);
         return nullptr;
     }
     QString failed;
-    const QString diz = to + PathDelim + Layout::DescriptionFile;
     QString label = readFirstLine(from + PathDelim + Layout::DescriptionFile);
     if (label.isEmpty())
         label = task->label;
     QString error;
-    if (!copyDirectory(from, to, m_tree.rootDir(), &failed)
-        || !replaceFirstLine(diz, label + Texts::CopySuffix, false, &error)) {
-        QDir(to).removeRecursively(); // only the half-made copy
-        m_dialogs.warning(Texts::CannotCopyTask(failed.isEmpty() ? diz : failed, error));
+    const QString builtDiz = building + PathDelim + Layout::DescriptionFile;
+    if (!copyDirectory(from, building, m_tree.rootDir(), &failed)
+        || !replaceFirstLine(builtDiz, label + Texts::CopySuffix, false, &error)) {
+        QDir(building).removeRecursively(); // only the half-made copy
+        m_dialogs.warning(Texts::CannotCopyTask(failed.isEmpty() ? builtDiz : failed, error));
         return nullptr;
     }
+    // The number is taken only now: a task made meanwhile keeps its own.
+    const QString to = NextTaskDir(IncludeBackslash(parentDir));
+    if (!QDir().rename(building, to)) {
+        const QString reason = LastErrorText();
+        QDir(building).removeRecursively();
+        m_dialogs.warning(Texts::CannotMoveEntry(building, to, reason));
+        return nullptr;
+    }
+    const QString diz = to + PathDelim + Layout::DescriptionFile;
     const bool link = m_tree.isLink(task);
     TreeNode *copy = m_tree.append(parent, readFirstLine(diz), link ? task->path() : to, IconTask,
                                    link ? NodeKind::LinkTask : NodeKind::Task);

@@ -1,6 +1,7 @@
 #include "settings/startsequence.h"
 
 #include "settings/pcsettings.h"
+#include "util/saverecovery.h"
 
 StartSequence::StartSequence(Environment env, Dialogs &dialogs)
     : m_env(std::move(env))
@@ -20,5 +21,7 @@ ProgramValues StartSequence::run()
     SettleNoTeX(values);
     if (!values.noTeX && m_writer)
         m_writer->writeScript(values, m_dialogs);
+    // A save that a crash or a kill cut short: which file, and where its old text is.
+    ReportUnfinishedSaves(m_dialogs);
     return values;
 }

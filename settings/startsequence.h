@@ -8,7 +8,8 @@ class Dialogs;
 
 // The steps of the main window's creation that settle the program-wide values:
 // read this PC's section, search missing tools, offer a section for this PC, settle
-// noTeX, write the batch script. Loading the tree follows in the window.
+// noTeX, write the batch script, name the saves a crash cut short. Loading the tree
+// follows in the window.
 class StartSequence
 {
 public:

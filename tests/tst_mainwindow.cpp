@@ -795,13 +795,13 @@ void TestMainWindow::savingKeepsEncoding_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QByteArray>("after"); // with "x" typed at the start
+    QTest::addColumn<QByteArray>("after"); // with "x" typed at the start, line ends kept
     QTest::addColumn<int>("encoding");
 
     QTest::newRow("UTF-8 with mark, LF, no final break")
         << QByteArray("\xEF\xBB\xBF\xC3\x84rger\nGr\xC3\xBC\xC3\x9F" "e")
         << QStringLiteral("Ärger\nGrüße")
-        << QByteArray("\xEF\xBB\xBFx\xC3\x84rger\r\nGr\xC3\xBC\xC3\x9F" "e")
+        << QByteArray("\xEF\xBB\xBFx\xC3\x84rger\nGr\xC3\xBC\xC3\x9F" "e")
         << int(TextEncoding::Utf8);
     QTest::newRow("UTF-16 LE with mark, CR LF, final break")
         << QByteArray("\xFF\xFE\xC4\x00\r\x00\n\x00\xAC\x20\r\x00\n\x00", 14)
@@ -810,14 +810,14 @@ void TestMainWindow::savingKeepsEncoding_data()
         << int(TextEncoding::Utf16LE);
     QTest::newRow("UTF-16 BE with mark, lone CR")
         << QByteArray("\xFE\xFF\x00\xC4\x00\r\x00" "b", 8) << QStringLiteral("Ä\nb")
-        << QByteArray("\xFE\xFF\x00x\x00\xC4\x00\r\x00\n\x00" "b", 12)
+        << QByteArray("\xFE\xFF\x00x\x00\xC4\x00\r\x00" "b", 10)
         << int(TextEncoding::Utf16BE);
     QTest::newRow("Windows-1252, LF, no-break space, final break")
         << QByteArray("\xC4rger\n\xA0\x80\n") << QStringLiteral("Ärger\n\u00A0€\n")
-        << QByteArray("x\xC4rger\r\n\xA0\x80\r\n") << int(TextEncoding::Ansi);
+        << QByteArray("x\xC4rger\n\xA0\x80\n") << int(TextEncoding::Ansi);
     QTest::newRow("UTF-8 without mark stays UTF-8 without mark")
         << QByteArray("Gr\xC3\xB6\xC3\x9F" "e\n\xC3\xA4") << QStringLiteral("Größe\nä")
-        << QByteArray("xGr\xC3\xB6\xC3\x9F" "e\r\n\xC3\xA4") << int(TextEncoding::Utf8NoMark);
+        << QByteArray("xGr\xC3\xB6\xC3\x9F" "e\n\xC3\xA4") << int(TextEncoding::Utf8NoMark);
     QTest::newRow("UTF-8 with a stray byte is read as Windows-1252")
         << QByteArray("\xC3\xA4\xE4") << QStringLiteral("Ã¤ä") << QByteArray("x\xC3\xA4\xE4")
         << int(TextEncoding::Ansi);

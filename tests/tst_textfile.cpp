@@ -1,12 +1,14 @@
 #include "support/fixture.h"
 #include "util/editorfile.h"
 #include "util/stringutil.h"
+#include "util/saverecovery.h"
 #include "util/textfile.h"
 #include "util/texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -22,7 +24,15 @@ Q_DECLARE_METATYPE(TextEncoding)
 class TestTextFile : public QObject
 {
     Q_OBJECT
+    // In-place writes keep the old text here meanwhile, not in the user's state folder.
+    QTemporaryDir m_state;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_state.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    }
     void roundTrip_data();
     void roundTrip();
     void leadingFeffIsText_data();
@@ -56,6 +66,8 @@ private slots:
     void inPlaceSaveInAFolderThatTakesNoFile();
     void editorFileNoticesChangesOnDisk_data();
     void editorFileNoticesChangesOnDisk();
+    void savingKeepsLineEnds_data();
+    void savingKeepsLineEnds();
 };
 
 static QByteArray readAll(const QString &path)
@@ -348,10 +360,16 @@ QStringList neighbours(const QString &path)
 // succeeded, 1: fn failed, 3: the child could not switch.
 int runAs(uid_t uid, gid_t gid, const std::function<bool()> &fn)
 {
+    // The other user's own state folder, where an in-place write keeps the old text.
+    QTemporaryDir state;
+    if (!state.isValid() || ::chown(QFile::encodeName(state.path()).constData(), uid, gid) != 0)
+        return 3;
+    const QByteArray stateDir = QFile::encodeName(state.path());
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(3);
+        ::setenv("XDG_STATE_HOME", stateDir.constData(), 1);
         ::_exit(fn() ? 0 : 1);
     }
     if (pid < 0)
@@ -562,24 +580,28 @@ void TestTextFile::savingAsAnotherGroupMember()
     QCOMPARE(after.inode, before.inode);
     if (hardLink)
         QCOMPARE(readAll(dir + QStringLiteral("/Kopie.tex")), QByteArray("neu\r\n"));
-    // The backup copy went once the file was written.
+    // Nothing stays beside the file.
     QCOMPARE(neighbours(path), around);
 }
 
 void TestTextFile::fullDiskGivesTheSystemsReason_data()
 {
-    QTest::addColumn<bool>("hardLink"); // written in place after a backup copy
+    QTest::addColumn<bool>("hardLink"); // written in place, the old text put aside first
     QTest::addColumn<int>("size");
-    QTest::newRow("replace, small save") << false << 5;
-    QTest::newRow("replace, large save") << false << 200000;
-    QTest::newRow("in place, small save") << true << 5;
-    QTest::newRow("in place, large save") << true << 200000;
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("replace, small save") << false << 5 << false;
+    QTest::newRow("replace, large save") << false << 200000 << false;
+    // The old text waits in the state folder, on another disk: a shorter text fits
+    // into the blocks the file already has.
+    QTest::newRow("in place, small save") << true << 5 << true;
+    QTest::newRow("in place, large save") << true << 200000 << false;
 }
 
 void TestTextFile::fullDiskGivesTheSystemsReason()
 {
     QFETCH(bool, hardLink);
     QFETCH(int, size);
+    QFETCH(bool, saved);
     Fixture fx;
     const QString disk = fx.dir(QStringLiteral("voll"));
     if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
@@ -606,10 +628,12 @@ void TestTextFile::fullDiskGivesTheSystemsReason()
     const QStringList around = neighbours(path);
 
     QString error;
-    QVERIFY(!writeFileSafely(path, QByteArray(size, 'n'), &error));
-    QCOMPARE(error, LastErrorText(ENOSPC));
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(writeFileSafely(path, QByteArray(size, 'n'), &error), saved);
+    QCOMPARE(error, saved ? QString() : LastErrorText(ENOSPC));
+    QCOMPARE(readAll(path), saved ? QByteArray(size, 'n') : before);
     QCOMPARE(neighbours(path), around);
+    // The old text was written back: its copy in the state folder went.
+    QVERIFY(QDir(RecoveryDir()).entryList(QDir::Files).isEmpty());
 }
 
 void TestTextFile::backupOfAnInterruptedSaveStays()
@@ -618,7 +642,8 @@ void TestTextFile::backupOfAnInterruptedSaveStays()
     const QString path = fx.file(QStringLiteral("Aufgabe.tex"), "halb geschrieben");
     QVERIFY(::link(QFile::encodeName(path).constData(),
                    QFile::encodeName(fx.root() + QStringLiteral("Kopie.tex")).constData()) == 0);
-    const QString stale = fx.file(BackupCopyName(QStringLiteral("Aufgabe.tex")), "alter Text");
+    // The hidden copy beside the file that earlier versions kept while writing in place.
+    const QString stale = fx.file(QStringLiteral(".Aufgabe.tex.sicherung"), "alter Text");
     const QStringList around = neighbours(path);
 
     QVERIFY(writeFileSafely(path, "neu"));
@@ -719,6 +744,110 @@ void TestTextFile::editorFileNoticesChangesOnDisk()
                                   &fingerprint));
     }
     QCOMPARE(int(EditorFile::diskChange(path, fingerprint)), change);
+}
+
+namespace {
+
+// A file's lines with their ends, as the test builds and edits them.
+struct EndedLines {
+    QStringList lines;
+    QStringList ends; // one per line; the last may be empty (no end)
+
+    QString text() const
+    {
+        QString out;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out += lines[i] + ends[i];
+        return out;
+    }
+};
+
+} // namespace
+
+void TestTextFile::savingKeepsLineEnds_data()
+{
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<QString>("usual"); // the end a new line takes
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QString>("edit");
+
+    const QString crlf = QStringLiteral("\r\n"), lf = QStringLiteral("\n"), cr = QStringLiteral("\r");
+    const struct {
+        const char *name;
+        QStringList ends;
+        QString usual;
+    } forms[] = {
+        {"LF", {lf, lf, lf, lf, lf}, lf},
+        {"CR LF", {crlf, crlf, crlf, crlf, crlf}, crlf},
+        {"CR", {cr, cr, cr, cr, cr}, cr},
+        // CR LF and LF tie: CR LF, the form of every file the program writes anew.
+        {"mixed", {crlf, lf, crlf, cr, lf}, crlf},
+        {"LF, none at the end", {lf, lf, lf, lf, QString()}, lf},
+    };
+    const struct {
+        const char *name;
+        TextEncoding encoding;
+    } encodings[] = {
+        {"Windows-1252", TextEncoding::Ansi},
+        {"UTF-8", TextEncoding::Utf8NoMark},
+        {"UTF-8 with mark", TextEncoding::Utf8},
+        {"UTF-16 LE", TextEncoding::Utf16LE},
+    };
+    for (const auto &form : forms) {
+        for (const auto &enc : encodings) {
+            for (const char *edit : {"change", "add", "remove"}) {
+                QTest::addRow("%s, %s, %s a line", form.name, enc.name, edit)
+                    << form.ends << form.usual << enc.encoding << QString::fromLatin1(edit);
+            }
+        }
+    }
+}
+
+// Saving after an edit changes the edited line and nothing else: every other line keeps
+// its end and its bytes, a new line takes the end the file's lines have.
+void TestTextFile::savingKeepsLineEnds()
+{
+    QFETCH(QStringList, ends);
+    QFETCH(QString, usual);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, edit);
+
+    EndedLines before{{QStringLiteral("\\section{Fläche}"), QStringLiteral("Zeile zwei"),
+                       QStringLiteral("Zeile drei"), QStringLiteral("Zeile vier"), QStringLiteral("\\end")},
+                      ends};
+    Fixture fx;
+    const QString path = fx.file(QStringLiteral("Aufgabe.tex"), encodeText(before.text(), encoding));
+    EditorFile file;
+    QString error;
+    QVERIFY2(EditorFile::read(path, file, &error), qPrintable(error));
+    QCOMPARE(file.encoding, encoding);
+
+    // The edit as the editor makes it (LF only) and as the file should show it.
+    EndedLines expected = before;
+    QStringList editorLines = before.lines;
+    if (edit == QLatin1String("change")) {
+        editorLines[2] = expected.lines[2] = QStringLiteral("Zeile drei, geändert");
+    } else if (edit == QLatin1String("add")) {
+        editorLines.insert(3, QStringLiteral("Neue Zeile"));
+        expected.lines.insert(3, QStringLiteral("Neue Zeile"));
+        expected.ends.insert(3, usual);
+    } else {
+        editorLines.removeAt(1);
+        expected.lines.removeAt(1);
+        expected.ends.removeAt(1);
+    }
+    QString editorText = editorLines.join(u'\n');
+    if (!ends.last().isEmpty())
+        editorText += u'\n';
+
+    const EditorFile saved = EditorFile::afterSave(editorText, file);
+    QVERIFY(EditorFile::write(path, saved.inFileForm(), file.encoding, &error));
+    QByteArray bytes;
+    QVERIFY(readRegularFile(path, MaxSourceSize, bytes));
+    QCOMPARE(bytes, encodeText(expected.text(), encoding));
+
+    // A second save of the same text writes the same bytes.
+    QCOMPARE(EditorFile::afterSave(editorText, saved).inFileForm(), saved.inFileForm());
 }
 
 QTEST_APPLESS_MAIN(TestTextFile)

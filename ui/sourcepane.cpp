@@ -86,6 +86,7 @@ bool SourcePane::loadSource(const TreeNode *node)
     m_encoding = file.encoding;
     m_showOnly = !file.writable;
     m_fingerprint = file.fingerprint;
+    m_asOnDisk = file;
     m_fileName = QFileInfo(path).fileName();
     if (text() != file.text)
         m_editor->setSourceText(file.text);
@@ -117,10 +118,13 @@ bool SourcePane::save()
         return false;
     }
     QString error;
-    if (!EditorFile::write(path, EditorFile::fileText(text()), m_encoding, &error, &m_fingerprint)) {
+    // Lines not edited keep their own ends: LF stays LF, CR LF stays CR LF.
+    EditorFile saved = EditorFile::afterSave(text(), m_asOnDisk);
+    if (!EditorFile::write(path, saved.inFileForm(), m_encoding, &error, &m_fingerprint)) {
         m_dialogs.warning(Texts::CannotWriteFile(path, error));
         return false;
     }
+    m_asOnDisk = std::move(saved);
     m_editor->document()->setModified(false);
     return true;
 }

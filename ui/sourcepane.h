@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/editorfile.h"
 #include "util/textfile.h"
 
 #include <QWidget>
@@ -79,6 +80,7 @@ private:
     QString m_fileName;        // of the file last loaded
     QString m_rootDir;
     QByteArray m_fingerprint;  // its bytes as last read or written
+    EditorFile m_asOnDisk;     // its text and line ends as last read or written
     QGroupBox *m_modeGroup = nullptr;
     QButtonGroup *m_modes = nullptr;
     std::function<TreeNode *()> m_selected;

@@ -17,6 +17,12 @@ struct EditorFile {
     // The bytes as read, reduced to a digest: saving compares it with the file on disk
     // to notice a change made meanwhile by someone else.
     QByteArray fingerprint;
+    // How each line of text ended in the file, one LineEnd per '\n' of text: saving
+    // gives every line that was not edited its own end back, so a diff (or git) shows
+    // only the edited lines.
+    QByteArray lineEnds;
+
+    enum LineEnd : char { CrLf = 'w', Lf = 'n', Cr = 'r' };
 
     // False with the reason when the file cannot be read: a FIFO, a device or a file
     // above MaxSourceSize is refused without reading it. A file of plain ASCII says
@@ -27,8 +33,16 @@ struct EditorFile {
     static bool editorKeeps(const QString &text);
 
     // The editor's text in the file's form: lines separated by CR LF, nothing added
-    // at the end.
+    // at the end. With the file as it was read (text and lineEnds), lines that are as
+    // they were keep their own ends, and new lines take the end most of the file's
+    // lines have (CR LF where it has none).
     static QString fileText(const QString &editorText);
+    static QString fileText(const QString &editorText, const EditorFile &before);
+    // The file as it will be after saving editorText over before: what to write
+    // (inFileForm) and what the next save compares with.
+    static EditorFile afterSave(const QString &editorText, const EditorFile &before);
+    // text with each line's own end.
+    QString inFileForm() const;
 
     // Writes fileText in the given encoding, with its mark, safely. *fingerprint
     // becomes the written bytes' digest.

@@ -1,5 +1,6 @@
 #include "util/safewrite.h"
 
+#include "util/saverecovery.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -85,27 +86,11 @@ bool writeAndCommit(QSaveFile &file, const QByteArray &data, QString *error)
     return true;
 }
 
-// A copy of the old content beside the file, with the file's mode bits, on disk
-// before the file itself is touched.
-bool writeBackup(const QString &backup, const QByteArray &old, mode_t mode, QString *error)
-{
-    QSaveFile file(backup);
-    file.setDirectWriteFallback(false);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, reasonOf(file, errno));
-        return false;
-    }
-    ::fchmod(file.handle(), mode & 0666);
-    return writeAndCommit(file, old, error);
-}
-
 // For a file whose identity a rename would lose: the inode stays, so its owner, group,
-// mode and other links stay with it. The backup copy covers a crash in between.
-// backupBeside false: the folder takes no new file, so the old text is kept only in
-// memory while the file is written.
-bool writeInPlace(const QString &path, const QByteArray &data, const struct stat &st, QString *error,
-                  bool backupBeside = true)
+// mode and other links stay with it. The old content is kept in the user's state folder
+// meanwhile, never beside the file: a folder may take no new file, and a hidden copy in
+// the collection would travel into every copy of it.
+bool writeInPlace(const QString &path, const QByteArray &data, QString *error)
 {
     QByteArray old;
     QString reason;
@@ -113,44 +98,31 @@ bool writeInPlace(const QString &path, const QByteArray &data, const struct stat
         setError(error, reason);
         return false;
     }
-    const QFileInfo info(path);
-    QString backup;
-    if (backupBeside) {
-        backup = info.dir().filePath(BackupCopyName(info.fileName()));
-        // A backup left by an earlier interrupted save is the only copy of that old text.
-        for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
-            backup = info.dir().filePath(BackupCopyName(info.fileName()) + u'-' + QString::number(n));
-        if (!writeBackup(backup, old, st.st_mode, &reason)) {
-            setError(error, reason);
-            return false;
-        }
-    }
-
     const int fd = ::open(nativeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         setError(error, LastErrorText(errno));
-        if (backupBeside)
-            QFile::remove(backup);
+        return false;
+    }
+    // Not touched before its old content is safe.
+    SaveRecovery recovery;
+    if (!recovery.begin(path, old, &reason)) {
+        ::close(fd);
+        setError(error, Texts::NoRecoveryCopy(reason));
         return false;
     }
     if (overwrite(fd, data)) {
         ::close(fd);
-        if (backupBeside)
-            QFile::remove(backup);
         return true;
     }
     const int code = errno;
-    // The old content fitted before, so it fits again; the backup stays if it does not.
+    // The old content fitted before, so it fits again; the record stays if it does not.
     const bool restored = overwrite(fd, old);
     ::close(fd);
     if (restored) {
-        if (backupBeside)
-            QFile::remove(backup);
-        setError(error, LastErrorText(code));
-    } else if (!backupBeside) {
         setError(error, LastErrorText(code));
     } else {
-        setError(error, LastErrorText(code) + Texts::CrLf + Texts::BackupKept(backup));
+        recovery.keep();
+        setError(error, LastErrorText(code) + Texts::CrLf + Texts::BackupKept(recovery.oldTextFile()));
     }
     return false;
 }
@@ -158,11 +130,6 @@ bool writeInPlace(const QString &path, const QByteArray &data, const struct stat
 #endif
 
 } // namespace
-
-QString BackupCopyName(const QString &fileName)
-{
-    return u'.' + fileName + QStringLiteral(".sicherung");
-}
 
 #ifndef Q_OS_WIN
 int openRegularFile(const QString &path, struct stat *st, QString *error)
@@ -268,7 +235,7 @@ bool writeFileSafely(const QString &path, const QByteArray &data, QString *error
     const bool exists = ::stat(nativeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
     // A rename would leave the other names with the old text.
     if (exists && st.st_nlink > 1)
-        return writeInPlace(path, data, st, error);
+        return writeInPlace(path, data, error);
 #else
     const QFileInfo old(path);
     const bool exists = old.exists();
@@ -283,7 +250,7 @@ bool writeFileSafely(const QString &path, const QByteArray &data, QString *error
         // A colleague's folder that takes no new file, holding a file this user may
         // write: the file itself is written.
         if (exists && (code == EACCES || code == EPERM) && ::access(nativeName(path).constData(), W_OK) == 0)
-            return writeInPlace(path, data, st, error, false);
+            return writeInPlace(path, data, error);
 #endif
         setError(error, reasonOf(file, errno));
         return false;
@@ -299,7 +266,7 @@ bool writeFileSafely(const QString &path, const QByteArray &data, QString *error
             // Only the owner's own process or root may give a file away: the new file
             // would belong to this user and lock its owner out.
             file.cancelWriting();
-            return writeInPlace(path, data, st, error);
+            return writeInPlace(path, data, error);
         }
         // After fchown, which clears the set-id bits.
         ::fchmod(fd, st.st_mode & 07777);

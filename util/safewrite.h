@@ -30,14 +30,9 @@ int openRegularFile(const QString &path, struct stat *st, QString *error = nullp
 // Writes to a temporary file beside the target and renames it over the target, so a
 // failure never leaves a half-written file. An existing target keeps its exact mode
 // bits, its owner and group. Where the rename cannot keep them (a hard-linked file, a
-// file of another owner or group that may not be given away) the file is written in
-// place after a backup copy beside it, which is removed once the write succeeded. A
-// file this user may write in a folder that takes no new file is written in place
-// with the old content kept in memory and written back when the write fails.
-// False with the system's reason in *error; the target then holds its old content.
+// file of another owner or group that may not be given away, a file this user may
+// write in a folder that takes no new file) the file is written in place, its old
+// content kept meanwhile in the user's state folder (util/saverecovery.h) and written
+// back when the write fails. False with the system's reason in *error; the target then
+// holds its old content.
 bool writeFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);
-
-// The backup copy's name beside a file written in place: a hidden file, so a
-// collection's loader passes it by. When it is taken (left by an interrupted save),
-// "-2", "-3", ... follow.
-QString BackupCopyName(const QString &fileName);

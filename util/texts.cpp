@@ -60,6 +60,25 @@ QString BackupKept(const QString &backupPath)
     return QStringLiteral("Der alte Inhalt liegt in ") + backupPath + u'.';
 }
 
+QString NoRecoveryCopy(const QString &reason)
+{
+    return QStringLiteral("Der alte Inhalt konnte nicht vorher gesichert werden (") + reason
+        + QStringLiteral("); die Datei bleibt unverändert.");
+}
+
+QString UnfinishedSaveItem(const QString &path, const QString &oldTextFile)
+{
+    return path + CrLf + QStringLiteral("    alter Inhalt: ") + oldTextFile;
+}
+
+QString UnfinishedSaves(const QStringList &items)
+{
+    return QStringLiteral("Zettora wurde beendet, während es diese Dateien schrieb. Sie können ")
+        + QStringLiteral("halb geschrieben sein; ihr alter Inhalt ist erhalten:") + CrLf + CrLf
+        + items.join(CrLf) + CrLf + CrLf
+        + QStringLiteral("Prüfen Sie die Dateien und übernehmen Sie, wo nötig, den alten Inhalt.");
+}
+
 QString SectionNotReadable(const QString &section)
 {
     return QStringLiteral("Der Abschnitt [") + section

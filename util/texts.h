@@ -60,6 +60,11 @@ QString FileTooLarge(qint64 size, qint64 limit);
 // A source whose bytes the editor could not give back unchanged.
 QString SourceReadOnly(const QString &path);
 QString BackupKept(const QString &backupPath);
+// An in-place write refused because the old content could not be put aside first.
+QString NoRecoveryCopy(const QString &reason);
+// At the start, for files a run ended on while writing them in place.
+QString UnfinishedSaveItem(const QString &path, const QString &oldTextFile);
+QString UnfinishedSaves(const QStringList &items);
 inline const QString DataFolderWithLineBreak = QStringLiteral(
     "Der Name des gewählten Ordners enthält einen Zeilenumbruch und kann nicht in Zettora.ini "
     "eingetragen werden.\r\nBitte wählen Sie einen anderen Ordner oder benennen Sie ihn um.");
