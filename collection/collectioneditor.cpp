@@ -1,9 +1,12 @@
 #include "collection/collectioneditor.h"
 
 #include "collection/collectiontree.h"
+#include "collection/dirlisting.h"
 #include "collection/entrymovelistener.h"
 #include "collection/entryrules.h"
+#include "collection/insideroot.h"
 #include "collection/layout.h"
+#include "collection/loadrules.h"
 #include "util/dialogs.h"
 #include "util/platform.h"
 #include "util/saverecovery.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -31,6 +35,55 @@ bool isBelow(const TreeNode *node, const TreeNode *ancestor)
 QString lastComponent(const QString &path)
 {
     return path.section(PathDelim, -1);
+}
+
+QString resolvedDir(const QString &path)
+{
+    return CanonicalPath(ToNativePath(path));
+}
+
+// A resolved directory and a name in it.
+QString joined(const QString &canonicalDir, const QString &name)
+{
+    return canonicalDir.endsWith(u'/') ? canonicalDir + name : canonicalDir + u'/' + name;
+}
+
+// Where the directory entry itself lies: its folder resolved, its own name kept, so a
+// symlinked folder is told apart from what it leads to. Empty when the folder is gone.
+QString placeOf(const QString &dir)
+{
+    const QString parent = resolvedDir(QFileInfo(dir).absolutePath());
+    return parent.isEmpty() ? QString() : joined(parent, lastComponent(dir));
+}
+
+// Whether the line, resolved part by part as the system resolves it, passes the entry at
+// place (a symlink there) itself rather than reaching its target some other way.
+bool passesThrough(const QString &rootDir, const QString &line, const QString &place)
+{
+    QString prefix = IncludeBackslash(rootDir);
+    const QStringList parts = LinkLineToRelPath(line).split(PathDelim, Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (part != u"." && part != u"..") {
+            const QString at = resolvedDir(prefix);
+            if (!at.isEmpty() && joined(at, part) == place)
+                return true;
+        }
+        prefix += part + PathDelim;
+    }
+    return false;
+}
+
+// The nodes that lie below none of the others: removing those removes the rest.
+QList<TreeNode *> topmost(const QList<TreeNode *> &nodes)
+{
+    QList<TreeNode *> out;
+    for (TreeNode *n : nodes) {
+        const bool covered = std::any_of(nodes.cbegin(), nodes.cend(),
+                                         [n](const TreeNode *other) { return other != n && isBelow(n, other); });
+        if (!covered && !out.contains(n))
+            out.append(n);
+    }
+    return out;
 }
 
 // Copies the files and folders of a task, regular files only; a symlink is copied as
@@ -242,6 +295,8 @@ bool CollectionEditor::moveDirectory(TreeNode *node, TreeNode *newParent, const 
                                      const QString &label)
 {
     const QString from = OwnDir(m_tree, node);
+    // Read before the move: afterwards the lines lead nowhere and cannot be followed.
+    const QList<LinkInto> links = linksInto(node);
     if (!QDir().rename(from, to)) {
         m_dialogs.warning(Texts::CannotMoveEntry(from, to, LastErrorText()));
         return false;
@@ -254,34 +309,43 @@ bool CollectionEditor::moveDirectory(TreeNode *node, TreeNode *newParent, const 
         m_tree.setPath(node, to);
     if (!label.isEmpty())
         m_tree.setLabel(node, label);
-    followLinks(from, to);
+    followLinks(links, to);
     if (m_listener)
         m_listener->entryMoved(relPath(from), relPath(to));
     m_tree.sortAll();
     return true;
 }
 
-void CollectionEditor::followLinks(const QString &oldDir, const QString &newDir)
+QString CollectionEditor::relPathOfCanonical(const QString &canonical) const
 {
+    const QString root = CanonicalRoot(m_tree.rootDir());
+    if (PlaceOfCanonicalPath(canonical, root) != RootPlace::Below)
+        return {};
+    return QDir::toNativeSeparators(canonical.mid(root.endsWith(u'/') ? root.size() : root.size() + 1));
+}
+
+void CollectionEditor::followLinks(const QList<LinkInto> &links, const QString &newDir)
+{
+    if (links.isEmpty())
+        return;
     const QString root = IncludeBackslash(m_tree.rootDir());
-    const QString oldRel = relPath(oldDir);
-    const QString newRel = relPath(newDir);
+    const QString newPlace = placeOf(newDir);
     QStringList failed;
-    for (TreeNode *link : m_tree.links()) {
-        const QString file = OwnDir(m_tree, link) + PathDelim + Layout::LinkFile;
-        bool ok = false;
-        const QString rel = ExcludeBackslash(LinkLineToRelPath(readFirstLine(file, &ok)));
-        if (!ok || (rel != oldRel && !rel.startsWith(oldRel + PathDelim)))
-            continue;
-        const QString moved = newRel + rel.mid(oldRel.size());
+    for (const LinkInto &link : links) {
+        const QString linkDir = link.inside ? newPlace + link.dirBelow : link.dir;
+        const QString file = linkDir + u'/' + Layout::LinkFile;
+        const QString moved = relPathOfCanonical(newPlace + link.targetBelow);
         QString error;
-        if (!replaceFirstLine(file, RelPathToLinkLine(moved), true, &error)) {
+        if (moved.isEmpty() || !replaceFirstLine(file, RelPathToLinkLine(moved), true, &error)) {
             failed.append(file + QStringLiteral(": ") + error);
             continue;
         }
         m_tree.noteOwnChange(file);
-        if (link->path() != root + moved)
-            m_tree.setPath(link, root + moved);
+        for (TreeNode *node : link.nodes) {
+            m_tree.noteOwnChange(OwnDir(m_tree, node) + PathDelim + Layout::LinkFile);
+            if (node->path() != root + moved)
+                m_tree.setPath(node, root + moved);
+        }
     }
     if (!failed.isEmpty())
         m_dialogs.warning(Texts::LinksNotFollowed(failed));
@@ -337,16 +401,55 @@ TreeNode *CollectionEditor::copyTask(TreeNode *task)
     return copy;
 }
 
-QList<TreeNode *> CollectionEditor::linksInto(const TreeNode *node) const
+QList<CollectionEditor::LinkInto> CollectionEditor::linksInto(const TreeNode *node) const
 {
-    QList<TreeNode *> out;
-    const QString base = OwnDir(m_tree, node);
+    const QString root = m_tree.rootDir();
+    const QString canonicalRoot = CanonicalRoot(root);
+    const QString dir = OwnDir(m_tree, node);
+    const QString content = resolvedDir(dir);
+    if (canonicalRoot.isEmpty() || content.isEmpty())
+        return {};
+    // A symlinked folder moves or goes alone: what it leads to stays, and so do the links
+    // that reach that without passing the symlink.
+    const bool symlink = QFileInfo(dir).isSymLink();
+    const QString place = symlink ? placeOf(dir) : content;
+    QList<LinkInto> out;
+    // A link task's resolved directory -> its index in out, -1: it leads elsewhere.
+    QHash<QString, qsizetype> seen;
     for (TreeNode *link : m_tree.links()) {
-        if (!isBelow(link, node) && (link->path() == base || link->path().startsWith(base + PathDelim)))
-            out.append(link);
+        const QString own = resolvedDir(OwnDir(m_tree, link));
+        if (!IsInsideCanonicalRoot(own, canonicalRoot))
+            continue; // never written to nor trashed
+        if (const auto it = seen.constFind(own); it != seen.cend()) {
+            if (*it >= 0)
+                out[*it].nodes.append(link);
+            continue;
+        }
+        seen.insert(own, -1);
+        // Read (and rewritten) only where a load reads it: not through a symlink out.
+        const QString file = own + u'/' + Layout::LinkFile;
+        if (!IsInsideCanonicalRoot(QFileInfo(file).canonicalFilePath(), canonicalRoot))
+            continue;
+        bool ok = false;
+        const QString line = readFirstLine(file, &ok);
+        if (!ok || line.isEmpty())
+            continue;
+        const LinkTarget target = FollowLinkLine(root, canonicalRoot, line);
+        if (target.canonical.isEmpty() || PlaceOfCanonicalPath(target.canonical, content) == RootPlace::Outside)
+            continue;
+        if (symlink && !passesThrough(root, line, place))
+            continue;
+        LinkInto into;
+        into.dir = own;
+        into.inside = !symlink && PlaceOfCanonicalPath(own, content) != RootPlace::Outside;
+        if (into.inside)
+            into.dirBelow = own.mid(content.size());
+        into.targetBelow = target.canonical.mid(content.size());
+        into.nodes = {link};
+        seen.insert(own, out.size());
+        out.append(into);
     }
-    std::sort(out.begin(), out.end(),
-              [this](const TreeNode *a, const TreeNode *b) { return OwnDir(m_tree, a) < OwnDir(m_tree, b); });
+    std::sort(out.begin(), out.end(), [](const LinkInto &a, const LinkInto &b) { return a.dir < b.dir; });
     return out;
 }
 
@@ -357,11 +460,19 @@ bool CollectionEditor::moveToTrash(TreeNode *node)
     const QString dir = OwnDir(m_tree, node);
     if (!checkInside(dir) || !checkUnchanged(node->parent()))
         return false;
-    const QList<TreeNode *> links = linksInto(node);
+    // Links inside go with it; nodes below it go when it is removed from the tree.
+    QList<LinkInto> links = linksInto(node);
+    links.removeIf([](const LinkInto &l) { return l.inside; });
     QStringList named;
-    for (const TreeNode *link : links)
-        named.append(link->label + QStringLiteral(" (") + relPath(OwnDir(m_tree, link)) + u')');
-    if (!m_dialogs.confirm(Texts::TrashQuestion(node->label, relPath(dir), named)))
+    QList<TreeNode *> linkNodes;
+    for (LinkInto &link : links) {
+        named.append(link.nodes.first()->label + QStringLiteral(" (") + relPathOfCanonical(link.dir) + u')');
+        link.nodes.removeIf([node](const TreeNode *n) { return isBelow(n, node); });
+        linkNodes += link.nodes;
+    }
+    // Yes would leave the named links leading nowhere: Enter should not do that.
+    if (!m_dialogs.confirm(Texts::TrashQuestion(node->label, relPath(dir), named),
+                           named.isEmpty() ? Dialogs::Answer::Yes : Dialogs::Answer::No))
         return false;
     const bool linksToo = !links.isEmpty() && m_dialogs.confirm(Texts::TrashLinksToo);
     if (!MoveToTrash(dir)) {
@@ -371,19 +482,21 @@ bool CollectionEditor::moveToTrash(TreeNode *node)
     m_tree.remove(node);
     if (!linksToo) {
         // They stay, leading nowhere: nothing of the target is shown below them.
-        for (TreeNode *link : links) {
+        for (TreeNode *link : topmost(linkNodes)) {
             while (link->hasChildren())
                 m_tree.remove(link->children().back().get());
         }
         return true;
     }
-    for (TreeNode *link : links) {
-        const QString linkDir = OwnDir(m_tree, link);
-        if (!MoveToTrash(linkDir)) {
-            m_dialogs.warning(Texts::CannotTrash(linkDir));
+    QList<TreeNode *> trashed;
+    for (const LinkInto &link : links) {
+        if (!MoveToTrash(link.dir)) {
+            m_dialogs.warning(Texts::CannotTrash(link.dir));
             continue;
         }
-        m_tree.remove(link);
+        trashed += link.nodes;
     }
+    for (TreeNode *link : topmost(trashed))
+        m_tree.remove(link);
     return true;
 }

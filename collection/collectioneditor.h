@@ -32,8 +32,17 @@ public:
     // that point into it are named and, when the user wants it, trashed as well.
     bool moveToTrash(TreeNode *node);
 
-    // Link tasks outside node that point to it or into it.
-    QList<TreeNode *> linksInto(const TreeNode *node) const;
+    // A link file whose line leads to an entry or into it, followed as the loader follows
+    // it: "A\_001", ".\A\_001" and "B\..\A\_001" (B a folder) lead to A\_001.
+    struct LinkInto {
+        QString dir;             // the link task's own directory, every link resolved
+        bool inside = false;     // that directory lies in the entry and goes with it
+        QString dirBelow;        // when inside: its part below the entry ("/Teil/_002")
+        QString targetBelow;     // the target's part below the entry ("" or "/_001")
+        QList<TreeNode *> nodes; // every node showing it; a link to a topic shows its links again
+    };
+    // Each link file once, ordered by its directory.
+    QList<LinkInto> linksInto(const TreeNode *node) const;
 
 private:
     bool renameTask(TreeNode *task, const QString &label);
@@ -48,7 +57,10 @@ private:
     bool checkInside(const QString &dir);
     // Moves a directory inside the collection and brings tree, links and lists along.
     bool moveDirectory(TreeNode *node, TreeNode *newParent, const QString &to, const QString &label);
-    void followLinks(const QString &oldDir, const QString &newDir);
+    // The collection-relative path of a resolved path, with the platform's delimiters.
+    QString relPathOfCanonical(const QString &canonical) const;
+    // Rewrites the links found into a directory before it moved to newDir.
+    void followLinks(const QList<LinkInto> &links, const QString &newDir);
 
     CollectionTree &m_tree;
     Dialogs &m_dialogs;

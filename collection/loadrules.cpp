@@ -1,5 +1,6 @@
 #include "collection/loadrules.h"
 
+#include "collection/dirlisting.h"
 #include "collection/layout.h"
 #include "util/stringutil.h"
 
@@ -33,4 +34,20 @@ QString LinkTargetInRoot(const QString &rootDir, const QString &line)
     if (PlaceOfCanonicalPath(clean, cleanRoot) == RootPlace::Outside)
         return {};
     return target;
+}
+
+LinkTarget FollowLinkLine(const QString &rootDir, const QString &canonicalRoot, const QString &line)
+{
+    LinkTarget t;
+    t.path = LinkTargetInRoot(rootDir, line);
+    if (t.path.isEmpty()) {
+        t.outside = true;
+        return t;
+    }
+    t.canonical = CanonicalPath(ToNativePath(t.path));
+    if (!t.canonical.isEmpty() && !IsInsideCanonicalRoot(t.canonical, canonicalRoot)) {
+        t = LinkTarget();
+        t.outside = true;
+    }
+    return t;
 }

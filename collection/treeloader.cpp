@@ -315,20 +315,17 @@ private:
                 isLink = true;
                 linkFile = true;
                 nodeKind = NodeKind::LinkTask;
-                const QString inRoot = LinkTargetInRoot(m_tree.rootDir(), line);
-                const NativePath targetNative = ToNativePath(inRoot);
-                const QString targetCanonical = inRoot.isEmpty() ? QString() : CanonicalPath(targetNative);
-                if (inRoot.isEmpty()
-                    || (!targetCanonical.isEmpty() && !IsInsideCanonicalRoot(targetCanonical, m_canonicalRoot))) {
-                    // Outside the root: shown like a link whose target is gone, and
-                    // nothing out there is listed or worked on through it.
+                const LinkTarget link = FollowLinkLine(m_tree.rootDir(), m_canonicalRoot, line);
+                if (link.outside) {
+                    // Shown like a link whose target is gone, and nothing out there is
+                    // listed or worked on through it.
                     listContents = false;
                 } else {
-                    target = inRoot;
+                    target = link.path;
                     if (!NamesTask(target))
                         nodeKind = NodeKind::Topic; // shows a topic's contents
-                    child.canonical = targetCanonical;
-                    child.nativeDir = IncludeDelimiter(targetNative);
+                    child.canonical = link.canonical;
+                    child.nativeDir = IncludeDelimiter(ToNativePath(link.path));
                     relist = true;
                     if (f.throughLink)
                         listContents = false; // not followed again

@@ -297,6 +297,111 @@ private slots:
         QVERIFY(s.editor->move(s.node(QStringLiteral("B (Kopie)")), s.node(QStringLiteral("Teil"))));
     }
 
+    // Every spelling of a link line the loader resolves to Übungen\_001 is followed: a
+    // link topic shows the link a second time, and each link file is named once.
+    void linkSpellingsAreFollowed_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("operation");
+        const QStringList lines = {QStringLiteral("Übungen\\_001"), QStringLiteral("Übungen\\.\\_001"),
+                                   QStringLiteral("Übungen\\\\_001"), QStringLiteral(".\\Übungen\\_001"),
+                                   QStringLiteral("Vektoren\\..\\Übungen\\_001")};
+        for (const char *operation : {"move task", "rename topic", "trash, keep links", "trash with links"}) {
+            for (const QString &line : lines)
+                QTest::addRow("%s: %s", operation, qPrintable(line)) << line << QString::fromLatin1(operation);
+        }
+    }
+    void linkSpellingsAreFollowed()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, operation);
+        Sample s;
+        s.fx.link(QStringLiteral("Vektoren/_002"), QStringLiteral("Verweis"), line);
+        s.fx.link(QStringLiteral("Sicht/_001"), QStringLiteral("Alle Vektoren"), QStringLiteral("Vektoren"));
+        load(s.tree, s.fx.root());
+        const QString dirFile = s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir");
+        int shown = 0;
+        s.tree.forEach([&](TreeNode *n) { shown += n->label == QLatin1String("Verweis"); });
+        QCOMPARE(shown, 2);
+
+        QString expected;
+        if (operation == QLatin1String("move task")) {
+            QVERIFY(s.editor->move(s.node(QStringLiteral("Erste Übung")), s.node(QStringLiteral("Teil"))));
+            expected = QStringLiteral("Übungen\\Teil\\_002");
+        } else if (operation == QLatin1String("rename topic")) {
+            QVERIFY(s.editor->rename(s.node(QStringLiteral("Übungen")), QStringLiteral("Größere Übungen")));
+            expected = QStringLiteral("Größere Übungen\\_001");
+        } else {
+            const bool linksToo = operation == QLatin1String("trash with links");
+            s.dialogs.confirmAnswers = {true, linksToo};
+            QVERIFY(s.editor->moveToTrash(s.node(QStringLiteral("Übungen"))));
+            const FakeDialogs::Shown question = s.dialogs.shown.first();
+            QCOMPARE(question.text, Texts::TrashQuestion(QStringLiteral("Übungen"), QStringLiteral("Übungen"),
+                                                         {QStringLiteral("Verweis (Vektoren/_002)")}));
+            QCOMPARE(question.buttons.first(), QStringLiteral("Nein"));
+            QCOMPARE(QFileInfo::exists(dirFile), !linksToo);
+            expected = linksToo ? QString() : line; // a kept link is left as it was
+        }
+        QVERIFY2(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty(),
+                 qPrintable(s.dialogs.texts(FakeDialogs::Kind::Warning).join(u'\n')));
+        if (!expected.isEmpty())
+            QCOMPARE(readFirstLine(dirFile), expected);
+        QVERIFY(s.matchesReload());
+    }
+
+    // A link may reach its target through a symlinked folder, and a symlinked folder may
+    // be what moves: a link counts as leading into the entry when the loader's way
+    // through it passes the entry itself.
+    void linksThroughASymlinkedFolder_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("throughLine"); // "Über Zeiger" afterwards, was "Zeiger\_001"
+        QTest::addColumn<QString>("aroundLine");  // "Verweis" afterwards, was "Übungen\_001"
+        QTest::newRow("target moved") << "move task" << "Übungen\\Teil\\_002" << "Übungen\\Teil\\_002";
+        QTest::newRow("symlink moved") << "move symlink" << "Vektoren\\Zeiger\\_001" << "Übungen\\_001";
+        QTest::newRow("symlink renamed") << "rename symlink" << "Knapp\\_001" << "Übungen\\_001";
+        QTest::newRow("symlink trashed") << "trash symlink" << "Zeiger\\_001" << "Übungen\\_001";
+    }
+    void linksThroughASymlinkedFolder()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, throughLine);
+        QFETCH(QString, aroundLine);
+        Sample s;
+        // Absolute, so that it still leads to Übungen after it moved.
+        QVERIFY(QFile::link(s.fx.root() + QStringLiteral("Übungen"), s.fx.root() + QStringLiteral("Zeiger")));
+        s.fx.link(QStringLiteral("Vektoren/_003"), QStringLiteral("Über Zeiger"), QStringLiteral("Zeiger\\_001"));
+        load(s.tree, s.fx.root());
+        TreeNode *symlink = s.node(QStringLiteral("Zeiger"));
+        QVERIFY(symlink);
+        if (operation == QLatin1String("move task")) {
+            TreeNode *task = s.node(QStringLiteral("Übungen"))->children().front().get();
+            QCOMPARE(task->label, QStringLiteral("Erste Übung"));
+            QVERIFY(s.editor->move(task, s.node(QStringLiteral("Teil"))));
+        } else if (operation == QLatin1String("move symlink")) {
+            QVERIFY(s.editor->move(symlink, s.node(QStringLiteral("Vektoren"))));
+        } else if (operation == QLatin1String("rename symlink")) {
+            QVERIFY(s.editor->rename(symlink, QStringLiteral("Knapp")));
+        } else {
+            s.dialogs.confirmAnswers = {true, false};
+            QVERIFY(s.editor->moveToTrash(symlink));
+            QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm).first(),
+                     Texts::TrashQuestion(QStringLiteral("Zeiger"), QStringLiteral("Zeiger"),
+                                          {QStringLiteral("Über Zeiger (Vektoren/_003)")}));
+            QVERIFY(QFileInfo(s.fx.root() + QStringLiteral("Übungen/_001/Aufgabe.diz")).isFile());
+        }
+        QVERIFY2(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty(),
+                 qPrintable(s.dialogs.texts(FakeDialogs::Kind::Warning).join(u'\n')));
+        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_003/Aufgabe.dir")), throughLine);
+        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")), aroundLine);
+        // The link nodes lead where a fresh load would take them.
+        for (const QString &label : {QStringLiteral("Über Zeiger"), QStringLiteral("Verweis")}) {
+            CollectionTree fresh;
+            load(fresh, s.fx.root());
+            QCOMPARE(s.node(label)->path(), find(fresh, label)->path());
+        }
+    }
+
     void copyTaskCopiesEveryFile()
     {
         Sample s;
@@ -366,6 +471,8 @@ private slots:
         Sample s;
         s.dialogs.confirmAnswers = {false};
         QVERIFY(!s.editor->moveToTrash(s.node(QStringLiteral("Vektor"))));
+        // Nothing else would break: Enter trashes.
+        QCOMPARE(s.dialogs.shown.first().buttons.first(), QStringLiteral("Ja"));
         QVERIFY(QFileInfo(s.fx.root() + QStringLiteral("Vektoren/_001")).isDir());
         QVERIFY(s.matchesReload());
     }

@@ -1,9 +1,11 @@
 #include "support/fixture.h"
 #include "collection/helppage.h"
+#include "util/platform.h"
 #include "util/stringutil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -28,6 +30,10 @@ private slots:
     void upperAscii();
     void helpPage_data();
     void helpPage();
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    void trashInfoNamesThePlaceEscaped_data();
+    void trashInfoNamesThePlaceEscaped();
+#endif
 };
 
 static const QString D = QString(PathDelim);
@@ -208,6 +214,54 @@ void TestUtil::helpPage()
                                                            : installedDir;
     QCOMPARE(HelpPagePath(rootDir, programDir), dir + QStringLiteral("hilfe.pdf"));
 }
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+void TestUtil::trashInfoNamesThePlaceEscaped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::newRow("percent and blanks") << QStringLiteral("Zins %41 b") << QByteArray("Zins%20%2541%20b");
+    QTest::newRow("umlauts") << QStringLiteral("Übungen für Größen")
+                             << QByteArray("%C3%9Cbungen%20f%C3%BCr%20Gr%C3%B6%C3%9Fen");
+    QTest::newRow("line break") << QStringLiteral("Zeile\nzwei") << QByteArray("Zeile%0Azwei");
+    QTest::newRow("URL characters") << QStringLiteral("a#b?c&d+e") << QByteArray("a%23b%3Fc%26d%2Be");
+    QTest::newRow("nothing to escape") << QStringLiteral("_001") << QByteArray("_001");
+}
+
+void TestUtil::trashInfoNamesThePlaceEscaped()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, escaped);
+    // A scratch home: the collection lies on its file system, so the home trash below the
+    // scratch data directory takes the entry.
+    Fixture fx;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(fx.root()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(fx.root() + QStringLiteral("data")));
+    const QString base = fx.dir(QStringLiteral("Sammlung"));
+    const QString original = base + QStringLiteral("/") + name;
+    fx.file(QStringLiteral("Sammlung/") + name + QStringLiteral("/_001/Aufgabe.diz"), "Aufgabe\r\n");
+    const bool trashed = MoveToTrash(original);
+    qputenv("HOME", savedHome);
+    qputenv("XDG_DATA_HOME", savedData);
+    QVERIFY(trashed);
+
+    const QString trash = fx.root() + QStringLiteral("data/Trash/");
+    QVERIFY(QFileInfo(trash + QStringLiteral("files/") + name + QStringLiteral("/_001/Aufgabe.diz")).isFile());
+    QFile info(trash + QStringLiteral("info/") + name + QStringLiteral(".trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QByteArray bytes = info.readAll();
+    const QByteArray path = QFile::encodeName(base).toPercentEncoding("/") + '/' + escaped;
+    const QRegularExpression format(QStringLiteral("^\\[Trash Info\\]\nPath=([^\n]*)\n"
+                                                   "DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n\\z"));
+    const QRegularExpressionMatch m = format.match(QString::fromLatin1(bytes));
+    QVERIFY2(m.hasMatch(), bytes.constData());
+    const QByteArray written = m.captured(1).toLatin1();
+    QCOMPARE(written, path);
+    QCOMPARE(QFile::decodeName(QByteArray::fromPercentEncoding(written)), original);
+}
+#endif
 
 QTEST_APPLESS_MAIN(TestUtil)
 #include "tst_util.moc"
