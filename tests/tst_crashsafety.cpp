@@ -5,6 +5,7 @@
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
 #include "fixture.h"
+#include "testtools.h"
 #include "util/safewrite.h"
 #include "util/saverecovery.h"
 #include "util/texts.h"
@@ -21,12 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Runs fn in a child process and kills it (SIGKILL) once killWhen() holds; false when
 // the child ended first.
@@ -67,14 +62,10 @@ QStringList recoveryFiles()
 class TestCrashSafety : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_state;
+    ScratchStateFolder m_state;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_state.isValid());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-    }
+    void initTestCase() { QVERIFY(m_state.isValid()); }
 
     void init() { QDir(RecoveryDir()).removeRecursively(); }
 

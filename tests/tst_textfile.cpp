@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "support/testtools.h"
 #include "util/editorfile.h"
 #include "util/stringutil.h"
 #include "util/saverecovery.h"
@@ -24,15 +25,10 @@ Q_DECLARE_METATYPE(TextEncoding)
 class TestTextFile : public QObject
 {
     Q_OBJECT
-    // In-place writes keep the old text here meanwhile, not in the user's state folder.
-    QTemporaryDir m_state;
+    ScratchStateFolder m_state;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_state.isValid());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-    }
+    void initTestCase() { QVERIFY(m_state.isValid()); }
     void roundTrip_data();
     void roundTrip();
     void leadingFeffIsText_data();
@@ -69,13 +65,6 @@ private slots:
     void savingKeepsLineEnds_data();
     void savingKeepsLineEnds();
 };
-
-static QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 void TestTextFile::roundTrip_data()
 {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 // Small file and tool helpers that tests and benchmarks share.
 
@@ -17,6 +18,22 @@ inline QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The state folder (XDG_STATE_HOME) of a test program's whole run: a write in place
+// keeps the old text there meanwhile, never in the user's own folder.
+class ScratchStateFolder
+{
+public:
+    ScratchStateFolder()
+    {
+        if (m_dir.isValid())
+            qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path()));
+    }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // The text of a PDF as pdftotext reads it, blanks and line breaks folded.
 inline QString pdfText(const QString &path)
