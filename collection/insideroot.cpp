@@ -5,8 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
+#include <QHash>
 
 RootPlace PlaceOfCanonicalPath(const QString &canonical, const QString &canonicalRoot)
 {
@@ -47,36 +46,63 @@ bool IsBelowRoot(const QString &path, const QString &rootDir)
 
 namespace {
 
-// Where a write to path lands, by the rule of MayWriteInRoot.
-RootPlace placeOfWrite(const QString &path, const QString &canonicalRoot)
+// Where writes land, by the rule of MayWriteInRoot, remembered per path for one check of
+// many files: a folder's answer serves every file in it.
+class WritePlaces
 {
-    // Not cleaned: ".." after a link must climb from the link's target, as the system
-    // climbs, not from the link.
-    QString existing = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
-    bool below = false; // something is still to be made below existing
-    for (;;) {
-        const QFileInfo info(existing);
-        if (info.exists())
-            break;
-        if (info.isSymLink())
-            return RootPlace::Outside; // leads nowhere
-        QString name;
-        do {
-            const qsizetype cut = std::max(existing.lastIndexOf(u'/'), existing.lastIndexOf(QDir::separator()));
-            // The file system's root ("/", "C:/") keeps its delimiter.
-            const bool atTop = cut == 0 || (cut > 0 && existing.at(cut - 1) == u':');
-            if (cut < 0 || (atTop && cut + 1 == existing.size()))
-                return RootPlace::Outside; // not even the file system's root exists
-            name = existing.mid(cut + 1);
-            existing.truncate(atTop ? cut + 1 : cut);
-        } while (name.isEmpty()); // a doubled or trailing delimiter
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            return RootPlace::Outside;
-        below = true;
+public:
+    explicit WritePlaces(const QString &canonicalRoot)
+        : m_root(canonicalRoot)
+    {
     }
-    const RootPlace place = PlaceOfCanonicalPath(QFileInfo(existing).canonicalFilePath(), canonicalRoot);
-    return below && place == RootPlace::Root ? RootPlace::Below : place;
-}
+
+    RootPlace of(const QString &path)
+    {
+        if (const auto known = m_known.constFind(path); known != m_known.constEnd())
+            return *known;
+        const RootPlace place = find(path);
+        m_known.insert(path, place);
+        return place;
+    }
+
+private:
+    static bool isDelimiter(QChar c) { return c == u'/' || c == QDir::separator(); }
+
+    RootPlace find(const QString &path)
+    {
+        // Not cleaned: ".." after a link climbs from where the link leads, as the system
+        // climbs, not from the link.
+        qsizetype end = path.size();
+        while (end > 1 && isDelimiter(path.at(end - 1)) && path.at(end - 2) != u':')
+            --end;
+        qsizetype cut = end - 1;
+        while (cut >= 0 && !isDelimiter(path.at(cut)))
+            --cut;
+        const QString name = path.mid(cut + 1, end - cut - 1);
+        // The file system's root ("/", "C:/") keeps its delimiter.
+        const QString parent =
+            cut < 0 || name.isEmpty() ? QString() : path.left(cut == 0 || path.at(cut - 1) == u':' ? cut + 1 : cut);
+        const bool climbs = name == QLatin1String(".") || name == QLatin1String("..");
+
+        const QFileInfo info(path);
+        if (!info.isSymLink() && !climbs && !parent.isEmpty()) {
+            // An entry that is no link lies where its folder lies; one still to be made
+            // will lie there.
+            if (of(parent) != RootPlace::Outside)
+                return RootPlace::Below;
+            if (!info.exists())
+                return RootPlace::Outside;
+        }
+        // A link (one leading nowhere is refused: writing through it makes its target,
+        // wherever that is), a climb, the top, or the root itself and what lies above it.
+        if (!info.exists())
+            return RootPlace::Outside;
+        return PlaceOfCanonicalPath(info.canonicalFilePath(), m_root);
+    }
+
+    QString m_root;
+    QHash<QString, RootPlace> m_known;
+};
 
 } // namespace
 
@@ -92,9 +118,12 @@ bool MayWriteInRoot(const QString &path, const QString &rootDir, QString *reason
 QStringList RefusedWrites(const QStringList &paths, const QString &rootDir)
 {
     const QString root = CanonicalRoot(rootDir);
+    WritePlaces places(root);
+    const QString here = QDir::currentPath() + u'/';
     QStringList refused;
     for (const QString &path : paths) {
-        if (path.isEmpty() || root.isEmpty() || placeOfWrite(path, root) != RootPlace::Below)
+        if (path.isEmpty() || root.isEmpty()
+            || places.of(QDir::isAbsolutePath(path) ? path : here + path) != RootPlace::Below)
             refused.append(path);
     }
     return refused;
