@@ -227,7 +227,8 @@ bool CollectionEditor::renameTask(TreeNode *task, const QString &label)
     if (!checkInside(dir) || !checkFileUnchanged(diz))
         return false;
     QString error;
-    if (!replaceFirstLine(diz, line, false, &error)) {
+    // A description that is a link out of the collection is not written through.
+    if (!MayWriteInRoot(diz, m_tree.rootDir(), &error) || !replaceFirstLine(diz, line, false, &error)) {
         m_dialogs.warning(Texts::CannotWriteFile(diz, error));
         return false;
     }

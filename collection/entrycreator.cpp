@@ -2,6 +2,7 @@
 
 #include "collection/collectiontree.h"
 #include "collection/entryrules.h"
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
@@ -20,9 +21,9 @@ QString EntryCreator::dirBelow(const TreeNode *node) const
     return node ? NodePath(node) : IncludeBackslash(m_tree.rootDir());
 }
 
-bool EntryCreator::makeDirectory(const QString &parentDir, const QString &path)
+bool EntryCreator::makeDirectory(const QString &path)
 {
-    if (!DirInsideRoot(parentDir, m_tree.rootDir()) || !QDir().mkdir(path)) {
+    if (!MayWriteInRoot(path, m_tree.rootDir()) || !QDir().mkdir(path)) {
         m_dialogs.warning(Texts::CannotCreateEntryDirectory);
         return false;
     }
@@ -32,9 +33,20 @@ bool EntryCreator::makeDirectory(const QString &parentDir, const QString &path)
 bool EntryCreator::writeLine(const QString &path, const QString &line, bool link)
 {
     QString error;
-    if (link ? WriteLinkFile(path, line, &error) : WriteOneLineFile(path, line, &error))
+    if (MayWriteInRoot(path, m_tree.rootDir(), &error)
+        && (link ? WriteLinkFile(path, line, &error) : WriteOneLineFile(path, line, &error)))
         return true;
     m_dialogs.warning(Texts::CannotWriteFile(path, error));
+    return false;
+}
+
+bool EntryCreator::mayWrite(const QString &dir, const QStringList &paths)
+{
+    const QStringList refused = RefusedWrites(paths, m_tree.rootDir());
+    if (refused.isEmpty())
+        return true;
+    m_dialogs.warning(Texts::WritesRefused(refused));
+    QDir().rmdir(dir); // made just now, still empty
     return false;
 }
 
@@ -54,7 +66,7 @@ EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
         return out;
     }
     const QString path = parentDir + text;
-    if (!makeDirectory(parentDir, path))
+    if (!makeDirectory(path))
         return out;
     out.created = m_tree.append(parent, text, path, IconTopicClosed, NodeKind::Topic);
     return out;
@@ -76,7 +88,7 @@ QString EntryCreator::makeTaskDirectory(const TreeNode *selected)
 {
     const QString parentDir = dirBelow(selected);
     const QString dir = NextTaskDir(parentDir);
-    return makeDirectory(parentDir, dir) ? dir : QString();
+    return makeDirectory(dir) ? dir : QString();
 }
 
 EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text)
@@ -87,17 +99,22 @@ EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text
     if (dir.isEmpty())
         return out;
     const QString line = DescriptionLine(text);
+    const QString root = IncludeBackslash(m_tree.rootDir());
+    const QString taskDir = dir + PathDelim;
+    const QStringList templates = {Layout::ProblemSource, Layout::ProblemPdf, Layout::SolutionSource,
+                                   Layout::SolutionPdf};
+    QStringList targets = {taskDir + Layout::DescriptionFile};
+    for (const QString &name : templates)
+        targets.append(taskDir + name);
+    if (!mayWrite(dir, targets))
+        return out;
     TreeNode *node = m_tree.append(selected, StoredLine(line), dir, IconTask, NodeKind::Task);
     // The node stays when its description cannot be written; nothing else happens.
     if (!writeLine(dir + PathDelim + Layout::DescriptionFile, line))
         return Outcome();
 
-    const QString root = IncludeBackslash(m_tree.rootDir());
-    const QString taskDir = dir + PathDelim;
-    for (const QString &name : {Layout::ProblemSource, Layout::ProblemPdf, Layout::SolutionSource,
-                                Layout::SolutionPdf}) {
+    for (const QString &name : templates)
         CopyTemplate(root + name, taskDir + name, root); // a missing template is skipped
-    }
     addSources(node, taskDir);
     out.created = node;
     out.openCreated = true;
@@ -122,6 +139,8 @@ EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text
     if (dir.isEmpty())
         return out;
     const QString taskDir = dir + PathDelim;
+    if (!mayWrite(dir, {taskDir + Layout::DescriptionFile, taskDir + Layout::LinkFile}))
+        return out;
     if (!writeLine(taskDir + Layout::DescriptionFile, line))
         return Outcome();
     const QString relPath = ExcludeBackslash(NodeRelPath(m_tree, target));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CollectionTree;
 class Dialogs;
@@ -36,14 +37,17 @@ private:
     // The directory that entries below node go into, with trailing delimiter.
     QString dirBelow(const TreeNode *node) const;
     Outcome topic(TreeNode *parent, const QString &text);
-    // Creates the single directory path in parentDir; warns and returns false when it
-    // cannot be made.
-    bool makeDirectory(const QString &parentDir, const QString &path);
+    // Creates the single directory path in the collection; warns and returns false when
+    // it cannot be made.
+    bool makeDirectory(const QString &path);
     // The next task folder below the selected topic, made; empty when it could not be
     // (the reason was shown).
     QString makeTaskDirectory(const TreeNode *selected);
     // Writes a description (or, with link set, a link file); reports a failure.
     bool writeLine(const QString &path, const QString &line, bool link = false);
+    // Whether every file a new task in dir gets may be written; else names the refused
+    // ones and removes the still empty dir.
+    bool mayWrite(const QString &dir, const QStringList &paths);
     void addSources(TreeNode *task, const QString &dir);
 
     CollectionTree &m_tree;

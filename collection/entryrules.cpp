@@ -10,24 +10,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
-// Longest file name the common file systems take, in bytes of the name as stored.
-constexpr qsizetype MaxNameBytes = 255;
-
-#ifdef Q_OS_WIN
-bool isReservedDeviceName(const QString &name)
-{
-    // CON, PRN, AUX, NUL, COM1..9, LPT1..9, also with an extension.
-    const QString base = name.section(u'.', 0, 0).trimmed().toUpper();
-    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"),
-                                      QStringLiteral("AUX"), QStringLiteral("NUL")};
-    if (fixed.contains(base))
-        return true;
-    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))
-        && base.at(3) >= u'1' && base.at(3) <= u'9';
-}
-#endif
+// Longest file name the common file systems take: 255 UTF-16 units on Windows, 255
+// bytes on Linux.
+constexpr qsizetype MaxNameLength = 255;
 
 } // namespace
 
@@ -45,27 +34,42 @@ QString NextTaskDir(const QString &dir)
     }
 }
 
+bool IsForbiddenNameChar(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\<>:\"|?*").contains(c);
+}
+
+bool IsDeviceName(const QString &name)
+{
+    QStringView base = QStringView(name).left(name.indexOf(u'.'));
+    while (base.endsWith(u' '))
+        base.chop(1);
+    for (const char16_t *fixed : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+        if (base.compare(QStringView(fixed), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (base.size() != 4
+        || !(base.startsWith(u"COM", Qt::CaseInsensitive) || base.startsWith(u"LPT", Qt::CaseInsensitive)))
+        return false;
+    const QChar digit = base.at(3);
+    return (digit >= u'0' && digit <= u'9') || QStringView(u"\u00b9\u00b2\u00b3").contains(digit);
+}
+
+bool IsPortableName(const QString &name)
+{
+    // "." and ".." end with a dot.
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace() || name.endsWith(u'.'))
+        return false;
+    if (std::any_of(name.cbegin(), name.cend(), IsForbiddenNameChar))
+        return false;
+    if (!name.isValidUtf16() || IsDeviceName(name))
+        return false;
+    return name.size() <= MaxNameLength && name.toUtf8().size() <= MaxNameLength;
+}
+
 bool IsValidEntryName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.startsWith(u'.') || name.startsWith(u'_'))
-        return false;
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-#ifdef Q_OS_WIN
-        if (QStringView(u"<>:\"|?*").contains(c))
-            return false;
-#endif
-    }
-#ifdef Q_OS_WIN
-    if (name.endsWith(u' ') || name.endsWith(u'.') || isReservedDeviceName(name))
-        return false;
-    return name.size() <= MaxNameBytes;
-#else
-    return QFile::encodeName(name).size() <= MaxNameBytes;
-#endif
+    return IsPortableName(name) && !name.startsWith(u'.') && !name.startsWith(u'_');
 }
 
 QString DescriptionLine(const QString &text)
@@ -109,7 +113,7 @@ bool CopyTemplate(const QString &from, const QString &to, const QString &root)
     if (!info.isFile()) // missing, a directory, a FIFO or a device
         return false;
     const QString canonical = info.canonicalFilePath();
-    if (PlaceOfCanonicalPath(canonical, CanonicalRoot(root)) != RootPlace::Below)
+    if (PlaceOfCanonicalPath(canonical, CanonicalRoot(root)) != RootPlace::Below || !MayWriteInRoot(to, root))
         return false;
 
     QFile in(canonical);

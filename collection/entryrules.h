@@ -13,12 +13,23 @@ QString TaskDirName(int n);
 // _001 does not, and creating the directory then fails.
 QString NextTaskDir(const QString &dir);
 
-// Whether a typed text can be the name of a new topic directory on this system and
-// in a collection: not empty, not "." or "..", no delimiter (neither "/" nor the "\"
-// that link files separate components with), no control character, not longer than a
-// file name may be, and not hidden or task-like (a leading "." or "_" would make the
-// loader skip the directory). On Windows also none of <>:"|?* and no reserved device
-// name, and no final blank or dot.
+// The one rule for names of folders the program makes (topics, worksheet folders), on
+// every system alike, since collections travel between Linux and Windows PCs: not
+// empty, not "." or "..", no control character, none of the delimiters "/" and "\"
+// nor <>:"|?* that Windows forbids, no white space at either end and no dot at the
+// end (Windows drops them, and "A" and " A" would look alike), no device name (see
+// IsDeviceName), valid UTF-16, and at most 255 UTF-16 units and 255 bytes in UTF-8.
+bool IsPortableName(const QString &name);
+// A character no folder name may hold: a control character or one of / \ < > : " | ? *.
+bool IsForbiddenNameChar(QChar c);
+// Whether the name, or its part before the first dot without trailing blanks, is a
+// Windows device name in any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM and LPT
+// followed by one digit 0-9 or a superscript 1-3 ("nul.txt", "Com1", "LPT¹").
+bool IsDeviceName(const QString &name);
+
+// Whether a typed text can be the name of a new topic directory: a portable name that
+// is neither hidden nor task-like (a leading "." or "_" would make the loader skip the
+// directory).
 bool IsValidEntryName(const QString &name);
 
 // The typed text as the one line of a description: line breaks (pasted text may hold
@@ -45,6 +56,7 @@ bool WriteLinkFile(const QString &path, const QString &line, QString *error);
 bool DirInsideRoot(const QString &dir, const QString &root);
 
 // Copies a template file into a new task: only a regular file inside the root (no
-// FIFO, no device, no symlink leading out of the collection), written safely. False
-// when it is missing, refused or cannot be copied.
+// FIFO, no device, no symlink leading out of the collection), written safely to a
+// place that MayWriteInRoot allows. False when it is missing, refused or cannot be
+// copied.
 bool CopyTemplate(const QString &from, const QString &to, const QString &root);

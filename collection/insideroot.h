@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <string_view>
 
@@ -56,3 +57,15 @@ RootPlace PlaceInRoot(const QString &path, const QString &rootDir);
 bool IsInsideRoot(const QString &path, const QString &rootDir);
 // Strictly below it: a task, a file or a folder of the collection is never the root.
 bool IsBelowRoot(const QString &path, const QString &rootDir);
+
+// The one rule for every file the program writes or rewrites inside a collection (and
+// for every folder it makes there): where the write lands must lie below the root. An
+// existing path lands where it is once every link is resolved, so a file that is a
+// symlink lands at its target; a path still to be made lands in its nearest existing
+// folder, resolved, and the names still to be made may not be "." or "..". A link
+// leading nowhere is refused: writing through it would make its target, wherever that
+// is. False with the German reason in *reason.
+bool MayWriteInRoot(const QString &path, const QString &rootDir, QString *reason = nullptr);
+// The paths among these that MayWriteInRoot refuses, for an operation that writes
+// several files and checks them all before the first.
+QStringList RefusedWrites(const QStringList &paths, const QString &rootDir);

@@ -1,6 +1,7 @@
 #include "publish/bookmaker.h"
 
 #include "collection/collectiontree.h"
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/bookrules.h"
@@ -123,15 +124,11 @@ bool BookMaker::run(const TreeNode *start)
     if (!missing.isEmpty() && !m_dialogs.confirm(Texts::BooksMissingTasks(missing)))
         return false;
 
-    // A directory that cannot be made shows when the books are written.
-    if (!QFileInfo(bookDir).isDir())
-        QDir().mkpath(bookDir);
-
     int level = 0;
     for (TextLines &book : books)
         book.lines.append(BookRules::Heading(level, start->label));
 
-    BookTaskRewriter rewriter(files, bookDir);
+    BookTaskRewriter rewriter(bookDir);
     auto task = tasks.begin();
     auto skip = skipped.begin();
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
@@ -164,6 +161,18 @@ bool BookMaker::run(const TreeNode *start)
         books[SolutionBook].lines << QString() << QString();
         books[CombinedBook].lines << QStringLiteral("\\newpage");
     }
+
+    QStringList targets = BookTaskRewriter::targetsOf(rewriter.pictures());
+    for (const char *name : BookNames)
+        targets.append(bookPrefix + QString::fromLatin1(name));
+    if (const QStringList refused = RefusedWrites(targets, m_rootDir); !refused.isEmpty()) {
+        m_dialogs.message(Texts::WritesRefused(refused));
+        return false;
+    }
+    // A directory that cannot be made shows when the books are written.
+    if (!QFileInfo(bookDir).isDir())
+        QDir().mkpath(bookDir);
+    BookTaskRewriter::copy(files, rewriter.pictures());
 
     for (int b = ProblemBook; b <= CombinedBook; ++b) {
         books[b].lines.append(QStringLiteral("\\end{document}"));

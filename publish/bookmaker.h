@@ -22,7 +22,8 @@ public:
     // Walks the tree from start (its label opens every book; then the nodes after it in
     // pre-order) and writes the books. Every file is checked first: files that cannot
     // be read and Loesung.tex files without a line for the solution heading are named
-    // in one message and nothing is written. Tasks without Aufgabe.tex (a link whose
+    // in one message and nothing is written, as when a book or picture would be written
+    // through a link out of the collection. Tasks without Aufgabe.tex (a link whose
     // target is gone) are named in a question; Yes leaves them out of the books.
     // True when all three books were written.
     bool run(const TreeNode *start);

@@ -4,9 +4,8 @@
 #include "publish/collectionfiles.h"
 #include "util/stringutil.h"
 
-BookTaskRewriter::BookTaskRewriter(CollectionFiles &files, const QString &imageDir)
-    : m_files(files)
-    , m_imageDir(IncludeBackslash(imageDir))
+BookTaskRewriter::BookTaskRewriter(const QString &imageDir)
+    : m_imageDir(IncludeBackslash(imageDir))
 {
 }
 
@@ -17,8 +16,22 @@ void BookTaskRewriter::renameImage(QString &line, const QString &prefix, int &co
     const BookRules::ImageLine image = BookRules::RewriteImageLine(line, newName);
     line = image.line;
     // ".eps" always: the sources name pictures without their extension.
-    m_files.copyFile(IncludeBackslash(taskDir) + image.sourceName + QStringLiteral(".eps"),
-                     m_imageDir + newName + QStringLiteral(".eps"));
+    m_pictures.append({IncludeBackslash(taskDir) + image.sourceName + QStringLiteral(".eps"),
+                       m_imageDir + newName + QStringLiteral(".eps")});
+}
+
+QStringList BookTaskRewriter::targetsOf(const QList<Picture> &pictures)
+{
+    QStringList targets;
+    for (const Picture &picture : pictures)
+        targets.append(picture.target);
+    return targets;
+}
+
+void BookTaskRewriter::copy(CollectionFiles &files, const QList<Picture> &pictures)
+{
+    for (const Picture &picture : pictures)
+        files.copyFile(picture.source, picture.target);
 }
 
 void BookTaskRewriter::rewriteProblem(QStringList &lines, const QString &taskDir)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,12 +8,15 @@ class CollectionFiles;
 
 // Applies the book rules (bookrules.h) to the sources of one task after another, with
 // the problem number and the two picture counters running through the whole document,
-// and copies every picture it renames into the image directory. One object serves one
+// and notes every picture it renames for the image directory. The pictures are copied
+// only when the run has checked every place it writes to. One object serves one
 // document (a book run, a worksheet).
 //
-//   BookTaskRewriter rewriter(files, root + ".book");
+//   BookTaskRewriter rewriter(root + ".book");
 //   rewriter.rewriteProblem(problemLines, taskDir);     // numbers, aImage001...
 //   if (!rewriter.rewriteSolution(solutionLines, taskDir)) ... // no line for the heading
+//   ... check BookTaskRewriter::targetsOf(rewriter.pictures()) ...
+//   BookTaskRewriter::copy(files, rewriter.pictures());
 class BookTaskRewriter
 {
 public:
@@ -20,11 +24,11 @@ public:
     inline static const QString SolutionImagePrefix = QStringLiteral("lImage");
 
     // imageDir: where the renamed pictures go (no trailing delimiter needed).
-    BookTaskRewriter(CollectionFiles &files, const QString &imageDir);
+    explicit BookTaskRewriter(const QString &imageDir);
 
     // The lines of a task's Aufgabe.tex, first to last: a heading line gets the next
     // problem number ("Aufgabe N: "), then an "\includegraphics" line (also one just
-    // numbered) names the next "aImage" picture, which is copied from taskDir. A
+    // numbered) names the next "aImage" picture, which is to be copied from taskDir. A
     // picture that cannot be copied is passed over; the line is rewritten all the same.
     void rewriteProblem(QStringList &lines, const QString &taskDir);
 
@@ -34,6 +38,17 @@ public:
     // with the lines and counters unchanged, when every line begins with "%" or there
     // is none.
     bool rewriteSolution(QStringList &lines, const QString &taskDir);
+
+    // A picture to copy from its task into the image directory.
+    struct Picture {
+        QString source;
+        QString target;
+    };
+    // The pictures noted so far, in order.
+    const QList<Picture> &pictures() const { return m_pictures; }
+    static QStringList targetsOf(const QList<Picture> &pictures);
+    // A picture that cannot be copied is passed over.
+    static void copy(CollectionFiles &files, const QList<Picture> &pictures);
 
     // Decimal text of the latest problem number; empty before the first.
     const QString &numberText() const { return m_numberText; }
@@ -45,8 +60,8 @@ private:
     // The image rule on line with the counter's next name; copies the picture.
     void renameImage(QString &line, const QString &prefix, int &counter, const QString &taskDir);
 
-    CollectionFiles &m_files;
     QString m_imageDir;
+    QList<Picture> m_pictures;
     int m_problemNumber = 0;
     QString m_numberText;
     int m_problemImages = 0;

@@ -1,5 +1,6 @@
 #include "publish/ebookmaker.h"
 
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/collectionfiles.h"
@@ -14,6 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// What a page is collected as: the page and its style sheet.
+const char *const PageExtensions[] = {".html", ".css"};
+
+} // namespace
 
 EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs)
     : EbookMaker(values, dialogs, &RunProgramAndWait, ProgramNames::native())
@@ -61,11 +69,10 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
 
 bool EbookMaker::runChain(Document document, const QString &taskDir)
 {
-    const QString scratch = m_values.RootDir + wrapperBase(document);
     // The root's scratch files are shared by all tasks: a chain that fails must leave
-    // nothing of the task before it to be collected under this task's number.
-    for (const char *ext : {".html", ".css", ".dvi"})
-        QFile::remove(scratch + QLatin1String(ext));
+    // nothing of the task before it to be collected under this task's number. And the
+    // programs write them wherever a link in their place leads.
+    removeScratchFiles(document);
 
     QProcessEnvironment texEnvironment;
 #ifndef Q_OS_WIN
@@ -86,13 +93,18 @@ bool EbookMaker::runChain(Document document, const QString &taskDir)
     return true;
 }
 
+QString EbookMaker::pagePath(Document document, const QString &page) const
+{
+    return m_values.RootDir + EbookDir + PathDelim
+        + (document == Document::Problem ? QStringLiteral("A_") : QStringLiteral("L_")) + page;
+}
+
 void EbookMaker::collect(Document document, const QString &page)
 {
     const QString scratch = m_values.RootDir + wrapperBase(document);
-    const QString target = m_values.RootDir + EbookDir + PathDelim
-        + (document == Document::Problem ? QStringLiteral("A_") : QStringLiteral("L_")) + page;
+    const QString target = pagePath(document, page);
     CollectionFiles files(m_values.RootDir);
-    for (const char *ext : {".html", ".css"}) {
+    for (const char *ext : PageExtensions) {
         // A page of an earlier run must not pass for this run's page of the number.
         QFile::remove(target + QLatin1String(ext));
         // A failed copy is passed over.
@@ -120,20 +132,19 @@ QStringList EbookMaker::missingPieces() const
     return missing;
 }
 
-void EbookMaker::removeScratchFiles() const
+void EbookMaker::removeScratchFiles(Document document) const
 {
     // What latex, tex4ht and t4ht leave in the root beside the pages.
     static const char *const extensions[] = {".html", ".css", ".dvi", ".aux", ".log", ".4ct", ".4tc",
                                               ".idv", ".lg", ".tmp", ".xref"};
-    for (const Document document : {Document::Problem, Document::Solution}) {
-        const QString scratch = m_values.RootDir + wrapperBase(document);
-        for (const char *ext : extensions)
-            QFile::remove(scratch + QLatin1String(ext));
-        // Pictures tex4ht made of formulas: UebAufgH0x.png and the like.
-        const QDir root(m_values.RootDir);
-        for (const QString &png : root.entryList({wrapperBase(document) + QStringLiteral("*.png")}, QDir::Files))
-            QFile::remove(root.filePath(png));
-    }
+    const QString scratch = m_values.RootDir + wrapperBase(document);
+    for (const char *ext : extensions)
+        QFile::remove(scratch + QLatin1String(ext));
+    // Pictures tex4ht made of formulas: UebAufgH0x.png and the like; links too.
+    const QDir root(m_values.RootDir);
+    for (const QString &png :
+         root.entryList({wrapperBase(document) + QStringLiteral("*.png")}, QDir::Files | QDir::System))
+        QFile::remove(root.filePath(png));
 }
 
 int EbookMaker::run(const TreeNode *start)
@@ -146,16 +157,28 @@ int EbookMaker::run(const TreeNode *start)
         m_dialogs.message(Texts::EbookPiecesMissing(missing));
         return 0;
     }
-    const QString ebookDir = m_values.RootDir + EbookDir;
-    if (!QFileInfo(ebookDir).isDir())
-        QDir().mkpath(ebookDir);
-
     const auto isTaskSource = [](const TreeNode *node) {
         return node->label == Layout::ProblemSource && node->parent();
     };
     int total = 0;
     for (const TreeNode *node = start->firstChild(); node; node = node->next())
         total += isTaskSource(node) ? 1 : 0;
+
+    // Every page the run may collect is checked before the first program runs.
+    QStringList targets;
+    for (int k = 1; k <= total; ++k) {
+        for (const Document document : {Document::Problem, Document::Solution}) {
+            for (const char *ext : PageExtensions)
+                targets.append(pagePath(document, pageNumber(k)) + QLatin1String(ext));
+        }
+    }
+    if (const QStringList refused = RefusedWrites(targets, m_values.RootDir); !refused.isEmpty()) {
+        m_dialogs.message(Texts::WritesRefused(refused));
+        return 0;
+    }
+    const QString ebookDir = m_values.RootDir + EbookDir;
+    if (!QFileInfo(ebookDir).isDir())
+        QDir().mkpath(ebookDir);
 
     const auto progress = m_dialogs.progress(Texts::EbookTitle);
     m_whileWaiting = [this, &progress] {
@@ -190,7 +213,8 @@ int EbookMaker::run(const TreeNode *start)
         ++done;
     }
     m_whileWaiting = nullptr;
-    removeScratchFiles();
+    for (const Document document : {Document::Problem, Document::Solution})
+        removeScratchFiles(document);
     return done;
 }
 

@@ -54,8 +54,9 @@ public:
 
     // Walks the nodes after start in pre-order. Returns the number of tasks whose
     // chains ran to the end (all of them unless cancelled). Missing wrappers (and, with
-    // the real programs, missing TeX4ht programs) are named at once and nothing runs;
-    // the chains' scratch files in the root are removed at the end.
+    // the real programs, missing TeX4ht programs) are named at once and nothing runs,
+    // as do pages that would be collected through a link out of the collection; the
+    // chains' scratch files in the root are removed before each chain and at the end.
     int run(const TreeNode *start);
     bool canceled() const { return m_canceled; }
 
@@ -63,7 +64,9 @@ public:
     QStringList missingPieces() const;
 
 private:
-    void removeScratchFiles() const;
+    void removeScratchFiles(Document document) const;
+    // The page's path in ".ebook" without its extension.
+    QString pagePath(Document document, const QString &page) const;
     // One chain; false when a program could not be started. Stops early on a cancel.
     bool runChain(Document document, const QString &taskDir);
     void collect(Document document, const QString &page);

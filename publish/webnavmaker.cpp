@@ -1,6 +1,7 @@
 #include "publish/webnavmaker.h"
 
 #include "collection/collectiontree.h"
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/bookrules.h"
@@ -104,9 +105,7 @@ bool WebNavMaker::run(const TreeNode *start)
     if (!start)
         return false;
     const QString root = IncludeBackslash(m_rootDir);
-    const QString webDir = root + WebDir;
-    makeDir(webDir);
-    const QString webPrefix = IncludeBackslash(webDir);
+    const QString webPrefix = IncludeBackslash(root + WebDir);
     const auto relPath = [&root](const TreeNode *node) { return node->path().mid(root.size()); };
 
     TextLines page; // Windows-1252, no mark
@@ -114,10 +113,17 @@ bool WebNavMaker::run(const TreeNode *start)
     int depth = 0;
     int n = 1;
     page.lines.append(topicItem(depth, n, start->label));
-    makeDir(webPrefix + relPath(start));
 
-    CollectionFiles files(root);
-    QStringList withoutPdf;
+    // The page and the mirror are planned first and checked as a whole before anything
+    // is made: a link out of the collection in ".web" must not receive a single copy.
+    struct Copy {
+        QString pdf;
+        QString target;
+        QString rel;
+        bool task;
+    };
+    QStringList mirrors = {webPrefix + relPath(start)};
+    QList<Copy> copies;
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
         if (IsSourceLabel(node->label))
             continue;
@@ -133,15 +139,11 @@ bool WebNavMaker::run(const TreeNode *start)
         }
         const QString rel = relPath(node);
         const QString mirror = webPrefix + rel;
-        makeDir(mirror);
+        mirrors.append(mirror);
         if (BookRules::IsTaskPath(node->path(), root)) {
             page.lines.append(taskItem(depth, rel, node->label));
-            // A task without Aufgabe.pdf keeps its item; its link leads nowhere, which
-            // the teacher is told once the page is written.
-            const QString pdf = NodePath(node) + Layout::ProblemPdf;
-            if (!files.copyFile(pdf, IncludeBackslash(mirror) + Layout::ProblemPdf)
-                && IsTaskNode(node) && !QFileInfo(pdf).isFile())
-                withoutPdf.append(rel);
+            copies.append({NodePath(node) + Layout::ProblemPdf, IncludeBackslash(mirror) + Layout::ProblemPdf, rel,
+                           IsTaskNode(node)});
         } else {
             page.lines.append(topicItem(depth, ++n, node->label));
         }
@@ -149,6 +151,27 @@ bool WebNavMaker::run(const TreeNode *start)
     page.lines.append(QStringLiteral("</div>"));
 
     const QString target = webPrefix + PageName;
+    QStringList targets = mirrors;
+    for (const Copy &copy : std::as_const(copies))
+        targets.append(copy.target);
+    targets.append(target);
+    if (const QStringList refused = RefusedWrites(targets, root); !refused.isEmpty()) {
+        m_dialogs.message(Texts::WritesRefused(refused));
+        return false;
+    }
+
+    makeDir(webPrefix);
+    for (const QString &mirror : std::as_const(mirrors))
+        makeDir(mirror);
+    CollectionFiles files(root);
+    QStringList withoutPdf;
+    for (const Copy &copy : std::as_const(copies)) {
+        // A task without Aufgabe.pdf keeps its item; its link leads nowhere, which
+        // the teacher is told once the page is written.
+        if (!files.copyFile(copy.pdf, copy.target) && copy.task && !QFileInfo(copy.pdf).isFile())
+            withoutPdf.append(copy.rel);
+    }
+
     QString reason;
     if (!writeTextLines(target, page, &reason)) {
         m_dialogs.message(Texts::CannotWriteFile(target, reason));

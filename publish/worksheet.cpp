@@ -1,15 +1,14 @@
 #include "publish/worksheet.h"
 
 #include "collection/collectiontree.h"
+#include "collection/entryrules.h"
 #include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
-#include "util/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 const QString Worksheet::Dir = QStringLiteral(".blatt");
 const QString Worksheet::CurrentFile = QStringLiteral("Arbeitsblatt.txt");
@@ -151,43 +150,50 @@ QByteArray Worksheet::bytes() const
 bool Worksheet::save(const QString &rootDir, QString *error) const
 {
     const QString dir = rootDir + Dir;
+    const QString file = dir + PathDelim + CurrentFile;
+    // A ".blatt" or worksheet file that is a link out of the collection is not written through.
+    if (!MayWriteInRoot(file, rootDir, error))
+        return false;
     if (!QDir().mkpath(dir)) {
         if (error)
             *error = LastErrorText();
         return false;
     }
-    // A ".blatt" that is a link out of the collection is not written through.
-    if (!IsBelowRoot(dir, rootDir)) {
-        if (error)
-            *error = Texts::OutsideCollection;
-        return false;
-    }
-    return writeFileSafely(dir + PathDelim + CurrentFile, bytes(), error);
+    return writeFileSafely(file, bytes(), error);
 }
 
 QString Worksheet::SafeFolderName(const QString &title)
 {
     QString name;
-    for (const QChar c : title) {
-        if (c.unicode() < 0x20 || c == QChar(0x7f) || QStringLiteral("<>:\"/\\|?*").contains(c))
-            name += u'_';
-        else
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title.at(i);
+        // A lone half of a surrogate pair has no place in a file name either.
+        const bool pair = c.isHighSurrogate() && i + 1 < title.size() && title.at(i + 1).isLowSurrogate();
+        if (pair) {
             name += c;
+            name += title.at(++i);
+        } else {
+            name += IsForbiddenNameChar(c) || c.isSurrogate() ? QChar(u'_') : c;
+        }
     }
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
+    // A leading dot would hide the folder; blanks at either end and trailing dots
+    // Windows drops, so two titles would share a folder.
+    const auto trimEnd = [&name] {
+        while (!name.isEmpty() && (name.back().isSpace() || name.endsWith(u'.')))
+            name.chop(1);
+    };
+    while (!name.isEmpty() && (name.front().isSpace() || name.startsWith(u'.')))
         name.remove(0, 1);
-    if (name.size() > MaxFolderNameLength)
+    trimEnd();
+    if (name.size() > MaxFolderNameLength) {
         name.truncate(MaxFolderNameLength);
-    // Windows drops trailing dots and blanks, so two titles would share a folder.
-    while (name.endsWith(u'.') || name.endsWith(u' '))
-        name.chop(1);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+        trimEnd();
+    }
     if (name.isEmpty())
         return DefaultTitle;
-    static const QRegularExpression device(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (device.match(name).hasMatch())
+    if (IsDeviceName(name))
         name.prepend(u'_');
     return name;
 }

@@ -50,9 +50,10 @@ public:
     void loadBytes(const QString &rootDir, const QByteArray &bytes);
     QByteArray bytes() const;
 
-    // The title as a folder name that every file system takes: characters that
-    // Windows forbids and control characters become "_", no leading dot, no trailing
-    // dot or blank, no device name, bounded length; DefaultTitle when nothing is left.
+    // The title as a folder name that passes IsPortableName (collection/entryrules.h):
+    // forbidden characters become "_", leading dots and blanks and trailing dots and
+    // blanks go, a device name gets a "_" in front, the length is bounded;
+    // DefaultTitle when nothing is left.
     static QString SafeFolderName(const QString &title);
 
     // relPath cleaned into the stored form, or empty when it is absolute, climbs out

@@ -1,6 +1,8 @@
 #include "publish/worksheetmaker.h"
 
+#include "collection/insideroot.h"
 #include "collection/layout.h"
+#include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 const QString WorksheetMaker::ProblemPdf = QStringLiteral("Blatt.pdf");
 const QString WorksheetMaker::CombinedPdf = QStringLiteral("BlattLoes.pdf");
 
@@ -40,19 +43,14 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     }
     const QString sheetDir = SheetDir(rootDir, sheet.title);
     result.sheetDir = sheetDir;
+    QString error;
     // A ".blatt" or sheet folder that is a link out of the collection is not written to.
-    CollectionFiles files(rootDir);
-    const QString worksheetDir = rootDir + Worksheet::Dir;
-    const bool outside = (QFileInfo::exists(worksheetDir) && !files.insideRoot(worksheetDir))
-        || (QFileInfo::exists(sheetDir) && !files.insideRoot(ExcludeBackslash(sheetDir)));
-    if (outside || !QDir().mkpath(sheetDir)) {
-        const QString reason = outside ? Texts::OutsideCollection : LastErrorText();
-        m_dialogs.message(Texts::WorksheetFolderFailed(ExcludeBackslash(sheetDir), reason));
+    if (!MayWriteInRoot(sheetDir, rootDir, &error)) {
+        m_dialogs.message(Texts::WorksheetFolderFailed(ExcludeBackslash(sheetDir), error));
         return result;
     }
 
     WorksheetSources sources;
-    QString error;
     if (!sources.build(rootDir, sheet, sheetDir, &error)) {
         m_dialogs.message(error);
         return result;
@@ -63,6 +61,30 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
         const QString &pdf;
     } sheets[] = {{WorksheetSources::ProblemFile, sources.problems, ProblemPdf},
                   {WorksheetSources::CombinedFile, sources.combined, CombinedPdf}};
+    const bool typeset = !m_values.noTeX && !m_values.nurPDF;
+    // Both sheets are made beside their PDFs first and put in place together, so a
+    // failure leaves the old pair as it was, never a new sheet with an old solution.
+    const auto pending = [&](const QString &pdf) { return sheetDir + u'.' + pdf + QStringLiteral(".neu"); };
+
+    // Every file the run writes is checked before the first is written.
+    QStringList targets = BookTaskRewriter::targetsOf(sources.pictures);
+    for (const auto &s : sheets) {
+        targets.append(sheetDir + s.tex);
+        if (typeset)
+            targets << pending(s.pdf) << sheetDir + s.pdf;
+    }
+    if (typeset)
+        targets.append(sheetDir + UsageList::FileName);
+    if (const QStringList refused = RefusedWrites(targets, rootDir); !refused.isEmpty()) {
+        m_dialogs.message(Texts::WritesRefused(refused));
+        return result;
+    }
+    if (!QDir().mkpath(sheetDir)) {
+        m_dialogs.message(Texts::WorksheetFolderFailed(ExcludeBackslash(sheetDir), LastErrorText()));
+        return result;
+    }
+    CollectionFiles files(rootDir);
+    BookTaskRewriter::copy(files, sources.pictures);
     for (const auto &s : sheets) {
         if (!writeTextLines(sheetDir + s.tex, s.doc.text, &error)) {
             m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + s.tex, error));
@@ -71,14 +93,11 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     }
     result.written = true;
 
-    if (m_values.noTeX || m_values.nurPDF) {
+    if (!typeset) {
         m_dialogs.message(Texts::WorksheetWithoutTeX(ExcludeBackslash(sheetDir)));
         return result;
     }
 
-    // Both sheets are made beside their PDFs first and put in place together, so a
-    // failure leaves the old pair as it was, never a new sheet with an old solution.
-    const auto pending = [&](const QString &pdf) { return sheetDir + u'.' + pdf + QStringLiteral(".neu"); };
     struct Pending {
         QStringList paths;
         ~Pending()
@@ -137,7 +156,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     if (!result.failures.isEmpty())
         return result;
     for (const auto &s : sheets) {
-        if (!BuiltPdf::install(pending(s.pdf), sheetDir + s.pdf, &error)) {
+        if (!BuiltPdf::install(pending(s.pdf), sheetDir + s.pdf, rootDir, &error)) {
             m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + s.pdf, error));
             return result;
         }

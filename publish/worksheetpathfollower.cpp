@@ -1,5 +1,6 @@
 #include "publish/worksheetpathfollower.h"
 
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
@@ -27,8 +28,7 @@ WorksheetPathFollower::WorksheetPathFollower(const QString &rootDir, Dialogs &di
 void WorksheetPathFollower::entryMoved(const QString &oldRelPath, const QString &newRelPath)
 {
     const QString dir = m_rootDir + Worksheet::Dir;
-    // A worksheet folder that is a link out of the collection is not written through.
-    if (!QFileInfo(dir).isDir() || QFileInfo(dir).isSymLink())
+    if (!QFileInfo(dir).isDir())
         return;
     follow(dir + PathDelim + Worksheet::CurrentFile, 1, oldRelPath, newRelPath);
     const QStringList sheets = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -40,7 +40,7 @@ bool WorksheetPathFollower::follow(const QString &file, int firstTaskLine, const
                                    const QString &newRel)
 {
     const QFileInfo info(file);
-    if (!info.isFile() || info.isSymLink() || info.size() > MaxListBytes)
+    if (!info.isFile() || info.size() > MaxListBytes)
         return true;
     TextLines text;
     QString error;
@@ -56,7 +56,9 @@ bool WorksheetPathFollower::follow(const QString &file, int firstTaskLine, const
         text.lines[i] = RelPathToLinkLine(newRel + rel.mid(oldRel.size()));
         changed = true;
     }
-    if (changed && !writeTextLines(file, text, &error)) {
+    // A list reached through a link out of the collection (".blatt" or a sheet folder
+    // leading elsewhere) is someone else's file.
+    if (changed && (!MayWriteInRoot(file, m_rootDir, &error) || !writeTextLines(file, text, &error))) {
         m_dialogs.warning(Texts::CannotWriteFile(file, error));
         return false;
     }

@@ -107,6 +107,7 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     const QString rootDir = IncludeBackslash(rootDirIn);
     problems = {};
     combined = {};
+    pictures.clear();
     CollectionFiles files(rootDir);
 
     // Every file is read and checked before anything is made, so one message names
@@ -170,7 +171,7 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     appendLine(problems, QStringLiteral("\\section*{") + title + u'}');
     appendLine(combined, QStringLiteral("\\section*{") + title + QStringLiteral(" -- Lösungen}"));
 
-    BookTaskRewriter rewriter(files, sheetDir);
+    BookTaskRewriter rewriter(sheetDir);
     for (int t = 0; t < sheet.count(); ++t) {
         const Worksheet::Entry &entry = sheet.entries()[t];
         const QString taskDir = rootDir + entry.relPath;
@@ -201,6 +202,7 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     }
     for (Document *doc : {&problems, &combined})
         appendLine(*doc, QStringLiteral("\\end{document}"));
+    pictures = rewriter.pictures();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/booktaskrewriter.h"
 #include "util/textfile.h"
 
 #include <QList>
@@ -36,10 +37,12 @@ public:
 
     Document problems;
     Document combined;
+    // The pictures the documents name, to be copied into the sheet's folder.
+    QList<BookTaskRewriter::Picture> pictures;
 
-    // Reads every task and builds both documents; pictures go to sheetDir. False with a
-    // German message in *error when a task's source cannot be read or its solution has
-    // no line for the heading; nothing is written then except pictures copied so far.
+    // Reads every task and builds both documents, writing nothing; pictures go to
+    // sheetDir. False with a German message in *error when a task's source cannot be
+    // read or its solution has no line for the heading.
     bool build(const QString &rootDir, const Worksheet &sheet, const QString &sheetDir,
                QString *error);
 

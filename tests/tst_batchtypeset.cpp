@@ -384,13 +384,13 @@ void TestBatchTypeset::installRefusesLinksAndKeepsOldPdf()
     fx.dir(QStringLiteral("_001"));
     QVERIFY(QFile::link(outside, link));
     QString error;
-    QVERIFY(!BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), link, &error));
+    QVERIFY(!BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), link, fx.root(), &error));
     QCOMPARE(error, Texts::NotAPlainFile(QStringLiteral("Aufgabe.pdf")));
     QCOMPARE(readAll(outside), QByteArray("bleibt"));
     QVERIFY(!QFileInfo::exists(fx.root() + QStringLiteral("neu.pdf")));
 
     const QString target = fx.file(QStringLiteral("_002/Loesung.pdf"), "alt");
-    QVERIFY(BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), target, &error));
+    QVERIFY(BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), target, fx.root(), &error));
     QCOMPARE(readAll(target), pdf);
     QVERIFY(!QFileInfo::exists(fx.root() + QStringLiteral("neu.pdf")));
 }
@@ -633,7 +633,8 @@ void TestBatchTypeset::blockingRunOfOneDocument()
         QSKIP("latex, dvips, gs or pdftotext is missing");
     BatchCollection c;
     const BatchTask task = c.task(QStringLiteral("Blatt"), "Arbeitsblatt Eichhoernchen.", "x");
-    const QString target = c.fx.root() + QStringLiteral("Ausgabe/Blatt 1.pdf");
+    // A PDF of the collection, though no task's.
+    const QString target = c.root + QStringLiteral("Ausgabe/Blatt 1.pdf");
     QDir().mkpath(QFileInfo(target).path());
 
     IsolatedChain::Result result = runChain(

@@ -234,6 +234,29 @@ private slots:
         QVERIFY(s.matchesReload());
     }
 
+    void renameTopicRefusesNamesWindowsCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("device") << "CON";
+        QTest::newRow("device with extension") << "nul.txt";
+        QTest::newRow("numbered device") << "lpt1";
+        QTest::newRow("trailing blank") << "Übungen ";
+        QTest::newRow("leading blank") << " Übungen";
+        QTest::newRow("trailing dot") << "Übungen.";
+        QTest::newRow("question mark") << "Übungen?";
+        QTest::newRow("hidden") << ".Übungen";
+    }
+    void renameTopicRefusesNamesWindowsCannotHold()
+    {
+        QFETCH(QString, name);
+        Sample s;
+        const QStringList before = dump(s.tree);
+        QVERIFY(!s.editor->rename(s.node(QStringLiteral("Übungen")), name));
+        QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning), QStringList{Texts::InvalidTopicName(name)});
+        QCOMPARE(dump(s.tree), before);
+        QVERIFY(s.matchesReload());
+    }
+
     void refusedMoves_data()
     {
         QTest::addColumn<QString>("node");

@@ -196,7 +196,6 @@ void TestNewEntries::entryNames_data()
     QTest::addColumn<bool>("valid");
     QTest::newRow("plain") << "Grenzwerte" << true;
     QTest::newRow("blanks and umlauts") << "Lineare Gleichungssysteme über ℝ" << true;
-    QTest::newRow("single blank") << " " << true;
     QTest::newRow("255 bytes") << QString(255, u'x') << true;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("dot") << "." << false;
@@ -210,6 +209,41 @@ void TestNewEntries::entryNames_data()
     QTest::newRow("128 umlauts are 256 bytes") << QString(128, u'ä') << false;
     QTest::newRow("hidden") << ".versteckt" << false;
     QTest::newRow("task-like") << "_alt" << false;
+    // Collections travel to Windows PCs: what Windows cannot hold is refused everywhere.
+    QTest::newRow("single blank") << " " << false;
+    QTest::newRow("trailing blank") << "A " << false;
+    QTest::newRow("leading blank") << " A" << false;
+    QTest::newRow("leading no-break space") << "\u00a0A" << false;
+    QTest::newRow("trailing dot") << "Kapitel 1." << false;
+    QTest::newRow("inner dots and blanks") << "Kap. 1 . 2" << true;
+    QTest::newRow("device") << "CON" << false;
+    QTest::newRow("device, small letters") << "prn" << false;
+    QTest::newRow("device, mixed") << "Aux" << false;
+    QTest::newRow("device NUL") << "nul" << false;
+    QTest::newRow("numbered device") << "COM1" << false;
+    QTest::newRow("numbered device 0") << "lpt0" << false;
+    QTest::newRow("numbered device, superscript") << "COM\u00b9" << false;
+    QTest::newRow("device with extension") << "nul.txt" << false;
+    QTest::newRow("device with two extensions") << "Con.tar.gz" << false;
+    QTest::newRow("device, blank before the extension") << "LPT9 .tex" << false;
+    QTest::newRow("console device") << "CONOUT$" << false;
+    QTest::newRow("not a device: longer") << "CONSOLE" << true;
+    QTest::newRow("not a device: COM10") << "COM10" << true;
+    QTest::newRow("not a device: COM without number") << "COM" << true;
+    QTest::newRow("not a device: inside") << "Mein CON" << true;
+    QTest::newRow("not a device: after a dot") << "Teil.CON" << true;
+    QTest::newRow("colon") << "Teil 1: Grundlagen" << false;
+    QTest::newRow("less than") << "x<y" << false;
+    QTest::newRow("greater than") << "x>y" << false;
+    QTest::newRow("quote") << "\"Zitat\"" << false;
+    QTest::newRow("bar") << "a|b" << false;
+    QTest::newRow("question mark") << "Warum?" << false;
+    QTest::newRow("star") << "Stern*" << false;
+    QTest::newRow("tab") << "a\tb" << false;
+    QTest::newRow("delete") << "a\x7f" "b" << false;
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("x") << false;
+    QTest::newRow("surrogate pair") << QString::fromUcs4(U"Menge \U0001D53B") << true;
+    QTest::newRow("255 units, more bytes") << QString(255, u'\u00e4') << false;
 }
 
 void TestNewEntries::entryNames()
@@ -301,6 +335,12 @@ void TestNewEntries::invalidNameCreatesNothingAnywhere_data()
     QTest::newRow("dot") << ".";
     QTest::newRow("NUL") << QString(QStringLiteral("Aus") + QChar(0) + QStringLiteral("bruch"));
     QTest::newRow("too long") << QString(300, u'a');
+    QTest::newRow("device") << "CON";
+    QTest::newRow("device, small letters") << "prn";
+    QTest::newRow("numbered device") << "COM1";
+    QTest::newRow("trailing blank") << "A ";
+    QTest::newRow("leading blank") << " A";
+    QTest::newRow("colon") << "Teil 1: Grundlagen";
 }
 
 void TestNewEntries::invalidNameCreatesNothingAnywhere()

@@ -305,6 +305,7 @@ void TestWindowParts::sourcePaneOnItsOwn()
     TreeNode *source = nodeIn(tree, s.coll + QStringLiteral("Analysis/_001/Loesung.tex"));
     QVERIFY(source);
     SourcePane pane(s.dialogs);
+    pane.setRootDir(s.coll);
     pane.setSelectedNode([&] { return source; });
     QVERIFY(pane.loadSource(source));
     QCOMPARE(pane.text(), QStringLiteral("Lösung\n"));

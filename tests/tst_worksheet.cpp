@@ -1,10 +1,12 @@
 #include "collection/collectiontree.h"
+#include "collection/entryrules.h"
 #include "collection/treeloader.h"
 #include "fixture.h"
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
 #include "publish/worksheetusage.h"
 #include "testtools.h"
+#include "util/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,6 +195,17 @@ void TestWorksheet::safeFolderName_data()
     QTest::newRow("device") << QStringLiteral("con") << QStringLiteral("_con");
     QTest::newRow("device ext") << QStringLiteral("LPT1.txt") << QStringLiteral("_LPT1.txt");
     QTest::newRow("long") << QString(200, u'x') << QString(80, u'x');
+    QTest::newRow("device, small letters") << QStringLiteral("prn") << QStringLiteral("_prn");
+    QTest::newRow("device, numbered 0") << QStringLiteral("com0") << QStringLiteral("_com0");
+    QTest::newRow("device after trimming") << QStringLiteral(" nul. ") << QStringLiteral("_nul");
+    QTest::newRow("leading blank") << QStringLiteral(" A") << QStringLiteral("A");
+    QTest::newRow("blank after a leading dot") << QStringLiteral(". A") << QStringLiteral("A");
+    QTest::newRow("not a device") << QStringLiteral("CONSOLE") << QStringLiteral("CONSOLE");
+    QTest::newRow("lone surrogate") << QString(QChar(0xdc00)) + QStringLiteral("x") << QStringLiteral("_x");
+    // Cut at 80 units inside a surrogate pair: the half goes.
+    QTest::newRow("long, pair at the cut") << QString(79, u'x') + QString::fromUcs4(U"\U0001D53B")
+                                           << QString(79, u'x');
+    QTest::newRow("long, blank at the cut") << QString(79, u'x') + QStringLiteral(" y") << QString(79, u'x');
 }
 
 void TestWorksheet::safeFolderName()
@@ -200,6 +213,8 @@ void TestWorksheet::safeFolderName()
     QFETCH(QString, title);
     QFETCH(QString, folder);
     QCOMPARE(Worksheet::SafeFolderName(title), folder);
+    // The folder passes the rule that topic names pass.
+    QVERIFY(IsPortableName(folder));
 }
 
 void TestWorksheet::usageListReadsBack()
@@ -298,7 +313,7 @@ void TestWorksheet::nothingThroughALinkOutOfTheCollection()
     QVERIFY(sheet.add(c.root(), QStringLiteral("Analysis/_002")));
     QString error;
     QVERIFY(!sheet.save(c.root(), &error));
-    QCOMPARE(error, QStringLiteral("Die Datei liegt außerhalb der Sammlung."));
+    QCOMPARE(error, Texts::LeadsOutOfCollection);
     QCOMPARE(readAll(outside.root() + QStringLiteral("Arbeitsblatt.txt")), QByteArray("fremd\r\nAnalysis\\_001\r\n"));
 }
 

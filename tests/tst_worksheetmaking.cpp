@@ -2,6 +2,7 @@
 #include "distribute/collectioncopier.h"
 #include "fakedialogs.h"
 #include "fixture.h"
+#include "publish/collectionfiles.h"
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
 #include "publish/worksheetmaker.h"
@@ -193,6 +194,10 @@ void TestWorksheetMaking::picturesRenamedAndCopied()
     QVERIFY(src.problems.text.lines.contains(QStringLiteral("\\includegraphics{aImage002}")));
     QVERIFY(src.combined.text.lines.contains(QStringLiteral("\\includegraphics{lImage001}")));
     QVERIFY(src.combined.text.lines.contains(QStringLiteral("\\mapleplot{lImage002}")));
+    // Building writes nothing; the maker copies once every target passed the check.
+    QVERIFY(!QFileInfo::exists(s.sheetDir + QStringLiteral("/aImage001.eps")));
+    CollectionFiles files(s.root);
+    BookTaskRewriter::copy(files, src.pictures);
     QCOMPARE(readAll(s.sheetDir + QStringLiteral("/aImage001.eps")), QByteArray("%!PS parabel"));
     QCOMPARE(readAll(s.sheetDir + QStringLiteral("/aImage002.eps")), QByteArray("%!PS kreis"));
     QCOMPARE(readAll(s.sheetDir + QStringLiteral("/lImage001.eps")), QByteArray("%!PS parabel"));
@@ -467,7 +472,7 @@ void TestWorksheetMaking::sheetFolderOutsideRefused()
     FakeDialogs dialogs;
     const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet);
     QVERIFY(!result.written);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::WorksheetFolderFailed(s.sheetDir().chopped(1), Texts::OutsideCollection)});
+    QCOMPARE(dialogs.messages(), QStringList{Texts::WorksheetFolderFailed(s.sheetDir().chopped(1), Texts::LeadsOutOfCollection)});
     QVERIFY(!QFileInfo::exists(outside.root() + QStringLiteral("Übungsblatt 3")));
 }
 

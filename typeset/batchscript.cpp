@@ -1,5 +1,6 @@
 #include "typeset/batchscript.h"
 
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
@@ -133,6 +134,10 @@ QString BatchScript::scriptPath(const ProgramValues &values)
 bool BatchScript::write(const ProgramValues &values, QString *error)
 {
     const QString path = scriptPath(values);
+    // A script that is a link out of the collection would be written, and made
+    // executable, wherever it leads.
+    if (!MayWriteInRoot(path, values.RootDir, error))
+        return false;
 #ifdef Q_OS_WIN
     TextLines text;
     text.lines = batchLines(values);

@@ -1,5 +1,6 @@
 #include "typeset/builtpdf.h"
 
+#include "collection/insideroot.h"
 #include "util/textfile.h"
 #include "util/texts.h"
 
@@ -27,12 +28,16 @@ bool isComplete(const QString &path)
     return file.read(tail).contains("%%EOF");
 }
 
-bool install(const QString &built, const QString &target, QString *error)
+bool install(const QString &built, const QString &target, const QString &rootDir, QString *error)
 {
     const QFileInfo old(target);
     if (old.isSymLink() || (old.exists() && !old.isFile())) {
         if (error)
             *error = Texts::NotAPlainFile(old.fileName());
+        QFile::remove(built);
+        return false;
+    }
+    if (!MayWriteInRoot(target, rootDir, error)) {
         QFile::remove(built);
         return false;
     }

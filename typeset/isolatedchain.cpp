@@ -215,7 +215,7 @@ void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
             result.reason = Texts::NoPdfMade;
         } else {
             QString error;
-            if (BuiltPdf::install(built, m_job.pdf, &error))
+            if (BuiltPdf::install(built, m_job.pdf, m_values.RootDir, &error))
                 result.outcome = Result::Outcome::Built;
             else
                 result.reason = Texts::PdfNotInstalled(error);

@@ -1,6 +1,7 @@
 #include "ui/sourcepane.h"
 
 #include "collection/collectiontree.h"
+#include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "publish/latexencoding.h"
 #include "typeset/programrunner.h"
@@ -106,6 +107,10 @@ bool SourcePane::save()
     const QString path = ExcludeBackslash(NodePath(m_lastSelected));
     if (m_showOnly) {
         m_dialogs.warning(Texts::SourceReadOnly(path));
+        return false;
+    }
+    if (QString refusal; !MayWriteInRoot(path, m_rootDir, &refusal)) {
+        m_dialogs.warning(Texts::CannotWriteFile(path, refusal));
         return false;
     }
     switch (SaveCheck(path, m_fingerprint, m_dialogs)) {

@@ -40,6 +40,13 @@ QString CannotWriteFile(const QString &path, const QString &reason)
         + CrLf + reason;
 }
 
+QString WritesRefused(const QStringList &paths)
+{
+    return QStringLiteral("Es wurde nichts geschrieben. Diese Pfade führen über einen symbolischen Link aus "
+                          "der Sammlung hinaus oder ins Leere:")
+        + CrLf + paths.join(CrLf);
+}
+
 QString FileTooLarge(qint64 size, qint64 limit)
 {
     const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };
@@ -387,7 +394,11 @@ QString OutsideTheCollection(const QString &path)
 
 QString InvalidTopicName(const QString &name)
 {
-    return QStringLiteral("„") + name + QStringLiteral("“ ist als Name eines Themas nicht erlaubt.");
+    return QStringLiteral("„") + name + QStringLiteral("“ ist als Name eines Themas nicht erlaubt.") + CrLf
+        + QStringLiteral("Themen müssen auch unter Windows gültig sein: keines der Zeichen \\ / : * ? \" < > |, "
+                         "kein Leerzeichen am Anfang oder Ende, kein Punkt am Ende und kein Gerätename wie "
+                         "CON, PRN, AUX, NUL, COM1 oder LPT1. Auch ein Punkt oder Unterstrich am Anfang geht "
+                         "nicht: Das Thema wäre unsichtbar.");
 }
 
 QString NameTaken(const QString &name)

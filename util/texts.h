@@ -55,6 +55,13 @@ QString CannotWriteFile(const QString &path, const QString &reason);
 // Damaged and hostile files
 inline const QString NotARegularFile
     = QStringLiteral("Das ist keine gewöhnliche Datei (sondern z. B. eine Pipe oder ein Gerät).");
+// Why a file in the collection is not written: a link leads out of it (or nowhere).
+inline const QString LeadsOutOfCollection = QStringLiteral(
+    "Der Pfad führt über einen symbolischen Link aus der Sammlung hinaus oder ins Leere; "
+    "Zettora schreibt nur innerhalb der Sammlung.");
+// An operation that writes several files and found these refused before the first:
+// nothing was written.
+QString WritesRefused(const QStringList &paths);
 // Sizes in MB, rounded up.
 QString FileTooLarge(qint64 size, qint64 limit);
 // A source whose bytes the editor could not give back unchanged.

@@ -3,6 +3,7 @@
 // and what is saved loads back as it was.
 #include "fuzzcheck.h"
 
+#include "collection/entryrules.h"
 #include "collection/layout.h"
 #include "publish/worksheet.h"
 #include "util/stringutil.h"
@@ -81,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(sameSheet(third, again));
 
     const QString folder = Worksheet::SafeFolderName(sheet.title);
-    FUZZ_CHECK(!folder.isEmpty() && !folder.startsWith(u'.') && !folder.contains(u'/'));
+    FUZZ_CHECK(IsPortableName(folder) && !folder.startsWith(u'.'));
     return 0;
 }
