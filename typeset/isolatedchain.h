@@ -87,7 +87,8 @@ public:
     // Puts that copy into scratchDir when latexInput asks for one; false when it fails.
     static bool placeWrapper(const QString &wrapper, const QString &scratchDir);
     // latex on the wrapper, run in the task's directory, every output into scratchDir
-    // (no trailing delimiter), which holds nothing else but the wrapper's copy.
+    // (no trailing delimiter): a folder of the chain's own, where no source of the
+    // task's names can lie.
     static PdfChain::Step latexStep(const ProgramValues &values, const ProgramNames &names,
                                     const QString &scratchDir, const QString &wrapper);
     // The three steps: latexStep, dvips into scratchDir, and Ghostscript writing pdf.
