@@ -4,8 +4,8 @@
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/collectionfiles.h"
+#include "typeset/isolatedchain.h"
 #include "typeset/programvalues.h"
-#include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/dialogs.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -38,6 +39,8 @@ EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner run
 {
 }
 
+EbookMaker::~EbookMaker() = default;
+
 QString EbookMaker::wrapperBase(Document document)
 {
     const QString &wrapper = document == Document::Problem ? Layout::ProblemHtmlWrapper
@@ -51,39 +54,33 @@ QString EbookMaker::pageNumber(int counter)
 }
 
 QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues &values,
-                                          const ProgramNames &names, const QString &taskDir)
+                                          const ProgramNames &names, const QString &taskDir,
+                                          const QString &scratchDir)
 {
     const QString base = wrapperBase(document);
-    const QString rootNoDelim = ExcludeBackslash(values.RootDir);
-    // Quoted: a root with a blank must reach latex as one argument.
-    const QString target = QuotedParameter(values.RootDir + base);
+    const PdfChain::Step latex
+        = IsolatedChain::latexStep(values, names, scratchDir, values.RootDir + base + QStringLiteral(".tex"));
+    // tex4ht and t4ht find latex's output beside them and write the page there.
     return {
-        {values.MikTexDir + names.latex,
-         PdfChain::latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex"),
-                                  names.includeDirectoryOption),
-         ExcludeBackslash(taskDir)},
-        {values.MikTexDir + names.tex4ht, target, rootNoDelim},
-        {values.MikTexDir + names.t4ht, target, rootNoDelim},
+        {latex.program, latex.arguments, ExcludeBackslash(taskDir)},
+        {values.MikTexDir + names.tex4ht, base, scratchDir},
+        {values.MikTexDir + names.t4ht, base, scratchDir},
     };
 }
 
 bool EbookMaker::runChain(Document document, const QString &taskDir)
 {
-    // The root's scratch files are shared by all tasks: a chain that fails must leave
-    // nothing of the task before it to be collected under this task's number. And the
-    // programs write them wherever a link in their place leads.
-    removeScratchFiles(document);
+    // A directory of its own per chain: nothing of the task before can be collected
+    // under this task's number.
+    m_scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zettora-XXXXXX"));
+    const QString wrapper = m_values.RootDir + wrapperBase(document) + QStringLiteral(".tex");
+    if (!m_scratch->isValid() || !IsolatedChain::placeWrapper(wrapper, m_scratch->path()))
+        return false;
 
-    QProcessEnvironment texEnvironment;
-#ifndef Q_OS_WIN
-    // TeX Live takes no -include-directory; its search path carries the directory instead.
-    if (const QString texInputs = PdfChain::texInputs(m_values.IncludeDir); !texInputs.isEmpty())
-        texEnvironment.insert(QStringLiteral("TEXINPUTS"), texInputs);
-#endif
-    const QList<Step> steps = chain(document, m_values, m_names, taskDir);
+    const QList<Step> steps = chain(document, m_values, m_names, taskDir, m_scratch->path());
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const Step &step = steps.at(i);
-        const QProcessEnvironment env = i == 0 ? texEnvironment : QProcessEnvironment();
+        const QProcessEnvironment env = i == 0 ? IsolatedChain::latexEnvironment(m_values) : QProcessEnvironment();
         if (!m_runner(step.program, step.arguments, step.workingDir, ShowNormal, m_dialogs,
                       m_whileWaiting, env))
             return false;
@@ -101,17 +98,20 @@ QString EbookMaker::pagePath(Document document, const QString &page) const
 
 void EbookMaker::collect(Document document, const QString &page)
 {
-    const QString scratch = m_values.RootDir + wrapperBase(document);
     const QString target = pagePath(document, page);
-    CollectionFiles files(m_values.RootDir);
-    for (const char *ext : PageExtensions) {
+    for (const char *ext : PageExtensions)
         // A page of an earlier run must not pass for this run's page of the number.
         QFile::remove(target + QLatin1String(ext));
-        // A failed copy is passed over.
-        const QString from = scratch + QLatin1String(ext);
-        if (QFileInfo::exists(from))
-            files.copyFile(from, target + QLatin1String(ext));
+    if (m_scratch && m_scratch->isValid()) {
+        // Only what the chain wrote in its own directory; a failed copy is passed over.
+        CollectionFiles files(m_scratch->path());
+        for (const char *ext : PageExtensions) {
+            const QString from = m_scratch->path() + u'/' + wrapperBase(document) + QLatin1String(ext);
+            if (QFileInfo::exists(from))
+                files.copyFile(from, target + QLatin1String(ext));
+        }
     }
+    m_scratch.reset();
 }
 
 QStringList EbookMaker::missingPieces() const
@@ -130,21 +130,6 @@ QStringList EbookMaker::missingPieces() const
         }
     }
     return missing;
-}
-
-void EbookMaker::removeScratchFiles(Document document) const
-{
-    // What latex, tex4ht and t4ht leave in the root beside the pages.
-    static const char *const extensions[] = {".html", ".css", ".dvi", ".aux", ".log", ".4ct", ".4tc",
-                                              ".idv", ".lg", ".tmp", ".xref"};
-    const QString scratch = m_values.RootDir + wrapperBase(document);
-    for (const char *ext : extensions)
-        QFile::remove(scratch + QLatin1String(ext));
-    // Pictures tex4ht made of formulas: UebAufgH0x.png and the like; links too.
-    const QDir root(m_values.RootDir);
-    for (const QString &png :
-         root.entryList({wrapperBase(document) + QStringLiteral("*.png")}, QDir::Files | QDir::System))
-        QFile::remove(root.filePath(png));
 }
 
 int EbookMaker::run(const TreeNode *start)
@@ -213,8 +198,7 @@ int EbookMaker::run(const TreeNode *start)
         ++done;
     }
     m_whileWaiting = nullptr;
-    for (const Document document : {Document::Problem, Document::Solution})
-        removeScratchFiles(document);
+    m_scratch.reset();
     return done;
 }
 

@@ -6,19 +6,24 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Dialogs;
+class QTemporaryDir;
 class TreeNode;
 struct ProgramNames;
 struct ProgramValues;
 
 // Makes the HTML pages of an e-book: for every node labelled exactly "Aufgabe.tex" the
 // problem and then the solution go through latex, tex4ht and t4ht, and the page and
-// style sheet that the chain leaves in the root ("UebAufgH.html/.css",
-// "UebAufgLoesH.html/.css") are collected into ".ebook" as "A_00001.html",
-// "L_00001.html" and so on, numbered in tree order. A progress window shows
-// "Aufgabe k von n" and repaints while the programs run; its cancel stops the run
-// after the program at work, and the pages collected so far stay.
+// style sheet that the chain leaves ("UebAufgH.html/.css", "UebAufgLoesH.html/.css")
+// are collected into ".ebook" as "A_00001.html", "L_00001.html" and so on, numbered
+// in tree order. Each chain works in a temporary directory of its own, as the PDF
+// chains do (IsolatedChain): latex runs in the task's directory and writes there, so
+// the root's templates never stand in for the task's sources, and no chain finds what
+// the one before it left. A progress window shows "Aufgabe k von n" and repaints while
+// the programs run; its cancel stops the run after the program at work, and the pages
+// collected so far stay.
 class EbookMaker
 {
 public:
@@ -41,12 +46,13 @@ public:
     EbookMaker(const ProgramValues &values, Dialogs &dialogs);
     EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner runner,
                const ProgramNames &names);
+    ~EbookMaker();
 
     // The three steps for one document of the task in taskDir: latex on the root's
-    // wrapper with the task directory as working directory and the root as output
-    // directory, then tex4ht and t4ht in the root.
-    static QList<Step> chain(Document document, const ProgramValues &values,
-                             const ProgramNames &names, const QString &taskDir);
+    // wrapper with the task directory as working directory and scratchDir as output
+    // directory, then tex4ht and t4ht in scratchDir.
+    static QList<Step> chain(Document document, const ProgramValues &values, const ProgramNames &names,
+                             const QString &taskDir, const QString &scratchDir);
     // "UebAufgH" or "UebAufgLoesH".
     static QString wrapperBase(Document document);
     // The counter with at least five digits: "00001", "99999", "100000".
@@ -55,8 +61,8 @@ public:
     // Walks the nodes after start in pre-order. Returns the number of tasks whose
     // chains ran to the end (all of them unless cancelled). Missing wrappers (and, with
     // the real programs, missing TeX4ht programs) are named at once and nothing runs,
-    // as do pages that would be collected through a link out of the collection; the
-    // chains' scratch files in the root are removed before each chain and at the end.
+    // as do pages that would be collected through a link out of the collection. Each
+    // chain runs in a scratch directory of its own, so the root gets no scratch files.
     int run(const TreeNode *start);
     bool canceled() const { return m_canceled; }
 
@@ -64,11 +70,12 @@ public:
     QStringList missingPieces() const;
 
 private:
-    void removeScratchFiles(Document document) const;
     // The page's path in ".ebook" without its extension.
     QString pagePath(Document document, const QString &page) const;
-    // One chain; false when a program could not be started. Stops early on a cancel.
+    // One chain in a new scratch directory; false when a program could not be started
+    // (or the directory not made). Stops early on a cancel.
     bool runChain(Document document, const QString &taskDir);
+    // The page and style sheet of the last chain, then its scratch directory goes.
     void collect(Document document, const QString &page);
 
     const ProgramValues &m_values;
@@ -76,6 +83,7 @@ private:
     Runner m_runner;
     const ProgramNames &m_names;
     std::function<void()> m_whileWaiting;
+    std::unique_ptr<QTemporaryDir> m_scratch;
     bool m_canceled = false;
     // Only the real programs are looked for; a stand-in runner needs none.
     bool m_checkPrograms = false;

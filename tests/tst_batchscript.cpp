@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "settings/batchscriptwriter.h"
 #include "typeset/batchscript.h"
+#include "typeset/isolatedchain.h"
 #include "typeset/programvalues.h"
 #include "settings/startsequence.h"
 #include "typeset/pdfchain.h"
@@ -55,7 +56,8 @@ private slots:
     void shellScriptHandsTheSameArguments_data();
     void shellScriptHandsTheSameArguments();
     void shellScriptIsWrittenRunnable();
-    void shellScriptMakesBothPdfs();
+    void shellScriptMakesTheTasksPdfs_data();
+    void shellScriptMakesTheTasksPdfs();
     void failureToWriteIsShownAndTheStartGoesOn();
 };
 
@@ -149,13 +151,16 @@ void TestBatchScript::shellScriptHandsTheSameArguments()
     QFETCH(QString, include);
 
     Fixture fx;
-    // Stand-ins for the three programs record how they were called.
+    // Stand-ins for the three programs record how they were called, and what the
+    // output directory holds when latex starts.
     const QString bin = fx.dir(QStringLiteral("bin 'x'/"));
     const QByteArray record = "#!/bin/sh\n{ printf '%s\\0' \"$0\" \"$(pwd)\" \"TEXINPUTS=${TEXINPUTS-}\" \"$@\"; "
-                              "printf '\\001'; } >> \"$ZT_LOG\"\n";
+                              "printf '\\001'; } >> \"$ZT_LOG\"\n"
+                              "for a; do case \"$a\" in -output-directory=*) ls \"${a#*=}\" >> \"$ZT_LOG.ls\";; esac; done\n";
     for (const char *name : {"latex", "dvips", "gs"})
         writeExecutable(bin + QString::fromLatin1(name), record);
     const QString log = fx.root() + QStringLiteral("log");
+    const QString temp = fx.dir(QStringLiteral("temp"));
 
     ProgramValues v;
     v.RootDir = fx.dir(rootName + u'/');
@@ -163,25 +168,17 @@ void TestBatchScript::shellScriptHandsTheSameArguments()
     v.GhostScriptDir = bin;
     v.IncludeDir = include.isEmpty() ? QString() : fx.dir(include);
     const QString task = fx.dir(rootName + QStringLiteral("/T 1/_001"));
+    for (const char *wrapper : {"/UebAufg.tex", "/UebAufgLoes.tex"})
+        fx.file(rootName + QLatin1String(wrapper), "Rahmen\n");
     QString error;
     QVERIFY2(BatchScript::write(v, &error), qPrintable(error));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZT_LOG"), log);
+    env.insert(QStringLiteral("TMPDIR"), temp);
     env.remove(QStringLiteral("TEXINPUTS"));
     QVERIFY(runScript(BatchScript::scriptPath(v), task, env));
 
-    // What the program runner would hand each program, in order.
-    QList<QStringList> expected;
-    const ProgramNames &names = ProgramNames::native();
-    for (const auto document : {PdfChain::Document::Problem, PdfChain::Document::Solution}) {
-        const auto steps = PdfChain::steps(document, v, names, names.ghostScriptExe(v.GhostScriptDir));
-        for (int i = 0; i < steps.size(); ++i) {
-            const QString texInputs = i == 0 && !include.isEmpty() ? v.IncludeDir + u':' : QString();
-            expected << (QStringList{steps[i].program, task, QStringLiteral("TEXINPUTS=") + texInputs}
-                         + SplitCommandLine(steps[i].arguments));
-        }
-    }
     QList<QStringList> actual;
     const QList<QByteArray> calls = readAll(log).split('\x01');
     for (const QByteArray &call : calls) {
@@ -191,7 +188,33 @@ void TestBatchScript::shellScriptHandsTheSameArguments()
         words.removeLast(); // after the last NUL
         actual << words;
     }
+    QCOMPARE(actual.size(), 6);
+    // The scratch directory the script made, as latex was told.
+    const QString scratch = actual.first().filter(QStringLiteral("-output-directory=")).value(0).section(u'=', 1);
+    QVERIFY2(scratch.startsWith(temp + QStringLiteral("/zettora-")), qPrintable(scratch));
+
+    // What the program runner would hand each program of the isolated chain, in order.
+    QList<QStringList> expected;
+    const ProgramNames &names = ProgramNames::native();
+    bool copies = false;
+    for (const auto document : {PdfChain::Document::Problem, PdfChain::Document::Solution}) {
+        const QString wrapper = v.RootDir + PdfChain::wrapperBase(document) + QStringLiteral(".tex");
+        const auto steps
+            = IsolatedChain::steps(v, names, scratch, wrapper, scratch + u'/' + PdfChain::pdfName(document));
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString texInputs = i == 0 && !include.isEmpty() ? v.IncludeDir + u':' : QString();
+            expected << (QStringList{steps[i].program, task, QStringLiteral("TEXINPUTS=") + texInputs}
+                         + SplitCommandLine(steps[i].arguments));
+        }
+        copies = IsolatedChain::latexInput(wrapper) != wrapper;
+    }
     QCOMPARE(actual, expected);
+    // A wrapper TeX cannot be handed by its path waits there as a copy when latex starts.
+    QCOMPARE(readAll(log + QStringLiteral(".ls")),
+             copies ? QByteArray("UebAufg.tex\nUebAufg.tex\nUebAufgLoes.tex\n") : QByteArray());
+    // The scratch directory goes at the end; no PDF was made, none was put in place.
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(task).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestBatchScript::shellScriptIsWrittenRunnable()
@@ -211,35 +234,81 @@ void TestBatchScript::shellScriptIsWrittenRunnable()
     const QByteArray text = readAll(path);
     QVERIFY(text.startsWith("#!/bin/sh\n"));
     QVERIFY(!text.contains('\r'));
-    QCOMPARE(text.count('\n'), 18);
+    QCOMPARE(text.count('\n'), 29);
     QVERIFY(text.contains("\ncd \"$1\" || exit 1\n"));
+    QVERIFY(text.contains("\ntrap 'rm -rf \"$tmp\"' EXIT\n"));
     QVERIFY(QFileInfo(path).isExecutable());
 }
 
-void TestBatchScript::shellScriptMakesBothPdfs()
+void TestBatchScript::shellScriptMakesTheTasksPdfs_data()
 {
+    QTest::addColumn<QByteArray>("input");    // how the wrappers name the task's sources
+    QTest::addColumn<QByteArray>("solution"); // the task's Loesung.tex
+    QTest::addColumn<bool>("solutionMade");
+
+    const QByteArray solution = "Skript Loesung Eichhorn.\n";
+    QTest::newRow("with extension") << QByteArray(".tex") << solution << true;
+    QTest::newRow("without extension") << QByteArray() << solution << true;
+    // No page, no PDF: the old one stays.
+    QTest::newRow("empty solution") << QByteArray() << QByteArray() << false;
+}
+
+void TestBatchScript::shellScriptMakesTheTasksPdfs()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, solution);
+    QFETCH(bool, solutionMade);
     if (toolDir("latex").isEmpty() || toolDir("gs").isEmpty() || toolDir("pdftotext").isEmpty())
         QSKIP("latex, gs or pdftotext is missing");
+    // The root holds templates of the task's sources and its picture; the task's own
+    // are typeset.
+    const auto picture = [](const char *text) {
+        return QByteArray("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 30\n"
+                          "/Helvetica findfont 12 scalefont setfont 10 10 moveto (")
+            + text + ") show\nshowpage\n";
+    };
     Fixture fx;
     const QString rel = QStringLiteral("Meine Sammlung/");
-    fx.file(rel + QStringLiteral("UebAufg.tex"),
-            "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    fx.file(rel + QStringLiteral("UebAufg.tex"), "\\documentclass{article}\n\\usepackage{graphicx}\n\\begin{document}\n"
+                                                 "\\input{Aufgabe" + input + "}\n\\end{document}\n");
     fx.file(rel + QStringLiteral("UebAufgLoes.tex"),
-            "\\documentclass{article}\n\\begin{document}\n\\input{Loesung}\n\\end{document}\n");
+            "\\documentclass{article}\n\\begin{document}\n\\input{Loesung" + input + "}\n\\end{document}\n");
+    fx.file(rel + QStringLiteral("Aufgabe.tex"), "Vorlage Aufgabe \\includegraphics{bild}\n");
+    fx.file(rel + QStringLiteral("Loesung.tex"), "Vorlage Loesung.\n");
+    fx.file(rel + QStringLiteral("bild.eps"), picture("Bild der Vorlage"));
     fx.task(rel + QStringLiteral("Analysis/_001"), QStringLiteral("Aufgabe"));
-    fx.file(rel + QStringLiteral("Analysis/_001/Aufgabe.tex"), "Skript Aufgabe Eichhorn.\n");
-    fx.file(rel + QStringLiteral("Analysis/_001/Loesung.tex"), "Skript Loesung Eichhorn.\n");
+    fx.file(rel + QStringLiteral("Analysis/_001/Aufgabe.tex"), "Skript Aufgabe Eichhorn. \\includegraphics{bild}\n");
+    fx.file(rel + QStringLiteral("Analysis/_001/Loesung.tex"), solution);
+    fx.file(rel + QStringLiteral("Analysis/_001/bild.eps"), picture("Bild der Aufgabe"));
+    fx.file(rel + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
     ProgramValues v;
     v.RootDir = fx.root() + rel;
     v.MikTexDir = toolDir("latex");
     v.GhostScriptDir = toolDir("gs");
     QString error;
     QVERIFY2(BatchScript::write(v, &error), qPrintable(error));
+    QStringList rootBefore = QDir(v.RootDir).entryList(QDir::Files | QDir::Hidden);
+    const QString temp = fx.dir(QStringLiteral("temp"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp);
 
     const QString task = v.RootDir + QStringLiteral("Analysis/_001");
-    QVERIFY(runScript(BatchScript::scriptPath(v), task));
-    QVERIFY(pdfText(task + QStringLiteral("/Aufgabe.pdf")).contains(QStringLiteral("Skript Aufgabe Eichhorn")));
-    QVERIFY(pdfText(task + QStringLiteral("/Loesung.pdf")).contains(QStringLiteral("Skript Loesung Eichhorn")));
+    QVERIFY(runScript(BatchScript::scriptPath(v), task, env));
+    const QString problemText = pdfText(task + QStringLiteral("/Aufgabe.pdf"));
+    QVERIFY2(problemText.contains(QStringLiteral("Skript Aufgabe Eichhorn")), qPrintable(problemText));
+    QVERIFY2(problemText.contains(QStringLiteral("Bild der Aufgabe")), qPrintable(problemText));
+    QVERIFY2(!problemText.contains(QStringLiteral("Vorlage")), qPrintable(problemText));
+    if (solutionMade)
+        QCOMPARE(pdfText(task + QStringLiteral("/Loesung.pdf")), QStringLiteral("Skript Loesung Eichhorn. 1"));
+    else
+        QCOMPARE(readAll(task + QStringLiteral("/Loesung.pdf")), QByteArray("alt"));
+    // Nothing written into the root, nothing left behind.
+    QCOMPARE(QDir(v.RootDir).entryList(QDir::Files | QDir::Hidden), rootBefore);
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QStringList taskFiles = QDir(task).entryList(QDir::Files | QDir::Hidden);
+    taskFiles.sort();
+    QCOMPARE(taskFiles,
+             (QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Aufgabe.tex", "Loesung.pdf", "Loesung.tex", "bild.eps"}));
 }
 
 void TestBatchScript::failureToWriteIsShownAndTheStartGoesOn()

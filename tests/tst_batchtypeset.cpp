@@ -6,6 +6,7 @@
 #include "typeset/batchtask.h"
 #include "typeset/batchtypesetter.h"
 #include "typeset/builtpdf.h"
+#include "typeset/chainpool.h"
 #include "typeset/isolatedchain.h"
 #include "typeset/latexlog.h"
 #include "typeset/pdfstaleness.h"
@@ -93,6 +94,10 @@ private slots:
     void logParserOnRealLogs_data();
     void logParserOnRealLogs();
     void lineTooLongOnlyOnTheTerminal();
+    void chainSaysWhatIsWrong_data();
+    void chainSaysWhatIsWrong();
+    void sourceContent_data();
+    void sourceContent();
     void errorText();
 
     void staleness_data();
@@ -135,7 +140,8 @@ void TestBatchTypeset::logParserOnRealLogs_data()
     const QByteArray eleven = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n";
     QTest::newRow("undefined control sequence")
         << false << QByteArray("Erste Zeile.\n\nZweite Zeile (mit Klammer.\n\\gibtsnicht Text") << QByteArray()
-        << QByteArray() << "Aufgabe.tex" << 4 << "Undefined control sequence." << Texts::TexUndefinedCommand;
+        << QByteArray() << "Aufgabe.tex" << 4 << "Undefined control sequence."
+        << Texts::TexUndefinedCommandNamed("\\gibtsnicht");
     QTest::newRow("missing file") << false << QByteArray("Text\n\\input{fehlt}") << QByteArray() << QByteArray()
                                   << "Aufgabe.tex" << 2 << "LaTeX Error: File `fehlt.tex' not found."
                                   << Texts::TexFileNotFound;
@@ -146,15 +152,15 @@ void TestBatchTypeset::logParserOnRealLogs_data()
     QTest::newRow("error inside an input file")
         << false << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray()
         << QByteArray("Kopf\n\n\\gibtsnicht\n") << "kopf.tex" << 3 << "Undefined control sequence."
-        << Texts::TexUndefinedCommand;
+        << Texts::TexUndefinedCommandNamed("\\gibtsnicht");
     QTest::newRow("after an input file closed")
         << false << QByteArray("Vorher\n\\input{kopf}\nNachher \\foo") << QByteArray()
         << QByteArray("Kopf ohne Fehler.\n") << "Aufgabe.tex" << 3 << "Undefined control sequence."
-        << Texts::TexUndefinedCommand;
+        << Texts::TexUndefinedCommandNamed("\\foo");
     QTest::newRow("overfull box with open parentheses and an exclamation")
         << false << QByteArray("\\noindent\\hbox to 5pt{(((( offene Klammern! Achtung}\n\n\\gibtsnicht")
         << QByteArray() << QByteArray() << "Aufgabe.tex" << 3 << "Undefined control sequence."
-        << Texts::TexUndefinedCommand;
+        << Texts::TexUndefinedCommandNamed("\\gibtsnicht");
     QTest::newRow("no errors") << false << QByteArray("Alles gut (wirklich)! Ja.") << QByteArray() << QByteArray()
                                << "" << 0 << "" << "";
 
@@ -274,11 +280,116 @@ void TestBatchTypeset::lineTooLongOnlyOnTheTerminal()
     QVERIFY2(result.protocol.contains(QStringLiteral("-interaction=nonstopmode")), qPrintable(result.protocol));
 }
 
+void TestBatchTypeset::chainSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QByteArray>("input");    // what the wrapper reads
+    QTest::addColumn<QByteArray>("problem");  // Aufgabe.tex, byte for byte
+    QTest::addColumn<QString>("text");        // the report line
+    QTest::addColumn<QString>("file");        // the report's file and line
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QStringList>("recorded"); // lines "Protokoll" shows, each on its own
+
+    const QByteArray problem = "\\input{Aufgabe}";
+    const QString undefined
+        = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 2: Unbekannter Befehl \\Rmn – Undefined control sequence.");
+    const QString help = QStringLiteral("The control sequence at the end of the top line");
+    QTest::newRow("undefined command")
+        << problem << QByteArray("Text.\nDie Zahl \\Rmn{4} hier.\n") << undefined << "Aufgabe.tex" << 2
+        << QStringList{undefined, "! Undefined control sequence.", "l.2 Die Zahl \\Rmn", help};
+    // TeX cuts the context to its error width; that line is not joined with the help.
+    QTest::newRow("undefined command in a long line")
+        << problem
+        << QByteArray("Text.\nDie Zahl \\Rmn{4} und sehr viel weiterer Text, der die Zeile so lang macht, "
+                      "dass TeX sie kürzt.\n")
+        << undefined << "Aufgabe.tex" << 2 << QStringList{undefined, "l.2 Die Zahl \\Rmn", help};
+    QTest::newRow("undefined command in an argument")
+        << problem << QByteArray("Größe:\n\\textbf{\\Rmn{4}}\n") << undefined << "Aufgabe.tex" << 2
+        << QStringList{undefined, help};
+
+    // No error, no page: the source with nothing in it is named.
+    const QString empty = QStringLiteral("Aufgabe.tex ist leer");
+    QTest::newRow("no bytes") << problem << QByteArray() << empty << "Aufgabe.tex" << 1 << QStringList{empty};
+    QTest::newRow("blanks and line ends")
+        << problem << QByteArray("  \r\n\t\n\n") << empty << "Aufgabe.tex" << 1 << QStringList{empty};
+    QTest::newRow("only comments")
+        << problem << QByteArray("% Aufgabe folgt\n   % noch nichts\n")
+        << QStringLiteral("Aufgabe.tex enthält nur Kommentare") << "Aufgabe.tex" << 1
+        << QStringList{"Aufgabe.tex enthält nur Kommentare"};
+    QTest::newRow("empty solution")
+        << QByteArray("\\input{Loesung.tex}") << QByteArray("Text.") << QStringLiteral("Loesung.tex ist leer")
+        << "Loesung.tex" << 1 << QStringList{"Loesung.tex ist leer"};
+    // Something latex reads but nothing to see: no source to blame.
+    QTest::newRow("text that makes no page")
+        << problem << QByteArray("\\relax\n") << Texts::NoDviMade << "" << 0 << QStringList{Texts::NoDviMade};
+}
+
+void TestBatchTypeset::chainSaysWhatIsWrong()
+{
+    if (!m_haveTools)
+        QSKIP("latex is missing");
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, problem);
+    QFETCH(QString, text);
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QStringList, recorded);
+
+    BatchCollection c;
+    c.fx.file(Root + QStringLiteral("Rahmen.tex"),
+              "\\documentclass{article}\n\\begin{document}\n" + input + "\n\\end{document}\n");
+    const QString task = c.writeTask(QStringLiteral("A/_001"), "", "");
+    c.fx.file(Root + QStringLiteral("A/_001/Aufgabe.tex"), problem);
+    c.fx.file(Root + QStringLiteral("A/_001/Loesung.tex"), "");
+    const IsolatedChain::Result result = runChain(
+        {c.root + QStringLiteral("Rahmen.tex"), ExcludeBackslash(task), task + QStringLiteral("Aufgabe.pdf")},
+        c.values, c.scratch);
+
+    QCOMPARE(result.outcome, IsolatedChain::Result::Outcome::Failed);
+    QCOMPARE(result.text(), text);
+    const ChainFailure row = ChainPool::failure({QStringLiteral("A"), QStringLiteral("A/_001/"), task,
+                                                 QStringLiteral("Aufgabe.pdf"), QString(), 0, QString()},
+                                                result);
+    QCOMPARE(row.file, file);
+    QCOMPARE(row.line, line);
+    QCOMPARE(row.inLog, bool(result.latexError));
+    // "Zur Stelle" and the report's double click open the source at that line.
+    QCOMPARE(row.taskSource(), file.isEmpty() ? QString() : task + file);
+    const QStringList lines = result.protocol.split(u'\n');
+    for (const QString &l : recorded)
+        QVERIFY2(lines.contains(l), qPrintable(l + QStringLiteral(" not in:\n") + result.protocol));
+}
+
+void TestBatchTypeset::sourceContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("content");
+
+    const int empty = int(SourceContent::Empty);
+    const int comments = int(SourceContent::OnlyComments);
+    const int text = int(SourceContent::Text);
+    QTest::newRow("no bytes") << QByteArray() << empty;
+    QTest::newRow("line ends of all kinds") << QByteArray("\r\n\r\n \t\f") << empty;
+    QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF\r\n") << empty;
+    QTest::newRow("UTF-16 blanks") << QByteArray("\xFF\xFE \0\n\0", 6) << empty;
+    QTest::newRow("comments, indented") << QByteArray("% a\r\n\r\n   %b\n") << comments;
+    QTest::newRow("text after a comment") << QByteArray("% a\nx") << text;
+    QTest::newRow("comment behind text") << QByteArray("x % a") << text;
+    QTest::newRow("escaped percent") << QByteArray("\\% Rabatt") << text;
+    QTest::newRow("Windows-1252 text") << QByteArray("\xC4pfel") << text;
+}
+
+void TestBatchTypeset::sourceContent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, content);
+    QCOMPARE(int(ContentOf(bytes)), content);
+}
+
 void TestBatchTypeset::errorText()
 {
     QCOMPARE(LatexErrorText({QStringLiteral("Aufgabe.tex"), 7, QStringLiteral("Undefined control sequence."),
-                             Texts::TexUndefinedCommand, QString()}),
-             QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl – Undefined control sequence."));
+                             Texts::TexUndefinedCommandNamed(QStringLiteral("\\Rmn")), QString()}),
+             QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl \\Rmn – Undefined control sequence."));
     QCOMPARE(LatexErrorText({QStringLiteral("UebAufg.tex"), 0, QStringLiteral("Emergency stop."), QString(), QString()}),
              QStringLiteral("LaTeX-Fehler in UebAufg.tex: Emergency stop."));
     // Before any file opened, the wrapper is named.
@@ -469,7 +580,7 @@ void TestBatchTypeset::failedChainKeepsOldPdfsAndIsReported()
     QCOMPARE(f1.pdf, QStringLiteral("Aufgabe.pdf, Loesung.pdf"));
     QCOMPARE(f1.file, QStringLiteral("Aufgabe.tex"));
     QCOMPARE(f1.line, 3);
-    QCOMPARE(f1.error, QStringLiteral("Unbekannter Befehl – Undefined control sequence."));
+    QCOMPARE(f1.error, QStringLiteral("Unbekannter Befehl \\gibtsnicht – Undefined control sequence."));
     const ChainFailure &f3 = result.failures[1];
     QCOMPARE(f3.relPath, QStringLiteral("A/_003/"));
     QCOMPARE(f3.pdf, QStringLiteral("Loesung.pdf"));

@@ -144,7 +144,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     // One row for the task and the file that holds the error; both its PDFs stayed old.
     QCOMPARE(list->topLevelItemCount(), 1);
     const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf, Loesung.pdf", "Aufgabe.tex", "4",
-                            "Unbekannter Befehl – Undefined control sequence."};
+                            "Unbekannter Befehl \\kaputt – Undefined control sequence."};
     for (int c = 0; c < first.size(); ++c)
         QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
     // The others were made, the broken one keeps its old PDF.

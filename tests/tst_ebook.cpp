@@ -32,7 +32,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Stands in for latex, tex4ht and t4ht. latex remembers its working directory (the
-// task); t4ht writes the page and style sheet of that task into the root, unless the
+// task); t4ht writes the page and style sheet of that task where it runs, unless the
 // task's directory name is listed in `silent`. Programs whose names are listed in
 // `missing` cannot be started.
 struct FakeChain {
@@ -61,8 +61,8 @@ struct FakeChain {
             if (name == QLatin1String("t4ht") && !silent.contains(QFileInfo(task).fileName())) {
                 const QString base = parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
                                                                                  : QStringLiteral("UebAufgH");
-                writeFile(root + base + QStringLiteral(".html"), (base + u' ' + task).toUtf8());
-                writeFile(root + base + QStringLiteral(".css"), "css");
+                writeFile(workingDir + u'/' + base + QStringLiteral(".html"), (base + u' ' + task).toUtf8());
+                writeFile(workingDir + u'/' + base + QStringLiteral(".css"), "css");
             }
             return true;
         };
@@ -128,9 +128,11 @@ private slots:
 
     // Real TeX Live on the sample collection.
     void samplePagesWithTexLive();
+    void ownSourcesBeforeRootTemplates_data();
+    void ownSourcesBeforeRootTemplates();
     void wrongTexDirectory();
     void missingWrappersNamedBeforeAnyRun();
-    void scratchFilesRemovedAtTheEnd();
+    void rootKeepsNoScratchFiles();
 };
 
 void TestEbook::chainCommandLines()
@@ -140,27 +142,27 @@ void TestEbook::chainCommandLines()
     values.MikTexDir = QStringLiteral("/opt/tex bin/");
     values.IncludeDir = QStringLiteral("/opt/inc");
     const auto &names = ProgramNames::of(ProgramNames::Platform::Windows);
-    const QList<EbookMaker::Step> problem
-        = EbookMaker::chain(Document::Problem, values, names, QStringLiteral("/home/l/Meine Sammlung/A/_001/"));
+    const QString scratch = QStringLiteral("/tmp/zettora-ab c");
+    const QList<EbookMaker::Step> problem = EbookMaker::chain(
+        Document::Problem, values, names, QStringLiteral("/home/l/Meine Sammlung/A/_001/"), scratch);
     QCOMPARE(problem.size(), 3);
     QCOMPARE(problem.at(0).program, QStringLiteral("/opt/tex bin/latex.exe"));
+    // Output into the chain's own directory: TeX looks there first, and it holds no
+    // Aufgabe.tex to stand in for the task's.
     QCOMPARE(problem.at(0).arguments,
              QStringLiteral("-interaction=nonstopmode -include-directory=\"/opt/inc\" "
-                            "-output-directory=\"/home/l/Meine Sammlung\" \"/home/l/Meine Sammlung/UebAufgH.tex\""));
+                            "-output-directory=\"/tmp/zettora-ab c\" \"/home/l/Meine Sammlung/UebAufgH.tex\""));
     QCOMPARE(problem.at(0).workingDir, QStringLiteral("/home/l/Meine Sammlung/A/_001"));
     QCOMPARE(problem.at(1).program, QStringLiteral("/opt/tex bin/tex4ht.exe"));
     QCOMPARE(problem.at(2).program, QStringLiteral("/opt/tex bin/t4ht.exe"));
     for (int i : {1, 2}) {
-        // Quoted, so a root with a blank stays one argument.
-        QCOMPARE(problem.at(i).arguments, QStringLiteral("\"/home/l/Meine Sammlung/UebAufgH\""));
-        QCOMPARE(SplitCommandLine(problem.at(i).arguments),
-                 QStringList{QStringLiteral("/home/l/Meine Sammlung/UebAufgH")});
-        QCOMPARE(problem.at(i).workingDir, QStringLiteral("/home/l/Meine Sammlung"));
+        QCOMPARE(problem.at(i).arguments, QStringLiteral("UebAufgH"));
+        QCOMPARE(problem.at(i).workingDir, scratch);
     }
     const QList<EbookMaker::Step> solution
-        = EbookMaker::chain(Document::Solution, values, names, QStringLiteral("/w"));
+        = EbookMaker::chain(Document::Solution, values, names, QStringLiteral("/w"), scratch);
     QVERIFY(solution.at(0).arguments.endsWith(QStringLiteral(" \"/home/l/Meine Sammlung/UebAufgLoesH.tex\"")));
-    QCOMPARE(solution.at(2).arguments, QStringLiteral("\"/home/l/Meine Sammlung/UebAufgLoesH\""));
+    QCOMPARE(solution.at(2).arguments, QStringLiteral("UebAufgLoesH"));
 }
 
 void TestEbook::pageNumbers()
@@ -343,6 +345,63 @@ void TestEbook::samplePagesWithTexLive()
                                + QStringLiteral(".html")));
 }
 
+void TestEbook::ownSourcesBeforeRootTemplates_data()
+{
+    QTest::addColumn<QByteArray>("input"); // how the wrappers name the task's source
+
+    QTest::newRow("with extension") << QByteArray(".tex");
+    QTest::newRow("without extension") << QByteArray();
+}
+
+void TestEbook::ownSourcesBeforeRootTemplates()
+{
+    QFETCH(QByteArray, input);
+    for (const char *tool : {"latex", "tex4ht", "t4ht"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live with tex4ht missing");
+    }
+    // UTF-8 sources without a byte-order mark, templates in the root beside the wrappers.
+    Fixture fx;
+    const QString rel = QStringLiteral("Sammlung/");
+    const QByteArray start = "\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n"
+                             "\\usepackage[xhtml,css]{tex4ht}\n\\begin{document}\n";
+    fx.file(rel + QStringLiteral("UebAufgH.tex"), start + "\\input{Aufgabe" + input + "}\n\\end{document}\n");
+    fx.file(rel + QStringLiteral("UebAufgLoesH.tex"), start + "\\input{Loesung" + input + "}\n\\end{document}\n");
+    fx.file(rel + QStringLiteral("Aufgabe.tex"), "Vorlagentext für eine neue Aufgabe.\n");
+    fx.file(rel + QStringLiteral("Loesung.tex"), "Vorlagentext für eine neue Lösung.\n");
+    const QStringList animals{QStringLiteral("Eichhörnchen"), QStringLiteral("Siebenschläfer")};
+    for (int i = 0; i < animals.size(); ++i) {
+        const QString task = rel + QStringLiteral("Thema/_00") + QString::number(i + 1);
+        fx.task(task, animals[i]);
+        fx.file(task + QStringLiteral("/Aufgabe.tex"), ("Aufgabe vom " + animals[i] + ".\n").toUtf8());
+        fx.file(task + QStringLiteral("/Loesung.tex"), ("Lösung vom " + animals[i] + ".\n").toUtf8());
+    }
+    CollectionTree tree;
+    tree.setRootDir(fx.root() + rel);
+    LoadCollection(tree);
+    ProgramValues values;
+    values.RootDir = fx.root() + rel;
+    values.MikTexDir = toolDir("latex");
+    FakeDialogs dialogs;
+
+    QCOMPARE(EbookMaker(values, dialogs).run(tree.first()), 2);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    for (int i = 0; i < animals.size(); ++i) {
+        const QString number = EbookMaker::pageNumber(i + 1);
+        for (const auto &[prefix, text] : {std::pair{"A_", QStringLiteral("Aufgabe vom ")},
+                                           std::pair{"L_", QStringLiteral("Lösung vom ")}}) {
+            const QString page = values.RootDir + QStringLiteral(".ebook/") + QLatin1String(prefix) + number
+                + QStringLiteral(".html");
+            // tex4ht writes Latin-1 unless told otherwise, and says so.
+            const QByteArray bytes = readAll(page);
+            const QString html = bytes.contains("charset=iso-8859-1") ? QString::fromLatin1(bytes)
+                                                                       : QString::fromUtf8(bytes);
+            QVERIFY2(html.contains(text + animals[i]), qPrintable(page + u'\n' + html));
+            QVERIFY2(!html.contains(QStringLiteral("Vorlagentext")), qPrintable(page));
+        }
+    }
+}
+
 void TestEbook::wrongTexDirectory()
 {
     QTemporaryDir tmp;
@@ -383,18 +442,25 @@ void TestEbook::missingWrappersNamedBeforeAnyRun()
                                         c.fx.root() + QStringLiteral("UebAufgLoesH.tex")})});
 }
 
-void TestEbook::scratchFilesRemovedAtTheEnd()
+void TestEbook::rootKeepsNoScratchFiles()
 {
     Collection c;
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
-    for (const char *name : {"UebAufgH.aux", "UebAufgH.log", "UebAufgH.4ct", "UebAufgLoesH.idv", "UebAufgH0x.png",
-                             "UebAufgLoesH.xref"})
-        c.fx.file(QString::fromLatin1(name), "x");
-    QCOMPARE(c.make(), 1);
+    // A page left in the root by an earlier version is nobody's page now.
+    c.fx.file(QStringLiteral("UebAufgH.html"), "alt");
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const int made = c.make();
+    qputenv("TMPDIR", oldTemp);
+    QCOMPARE(made, 1);
     QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
+    QCOMPARE(readAll(c.page("A_00001.html")), ("UebAufgH " + c.fx.root() + "A/_001").toUtf8());
     QStringList left = QDir(c.fx.root()).entryList(QDir::Files);
     left.sort();
-    QCOMPARE(left, (QStringList{"UebAufgH.tex", "UebAufgLoesH.tex"}));
+    QCOMPARE(left, (QStringList{"UebAufgH.html", "UebAufgH.tex", "UebAufgLoesH.tex"}));
+    // Every chain's directory went with it.
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEbook)

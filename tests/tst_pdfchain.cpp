@@ -413,7 +413,8 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     dialogs.shown.clear();
     rec.events.clear();
     QVERIFY(regeneration.run(faulty));
-    const QString undefined = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Unbekannter Befehl – Undefined control sequence.");
+    const QString undefined
+        = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Unbekannter Befehl \\gibtsnicht – Undefined control sequence.");
     QCOMPARE(dialogs.messages(), (QStringList{undefined, undefined}));
     QCOMPARE(readAll(faulty + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
     QVERIFY(!QFileInfo::exists(faulty + QStringLiteral("Loesung.pdf")));
@@ -443,7 +444,8 @@ void TestPdfChain::errorLeadsToTheSourceLine_data()
 {
     QTest::addColumn<QByteArray>("problem");
     QTest::addColumn<QByteArray>("header"); // kopf.tex in the include directory
-    QTest::addColumn<QString>("text");      // the message
+    QTest::addColumn<QString>("text");      // how the message begins ...
+    QTest::addColumn<bool>("whole");        // ... or all of it
     QTest::addColumn<int>("line");          // where "Zur Stelle" leads; 0: not offered
     QTest::addColumn<QString>("excerpt");   // in the problem's record
 
@@ -451,16 +453,24 @@ void TestPdfChain::errorLeadsToTheSourceLine_data()
         << QByteArray("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n\\begin{itemize}\n\\item x") << QByteArray()
         << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 12: Umgebung nicht geschlossen – LaTeX Error: "
                           "\\begin{itemize} on input line 12 ended by \\end{document}.")
-        << 12 << QStringLiteral("on input line 12");
+        << true << 12 << QStringLiteral("on input line 12");
     // latex tells only its terminal and stops; that names the file and line.
     QTest::newRow("line of 300,000 characters")
         << QByteArray("Kurz.\n") + QByteArray(300000, 'x') << QByteArray()
-        << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 2: ") + Texts::TexLineTooLong << 2
+        << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 2: ") + Texts::TexLineTooLong << false << 2
         << QStringLiteral("-interaction=nonstopmode");
     // A shared header is not the task's to fix: the message only.
     QTest::newRow("error in a shared header")
         << QByteArray("\\input{kopf} Eigene Zeile.") << QByteArray("Kopf.\n\\gibtsnicht\n")
-        << QStringLiteral("LaTeX-Fehler in ") << 0 << QStringLiteral("gibtsnicht");
+        << QStringLiteral("LaTeX-Fehler in ") << false << 0 << QStringLiteral("gibtsnicht");
+    QTest::newRow("undefined command, named")
+        << QByteArray("Text.\nDie Zahl \\Rmn{4}.") << QByteArray()
+        << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 2: Unbekannter Befehl \\Rmn – Undefined control sequence.")
+        << true << 2 << QStringLiteral("\nThe control sequence at the end of the top line\n");
+    // No error in the log: the empty source is named, and "Zur Stelle" opens it.
+    QTest::newRow("empty Aufgabe.tex")
+        << QByteArray() << QByteArray() << QStringLiteral("Aufgabe.tex ist leer") << true << 1
+        << QStringLiteral("Aufgabe.tex ist leer\n") + Texts::ProtocolLogExcerpt;
 }
 
 void TestPdfChain::errorLeadsToTheSourceLine()
@@ -470,6 +480,7 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     QFETCH(QByteArray, problem);
     QFETCH(QByteArray, header);
     QFETCH(QString, text);
+    QFETCH(bool, whole);
     QFETCH(int, line);
     QFETCH(QString, excerpt);
     TexCollection c;
@@ -496,7 +507,10 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     QCOMPARE(dialogs.shown.size(), line > 0 ? 2 : 3);
     QCOMPARE(dialogs.shown.first().kind, FakeDialogs::Kind::Notice);
     const FakeDialogs::Shown &first = dialogs.shown.at(1);
-    QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
+    if (whole)
+        QCOMPARE(first.text, text);
+    else
+        QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
     // Not behind the notice: it went before the message came.
     QVERIFY(!first.covered);
     const QString record = regeneration.record().problem;

@@ -2,6 +2,7 @@
 
 #include "collection/insideroot.h"
 #include "collection/layout.h"
+#include "typeset/isolatedchain.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
@@ -38,6 +39,18 @@ QString shellWord(const QString &s)
     return u'\'' + out + u'\'';
 }
 
+// Stands for the script's scratch directory in the chain's steps; no path holds it.
+const QString Scratch = QString(QChar(0));
+
+// shellWord, with the scratch directory as the shell's "$tmp".
+QString scriptWord(const QString &s)
+{
+    QStringList parts = s.split(Scratch);
+    for (QString &part : parts)
+        part = part.isEmpty() ? QString() : shellWord(part);
+    return parts.join(QStringLiteral("\"$tmp\""));
+}
+
 // A step as a shell command: the argument list the program runner would hand over.
 QString shellCommand(const PdfChain::Step &step)
 {
@@ -47,7 +60,7 @@ QString shellCommand(const PdfChain::Step &step)
                           ? u'\'' + program + u'\''
                           : program};
     for (const QString &arg : SplitCommandLine(step.arguments))
-        words << shellWord(arg);
+        words << scriptWord(arg);
     return words.join(u' ');
 }
 
@@ -92,7 +105,6 @@ QStringList BatchScript::batchLines(const ProgramValues &values)
 QStringList BatchScript::shellLines(const ProgramValues &values)
 {
     const ProgramNames &names = ProgramNames::native();
-    const QString g = names.ghostScriptExe(values.GhostScriptDir);
     const QString root = commentSafe(values.RootDir);
 
     QStringList lines{
@@ -105,6 +117,21 @@ QStringList BatchScript::shellLines(const ProgramValues &values)
         QString(),
         QStringLiteral("# Verzeichnis einstellen"),
         QStringLiteral("cd \"$1\" || exit 1"),
+        // The window's chain: output into an empty directory, where TeX looks first,
+        // so that the root's templates never stand in for the task's sources.
+        QStringLiteral("# Zwischendateien in ein eigenes Verzeichnis, damit \\input die"),
+        QStringLiteral("# Quellen der Aufgabe findet und nicht die Vorlagen der Wurzel"),
+        QStringLiteral("tmp=$(mktemp -d \"${TMPDIR:-/tmp}/zettora-XXXXXX\") || exit 1"),
+        QStringLiteral("trap 'rm -rf \"$tmp\"' EXIT"),
+        QStringLiteral("trap 'exit 1' HUP INT TERM"),
+        // Beside the target and renamed over it, never written through a link or into
+        // a folder of that name.
+        QStringLiteral("# Ein neues PDF ersetzt das alte erst, wenn es ganz geschrieben ist"),
+        QStringLiteral("einsetzen() {"),
+        QStringLiteral("  rm -f \".$1.neu\""),
+        QStringLiteral("  [ -d \"$1\" ] && return 1"),
+        QStringLiteral("  cp \"$tmp/$1\" \".$1.neu\" && mv -f \".$1.neu\" \"$1\" || rm -f \".$1.neu\""),
+        QStringLiteral("}"),
     };
     // The program hands the include directory to TeX Live this way; so does the script.
     const QString texInputsValue = PdfChain::texInputs(values.IncludeDir);
@@ -115,9 +142,14 @@ QStringList BatchScript::shellLines(const ProgramValues &values)
         const QString pdf = PdfChain::pdfName(document);
         lines << QStringLiteral("# ") + pdf + QStringLiteral(" erzeugen")
               << QStringLiteral("echo ") + pdf + QStringLiteral(" wird erzeugt");
-        const QList<PdfChain::Step> steps = PdfChain::steps(document, values, names, g);
+        const QString wrapper = values.RootDir + PdfChain::wrapperBase(document) + QStringLiteral(".tex");
+        if (const QString input = IsolatedChain::latexInput(wrapper); input != wrapper)
+            lines << QStringLiteral("cp ") + shellWord(wrapper) + u' ' + scriptWord(Scratch + u'/' + input);
+        const QList<PdfChain::Step> steps
+            = IsolatedChain::steps(values, names, Scratch, wrapper, Scratch + u'/' + pdf);
         for (int i = 0; i < steps.size(); ++i)
             lines << (i == 0 ? texInputs : QString()) + shellCommand(steps[i]);
+        lines.last() += QStringLiteral(" && einsetzen ") + pdf;
     }
     return lines;
 }

@@ -13,6 +13,7 @@ struct ChainFailure {
     QString file;    // the file the first LaTeX error is in; empty without one
     int line = 0;    // its line, 0 when unknown
     QString error;   // the error's text, or why nothing was made
+    bool inLog = false; // a LaTeX error: file and line are where latex's log puts it
 
     // The task's own source the error lies in (dir + file), which the teacher can be
     // taken to; empty for a wrapper, a shared header or an error without a line.

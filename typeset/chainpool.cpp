@@ -59,10 +59,16 @@ ChainFailure ChainPool::failure(const ChainFailure &report, const IsolatedChain:
     f.file.clear();
     f.line = 0;
     f.error = chain.reason;
+    f.inLog = false;
     if (chain.latexError) {
         f.file = chain.latexError->file;
         f.line = chain.latexError->line;
         f.error = LatexErrorMessage(*chain.latexError);
+        f.inLog = true;
+    } else if (!chain.source.isEmpty()) {
+        // A source with nothing to typeset: its first line is where the teacher writes.
+        f.file = chain.source;
+        f.line = 1;
     }
     return f;
 }

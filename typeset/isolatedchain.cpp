@@ -69,8 +69,7 @@ void IsolatedChain::start(const Job &job)
         finishLater(result);
         return;
     }
-    m_wrapperArgument = wrapperArgument(job.wrapper, m_scratch->path());
-    if (m_wrapperArgument.isEmpty()) {
+    if (!placeWrapper(job.wrapper, m_scratch->path())) {
         Result result;
         result.reason = Texts::NoDviMade;
         finishLater(result);
@@ -79,32 +78,38 @@ void IsolatedChain::start(const Job &job)
     startStep();
 }
 
-QString IsolatedChain::wrapperArgument(const QString &wrapper, const QString &scratchDir)
+QString IsolatedChain::latexInput(const QString &wrapper)
 {
-    if (PdfChain::texCanReadName(wrapper))
-        return wrapper;
+    return PdfChain::texCanReadName(wrapper) ? wrapper : QFileInfo(wrapper).fileName();
+}
+
+bool IsolatedChain::placeWrapper(const QString &wrapper, const QString &scratchDir)
+{
     // TeX cannot be handed this path; it takes a relative name from its output
     // directory first, so a copy of the wrapper there stands in for it.
-    const QString name = QFileInfo(wrapper).fileName();
-    if (!QFile::copy(wrapper, scratchDir + u'/' + name))
-        return {};
-    return name;
+    const QString input = latexInput(wrapper);
+    return input == wrapper || QFile::copy(wrapper, scratchDir + u'/' + input);
+}
+
+PdfChain::Step IsolatedChain::latexStep(const ProgramValues &values, const ProgramNames &names,
+                                        const QString &scratchDir, const QString &wrapper)
+{
+    return {values.MikTexDir + names.latex,
+            latexArguments(values.IncludeDir, scratchDir, latexInput(wrapper), names.includeDirectoryOption)};
 }
 
 QList<PdfChain::Step> IsolatedChain::steps(const ProgramValues &values, const ProgramNames &names,
-                                           const QString &scratchDir, const QString &wrapperArgument,
-                                           const QString &pdfName)
+                                           const QString &scratchDir, const QString &wrapper, const QString &pdf)
 {
-    const QString base = scratchDir + u'/' + QFileInfo(wrapperArgument).completeBaseName();
+    const QString name = QFileInfo(wrapper).completeBaseName();
+    const QString base = scratchDir + u'/' + name;
     return {
-        {values.MikTexDir + names.latex,
-         latexArguments(values.IncludeDir, scratchDir, wrapperArgument, names.includeDirectoryOption)},
+        latexStep(values, names, scratchDir, wrapper),
         {values.MikTexDir + names.dvips,
          QStringLiteral("-P pdf -o ") + quoted(base + QStringLiteral(".ps")) + u' '
              + quoted(base + QStringLiteral(".dvi"))},
         {values.GhostScriptDir + names.ghostScriptExe(values.GhostScriptDir),
-         PdfChain::ghostScriptArguments(scratchDir + u'/', QFileInfo(wrapperArgument).completeBaseName(),
-                                        scratchDir + u'/' + pdfName)},
+         PdfChain::ghostScriptArguments(scratchDir + u'/', name, pdf)},
     };
 }
 
@@ -123,8 +128,8 @@ QProcessEnvironment IsolatedChain::latexEnvironment(const ProgramValues &values)
 
 void IsolatedChain::startStep()
 {
-    const PdfChain::Step step = steps(m_values, m_names, m_scratch->path(), m_wrapperArgument,
-                                      QFileInfo(m_job.pdf).fileName())
+    const PdfChain::Step step = steps(m_values, m_names, m_scratch->path(), m_job.wrapper,
+                                      m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName())
                                     .at(m_step);
     const QString &program = step.program;
     const QString &arguments = step.arguments;
@@ -190,7 +195,12 @@ void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
             result.latexError = ReadLatexError(scratchFile(QStringLiteral(".terminal")), wrapperName, m_job.workDir);
         if (result.latexError || !clean || !QFileInfo(scratchFile(QStringLiteral(".dvi"))).size()) {
             if (result.latexError) {
-                m_protocol.append(Texts::ProtocolLogExcerpt + u'\n' + result.latexError->excerpt);
+                m_protocol.append(LatexErrorRecord(*result.latexError));
+            } else if (const auto noPage = clean ? ReadNoPageReason(log, m_job.workDir) : std::nullopt) {
+                // No page and no error: a source with nothing to typeset, named.
+                result.reason = noPage->reason;
+                result.source = noPage->file;
+                m_protocol.append(noPage->reason + u'\n' + Texts::ProtocolLogExcerpt + u'\n' + ReadLatexLogTail(log));
             } else {
                 // As the single task's record: the log's last lines stand for the error.
                 const QString tail = ReadLatexLogTail(log);

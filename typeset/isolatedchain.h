@@ -19,14 +19,17 @@ class QTemporaryDir;
 // One PDF made from one wrapper source by latex, dvips and Ghostscript, each writing
 // into a temporary directory of its own, so that any number of chains can run at once
 // without reading each other's DVI, PostScript or aux files. The programs run in the
-// job's working directory (a task directory, where \input finds the task's sources)
-// with the arguments and TEXINPUTS of the single-task chain, except that every output
-// goes to the temporary directory. The finished PDF is checked and then written in
-// place of the target; a failed chain never touches the target. The temporary
-// directory goes when the chain ends, is canceled or is destroyed.
+// job's working directory (a task directory) with the arguments and TEXINPUTS of the
+// single-task chain, except that every output goes to the temporary directory. TeX
+// looks for a relative input in its output directory first: with the root there, the
+// root's template Aufgabe.tex would stand in for the task's; in an empty directory of
+// its own, \input{Aufgabe.tex}, \input{Aufgabe} and the pictures are the task's. The
+// e-book and the batch script run their latex the same way (latexStep, steps). The
+// finished PDF is checked and then written in place of the target; a failed chain
+// never touches the target. The temporary directory goes when the chain ends, is
+// canceled or is destroyed.
 //
 // The programs run asynchronously: start() returns at once and finished() follows.
-// run() is the blocking form for a single document.
 class IsolatedChain : public QObject
 {
     Q_OBJECT
@@ -42,8 +45,10 @@ public:
         Outcome outcome = Outcome::Failed;
         // Failed: the first error in latex's log, when it holds one ...
         std::optional<LatexError> latexError;
-        // ... else what went wrong, as a German sentence.
+        // ... else what went wrong, as a German sentence ...
         QString reason;
+        // ... and the task's source it names, when one is to blame ("Aufgabe.tex ist leer").
+        QString source;
         // StartFailed: the program that could not be started and the error number.
         QString program;
         int startError = 0;
@@ -75,21 +80,27 @@ public:
     static QString latexArguments(const QString &includeDir, const QString &outputDir,
                                   const QString &wrapper, bool includeOption);
 
+    // What latex is handed for the wrapper (an absolute path): the path, or where TeX
+    // cannot read that name, the file name, which a copy in the scratch directory
+    // stands for (placeWrapper).
+    static QString latexInput(const QString &wrapper);
+    // Puts that copy into scratchDir when latexInput asks for one; false when it fails.
+    static bool placeWrapper(const QString &wrapper, const QString &scratchDir);
+    // latex on the wrapper, run in the task's directory, every output into scratchDir
+    // (no trailing delimiter): a folder of the chain's own, where no source of the
+    // task's names can lie.
+    static PdfChain::Step latexStep(const ProgramValues &values, const ProgramNames &names,
+                                    const QString &scratchDir, const QString &wrapper);
+    // The three steps: latexStep, dvips into scratchDir, and Ghostscript writing pdf.
+    static QList<PdfChain::Step> steps(const ProgramValues &values, const ProgramNames &names,
+                                       const QString &scratchDir, const QString &wrapper, const QString &pdf);
+    // The environment latex runs in: TEXINPUTS for TeX Live, unbroken log lines.
+    static QProcessEnvironment latexEnvironment(const ProgramValues &values);
+
 signals:
     void finished(const IsolatedChain::Result &result);
 
 private:
-    // The three steps of a chain whose outputs all go to scratchDir (no trailing
-    // delimiter): latex on wrapperArgument, dvips, and Ghostscript writing pdfName there.
-    static QList<PdfChain::Step> steps(const ProgramValues &values, const ProgramNames &names,
-                                       const QString &scratchDir, const QString &wrapperArgument,
-                                       const QString &pdfName);
-    // The environment latex runs in: TEXINPUTS for TeX Live, unbroken log lines.
-    static QProcessEnvironment latexEnvironment(const ProgramValues &values);
-    // What latex is handed for the wrapper: its path, or where TeX cannot read that
-    // name, its file name after a copy of it was put into scratchDir. Empty when that
-    // copy fails.
-    static QString wrapperArgument(const QString &wrapper, const QString &scratchDir);
 
     void startStep();
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
@@ -103,7 +114,6 @@ private:
     const ProgramNames &m_names;
     Job m_job;
     QString m_base; // the wrapper's name without ".tex"
-    QString m_wrapperArgument;
     QString m_arguments; // of the program running now, for the record
     QStringList m_protocol;
     std::unique_ptr<QTemporaryDir> m_scratch;

@@ -23,18 +23,28 @@ constexpr qsizetype TexPrintWidth = 79;
 constexpr qint64 MaxLogBytes = 8 * 1024 * 1024;
 // How far below the error line its "l.N" may stand (an emergency stop comes between).
 constexpr int MaxLinesToLineNumber = 40;
+// TeX's help for an error is a few lines; a log that goes on without an empty line is
+// not taken for help.
+constexpr qsizetype MaxHelpLines = 12;
 
 QStringList logicalLines(const QByteArray &log)
 {
     // Latin-1 keeps one character per byte, so the print width counts right.
     QStringList raw = QString::fromLatin1(log).split(u'\n');
+    for (QString &line : raw) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    // A log written with a wider max_print_line has longer lines (the first, TeX's
+    // banner, is never broken); in it a line of exactly the default width is whole,
+    // such as an error's context cut to fit ("...") above TeX's help text.
+    const bool broken = std::none_of(raw.cbegin() + std::min<qsizetype>(1, raw.size()), raw.cend(),
+                                     [](const QString &line) { return line.size() > TexPrintWidth; });
     QStringList lines;
     lines.reserve(raw.size());
     QString pending;
     bool joining = false;
-    for (QString &line : raw) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    for (const QString &line : std::as_const(raw)) {
         if (joining && !line.startsWith(u'!'))
             pending += line;
         else {
@@ -42,7 +52,7 @@ QStringList logicalLines(const QByteArray &log)
                 lines.append(pending);
             pending = line;
         }
-        joining = pending.size() > 0 && line.size() == TexPrintWidth;
+        joining = broken && pending.size() > 0 && line.size() == TexPrintWidth;
         if (!joining) {
             lines.append(pending);
             pending.clear();
@@ -91,6 +101,47 @@ qsizetype errorStart(const QString &line)
         return 0;
     static const QRegularExpression within(QStringLiteral(R"(! (?=[A-Z\\=]))"));
     return line.indexOf(within);
+}
+
+// The material of an over- or underfull box follows this line: the document's own
+// text, whose parentheses and exclamation marks say nothing; it ends with an empty line.
+bool startsBoxMaterial(const QString &line)
+{
+    return line.startsWith(QStringLiteral("Overfull \\")) || line.startsWith(QStringLiteral("Underfull \\"));
+}
+
+// A file as the log names it, relative to the directory latex ran in.
+QString sourcePath(const QString &workDir, const QString &logPath)
+{
+    return QDir::cleanPath(QDir(workDir).filePath(QFile::decodeName(logPath.toLatin1())));
+}
+
+// The files the log names after an opening parenthesis, in the order latex opened them.
+QStringList filesOpened(const QStringList &lines)
+{
+    QStringList files;
+    bool inBoxMaterial = false;
+    for (const QString &line : lines) {
+        if (inBoxMaterial) {
+            inBoxMaterial = !line.isEmpty();
+            continue;
+        }
+        inBoxMaterial = startsBoxMaterial(line);
+        for (qsizetype c = line.indexOf(u'('); c >= 0; c = line.indexOf(u'(', c + 1)) {
+            if (const QString file = fileAfterParen(line, c); !file.isEmpty())
+                files.append(file);
+        }
+    }
+    return files;
+}
+
+// The command TeX did not know: the end of the error's first context line
+// ("l.2 Die Zahl \Rmn"). Empty when that line ends otherwise.
+QString undefinedCommand(const QString &contextLine)
+{
+    static const QRegularExpression command(QStringLiteral(R"((\\(?:[A-Za-z@]+|[^A-Za-z@\s]))\s*$)"));
+    const QRegularExpressionMatch m = command.match(contextLine);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 struct Explanation {
@@ -147,7 +198,7 @@ public:
         static const QStringList none;
         if (m_workDir.isEmpty())
             return none;
-        const QString path = QDir::cleanPath(QDir(m_workDir).filePath(QFile::decodeName(logPath.toLatin1())));
+        const QString path = sourcePath(m_workDir, logPath);
         auto it = m_lines.find(path);
         if (it == m_lines.end()) {
             QByteArray bytes;
@@ -293,16 +344,13 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
     bool inBoxMaterial = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        // The material of an over- or underfull box is the document's own text, whose
-        // parentheses and exclamation marks say nothing; it ends with an empty line.
         if (inBoxMaterial) {
             inBoxMaterial = !line.isEmpty();
             continue;
         }
         const qsizetype at = errorStart(line);
         if (at < 0) {
-            if (line.startsWith(QStringLiteral("Overfull \\")) || line.startsWith(QStringLiteral("Underfull \\")))
-                inBoxMaterial = true;
+            inBoxMaterial = startsBoxMaterial(line);
             scanParens(line, line.size());
             continue;
         }
@@ -311,6 +359,10 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
         LatexError error;
         error.message = fromLog(line.mid(at + 1).trimmed());
         error.explanation = explanationOf(error.message);
+        if (error.explanation == Texts::TexUndefinedCommand && i + 1 < lines.size()) {
+            if (const QString command = undefinedCommand(lines.at(i + 1)); !command.isEmpty())
+                error.explanation = Texts::TexUndefinedCommandNamed(fromLog(command));
+        }
         QString errorPath;
         QStringList readBefore = readAtTop;
         for (qsizetype k = open.size() - 1; k >= 0; --k) {
@@ -345,8 +397,14 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
         }
 
         const qsizetype first = runaway ? i - 2 : i;
-        const qsizetype last = lineNumberAt >= 0 ? std::min(lineNumberAt + 1, lines.size() - 1)
-                                                 : std::min(i + 6, lines.size() - 1);
+        qsizetype last = lineNumberAt >= 0 ? std::min(lineNumberAt + 1, lines.size() - 1)
+                                           : std::min(i + 6, lines.size() - 1);
+        // TeX's help follows the context and ends with an empty line.
+        if (lineNumberAt >= 0) {
+            const qsizetype helpEnd = std::min(last + MaxHelpLines, lines.size() - 1);
+            while (last < helpEnd && !lines.at(last + 1).isEmpty())
+                ++last;
+        }
         QStringList excerpt = lines.mid(first, last - first + 1);
         if (first == i)
             excerpt.first().remove(0, at); // the file name before a fatal error
@@ -363,6 +421,55 @@ std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &
     if (!QFileInfo(logPath).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return FirstLatexError(file.read(MaxLogBytes), fallbackFile, workDir);
+}
+
+SourceContent ContentOf(const QByteArray &bytes)
+{
+    SourceContent content = SourceContent::Empty;
+    for (const QString &line : splitLines(decodeText(bytes, nullptr))) {
+        const QString text = line.trimmed();
+        if (text.isEmpty())
+            continue;
+        if (!text.startsWith(u'%'))
+            return SourceContent::Text;
+        content = SourceContent::OnlyComments;
+    }
+    return content;
+}
+
+std::optional<NoPage> NoPageReason(const QByteArray &log, const QString &workDir)
+{
+    const QStringList lines = logicalLines(log);
+    if (!std::any_of(lines.cbegin(), lines.cend(),
+                     [](const QString &line) { return line.startsWith(QStringLiteral("No pages of output")); }))
+        return std::nullopt;
+    // Only the task's own sources: the wrapper, a shared header or a package with
+    // nothing in it is not the teacher's to fill.
+    const QString dir = QDir::cleanPath(workDir);
+    for (const QString &opened : filesOpened(lines)) {
+        const QString path = sourcePath(workDir, opened);
+        QByteArray bytes;
+        if (workDir.isEmpty() || QFileInfo(path).path() != dir || !readRegularFile(path, MaxSourceSize, bytes))
+            continue;
+        const QString name = QFileInfo(path).fileName();
+        switch (ContentOf(bytes)) {
+        case SourceContent::Empty:
+            return NoPage{name, Texts::SourceEmpty(name)};
+        case SourceContent::OnlyComments:
+            return NoPage{name, Texts::SourceOnlyComments(name)};
+        case SourceContent::Text:
+            break;
+        }
+    }
+    return NoPage{QString(), Texts::NoDviMade};
+}
+
+std::optional<NoPage> ReadNoPageReason(const QString &logPath, const QString &workDir)
+{
+    QFile file(logPath);
+    if (!QFileInfo(logPath).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return NoPageReason(file.read(MaxLogBytes), workDir);
 }
 
 QString LatexLogTail(const QByteArray &log, int lineCount)
@@ -395,4 +502,9 @@ QString LatexErrorMessage(const LatexError &error)
 QString LatexErrorText(const LatexError &error)
 {
     return Texts::LatexErrorAt(error.file, error.line, LatexErrorMessage(error));
+}
+
+QString LatexErrorRecord(const LatexError &error)
+{
+    return LatexErrorText(error) + u'\n' + Texts::ProtocolLogExcerpt + u'\n' + error.excerpt;
 }

@@ -12,9 +12,9 @@ struct LatexError {
     int line = 0;
     // TeX's text, unchanged.
     QString message;
-    // The error's German name ("Unbekannter Befehl"); empty for an error that has none.
+    // The error's German name ("Unbekannter Befehl \Rmn"); empty for an error that has none.
     QString explanation;
-    // The log's lines around the error, for the typesetting record.
+    // The log's lines of the error, its context and TeX's help, for the typesetting record.
     QString excerpt;
 
     bool operator==(const LatexError &) const = default;
@@ -38,11 +38,31 @@ std::optional<LatexError> FirstLatexError(const QByteArray &log, const QString &
 std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &fallbackFile,
                                          const QString &workDir = QString());
 
+// What a source gives TeX to typeset: nothing (no bytes, or only blanks and line
+// ends), only comment lines besides, or text. A line with anything before its "%"
+// counts as text.
+enum class SourceContent { Empty, OnlyComments, Text };
+SourceContent ContentOf(const QByteArray &bytes);
+
+// Why latex made no page although its log names no error: the first source it read
+// from workDir (the task's own files) that is empty or only comments, named in reason
+// ("Aufgabe.tex ist leer"); else file is empty and reason says that no page was made.
+// nullopt: the log does not say "No pages of output".
+struct NoPage {
+    QString file; // the source's name
+    QString reason;
+};
+std::optional<NoPage> NoPageReason(const QByteArray &log, const QString &workDir);
+std::optional<NoPage> ReadNoPageReason(const QString &logPath, const QString &workDir);
+
 // The last lines of a log, for a run that failed without a recognisable error.
 QString LatexLogTail(const QByteArray &log, int lineCount = 8);
 QString ReadLatexLogTail(const QString &logPath, int lineCount = 8);
 
 // The German name followed by TeX's text: the error column of a report.
 QString LatexErrorMessage(const LatexError &error);
-// "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl – Undefined control sequence."
+// "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Unbekannter Befehl \Rmn – Undefined control sequence."
 QString LatexErrorText(const LatexError &error);
+// The typesetting record of the error: that text, with the teacher's file and line,
+// above TeX's own lines (the error, its context and help).
+QString LatexErrorRecord(const LatexError &error);

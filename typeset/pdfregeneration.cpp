@@ -109,7 +109,7 @@ bool PdfRegeneration::run(const QString &taskPath)
                 // A document with errors is not made: the old PDF stays, and the user
                 // learns where the first error is.
                 const ChainFailure &f = *r.failure;
-                messages.append({f.file.isEmpty() ? f.error : Texts::LatexErrorAt(f.file, f.line, f.error),
+                messages.append({f.inLog ? Texts::LatexErrorAt(f.file, f.line, f.error) : f.error,
                                  f.taskSource(), f.line});
             }
             if (sheets[i] == PdfChain::Document::Solution)

@@ -351,6 +351,16 @@ QString ProgramNotStarted(const QString &program)
     return program + QStringLiteral(" konnte nicht gestartet werden.");
 }
 
+QString SourceEmpty(const QString &name)
+{
+    return name + QStringLiteral(" ist leer");
+}
+
+QString SourceOnlyComments(const QString &name)
+{
+    return name + QStringLiteral(" enthält nur Kommentare");
+}
+
 QString PdfNotInstalled(const QString &reason)
 {
     return QStringLiteral("Das neue PDF konnte nicht abgelegt werden: ") + reason;
@@ -471,6 +481,11 @@ QString FullTextStatus(int hits, int files, bool running)
 
 // The daily loop: the source editor, LaTeX errors, the document view
 namespace Texts {
+
+QString TexUndefinedCommandNamed(const QString &command)
+{
+    return TexUndefinedCommand + u' ' + command;
+}
 
 QString TexErrorWithExplanation(const QString &explanation, const QString &message)
 {

@@ -207,6 +207,9 @@ QString BatchDone(int tasks, qint64 milliseconds);
 QString BatchCanceled(int tasks, int total);
 // Reasons in the report when no LaTeX error explains a failure
 inline const QString NoDviMade = QStringLiteral("LaTeX hat keine Seite erzeugt.");
+// No page because the task's source holds nothing to typeset: "Aufgabe.tex ist leer"
+QString SourceEmpty(const QString &name);
+QString SourceOnlyComments(const QString &name);
 inline const QString NoPsMade = QStringLiteral("dvips hat keine PostScript-Datei erzeugt.");
 inline const QString NoPdfMade = QStringLiteral("Ghostscript hat kein vollständiges PDF erzeugt.");
 QString ProgramNotStarted(const QString &program);
@@ -284,6 +287,8 @@ inline const QString NeedsDisplay = QStringLiteral(
 namespace Texts {
 // German names of TeX's common errors, shown before TeX's own text
 inline const QString TexUndefinedCommand = QStringLiteral("Unbekannter Befehl");
+// "Unbekannter Befehl \Rmn"
+QString TexUndefinedCommandNamed(const QString &command);
 inline const QString TexEnvironmentNotClosed = QStringLiteral("Umgebung nicht geschlossen");
 inline const QString TexEnvironmentMismatch = QStringLiteral("Umgebung falsch geschlossen");
 inline const QString TexUnknownEnvironment = QStringLiteral("Unbekannte Umgebung");

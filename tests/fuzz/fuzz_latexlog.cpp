@@ -21,5 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!error->message.contains(u'\n'));
         FUZZ_CHECK(!LatexErrorText(*error).isEmpty());
     }
+    // Without a directory to read sources from, no source is blamed.
+    const std::optional<NoPage> noPage = NoPageReason(log, QString());
+    FUZZ_CHECK(!noPage || noPage->file.isEmpty());
+    ContentOf(log);
     return 0;
 }
