@@ -157,14 +157,20 @@ struct Sample {
 
 // Stands in for latex, tex4ht and t4ht: each writes a file into the root, as latex
 // writes its log and t4ht the page and style sheet.
-EbookMaker::Runner scratchWriter(const QString &root)
+EbookMaker::Runner scratchWriter()
 {
-    return [root](const QString &program, const QString &parameters, const QString &, int, Dialogs &,
-                  const std::function<void()> &, const QProcessEnvironment &) {
-        const QString base = root
+    return [](const QString &program, const QString &parameters, const QString &workingDir, int, Dialogs &,
+              const std::function<void()> &, const QProcessEnvironment &) {
+        const QString name = QFileInfo(program).fileName();
+        // Where the programs write: latex into its output directory, the others where
+        // they run.
+        QString dir = workingDir;
+        static const QRegularExpression output(QStringLiteral("-output-directory=\"?([^\" ]+)"));
+        if (const QRegularExpressionMatch m = output.match(parameters); m.hasMatch())
+            dir = m.captured(1);
+        const QString base = dir + u'/'
             + (parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
                                                            : QStringLiteral("UebAufgH"));
-        const QString name = QFileInfo(program).fileName();
         const QStringList made = name == QLatin1String("latex") ? QStringList{QStringLiteral(".log")}
             : name == QLatin1String("t4ht") ? QStringList{QStringLiteral(".html"), QStringLiteral(".css")}
                                             : QStringList{QStringLiteral(".4ct")};
@@ -219,7 +225,7 @@ QString run(Writer writer, Sample &s)
     case Writer::EbookPages:
     case Writer::EbookScratch:
         s.load();
-        EbookMaker(s.values, s.dialogs, scratchWriter(s.root()), ProgramNames::of(ProgramNames::Platform::Posix))
+        EbookMaker(s.values, s.dialogs, scratchWriter(), ProgramNames::of(ProgramNames::Platform::Posix))
             .run(s.tree.first());
         return s.shown();
     case Writer::TaskPdf: {
@@ -337,7 +343,7 @@ void TestCollectionWriters::linkOutOfTheCollectionRefused_data()
                                     << out << true;
     QTest::newRow("e-book, style sheet") << Writer::EbookPages << ".ebook/L_00002.css" << Away::File
                                          << ".ebook/L_00002.css" << out << true;
-    // The programs' scratch files in the root: the link goes before latex writes.
+    // The programs write in a scratch folder of their own, never in the root.
     QTest::newRow("e-book, latex log") << Writer::EbookScratch << "UebAufgH.log" << Away::File << "" << "" << false;
     QTest::newRow("task PDF, task folder") << Writer::TaskPdf << "Übungen/_003" << Away::Folder << "" << out
                                            << true;
