@@ -4,7 +4,9 @@
 #include "app/switches.h"
 #include "settings/batchscriptwriter.h"
 #include "settings/tooldiscovery.h"
+#include "ui/collectionjobs.h"
 #include "ui/icons.h"
+#include "ui/mainmenu.h"
 #include "ui/windowmemory.h"
 #include "ui/qtdialogs.h"
 #include "ui/mainwindow.h"
@@ -75,7 +77,15 @@ int main(int argc, char *argv[])
     hooks.windowMemoryFile = WindowMemory::userFile();
     if (const StartFlags flags = WindowStartFlags(params); AnyStartFlag(flags)) {
         hooks.atFirstActivation = [flags, &dialogs](MainWindow &window) {
-            RunStartPublishing(flags, window.values(), window.tree(), dialogs);
+            // The web page and the e-book as from the menu: their end message opens the
+            // result, and the e-book's failures go into the report window.
+            StartFlags books = flags;
+            books.webAtStart = books.ebookAtStart = false;
+            if (flags.webAtStart)
+                window.menu().jobs().writeWeb();
+            RunStartPublishing(books, window.values(), window.tree(), dialogs);
+            if (flags.ebookAtStart)
+                window.menu().jobs().writeEbook();
         };
     }
     MainWindow form({ProgramDir(), PcName()}, dialogs, hooks);

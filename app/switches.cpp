@@ -16,7 +16,7 @@ using enum SwitchAction;
 
 void publishWeb(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs)
 {
-    MakeWebNav(values.RootDir, start, dialogs);
+    MakeWebNav(values, start, dialogs);
 }
 
 void publishBooks(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs)

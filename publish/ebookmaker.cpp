@@ -4,23 +4,42 @@
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/collectionfiles.h"
+#include "typeset/chainpool.h"
 #include "typeset/isolatedchain.h"
+#include "typeset/latexlog.h"
 #include "typeset/programvalues.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
+#include "util/textfile.h"
 #include "util/texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 // What a page is collected as: the page and its style sheet.
 const char *const PageExtensions[] = {".html", ".css"};
+
+// A page is read this far; tex4ht's pages of one task are far smaller.
+constexpr qint64 MaxPageBytes = 16 * 1024 * 1024;
+
+// The line without its comment: from the first "%" that no backslash escapes.
+QString withoutComment(const QString &line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == u'\\')
+            ++i;
+        else if (line.at(i) == u'%')
+            return line.left(i);
+    }
+    return line;
+}
 
 } // namespace
 
@@ -96,19 +115,65 @@ QString EbookMaker::pagePath(Document document, const QString &page) const
         + (document == Document::Problem ? QStringLiteral("A_") : QStringLiteral("L_")) + page;
 }
 
-void EbookMaker::collect(Document document, const QString &page)
+void EbookMaker::collect(Document document, const QString &page, const TreeNode *task, const QString &taskDir)
 {
     const QString target = pagePath(document, page);
     for (const char *ext : PageExtensions)
         // A page of an earlier run must not pass for this run's page of the number.
         QFile::remove(target + QLatin1String(ext));
-    if (m_scratch && m_scratch->isValid()) {
-        // Only what the chain wrote in its own directory; a failed copy is passed over.
+    if (!m_scratch || !m_scratch->isValid()) {
+        m_scratch.reset();
+        return;
+    }
+    const QString scratch = m_scratch->path() + u'/' + wrapperBase(document);
+    const QString html = scratch + QStringLiteral(".html");
+    PageContent content = PageContent::NotHtml;
+    bool there = false;
+    if (QFileInfo(html).isFile()) {
+        QFile file(html);
+        there = file.open(QIODevice::ReadOnly);
+        if (there)
+            content = pageContent(file.read(MaxPageBytes));
+    }
+    // Only what the chain wrote in its own directory; a failed copy is passed over.
+    // Text that is no page is not put under a page's name.
+    if (there && content != PageContent::NotHtml) {
         CollectionFiles files(m_scratch->path());
         for (const char *ext : PageExtensions) {
-            const QString from = m_scratch->path() + u'/' + wrapperBase(document) + QLatin1String(ext);
+            const QString from = scratch + QLatin1String(ext);
             if (QFileInfo::exists(from))
                 files.copyFile(from, target + QLatin1String(ext));
+        }
+        if (QFileInfo(target + QStringLiteral(".html")).isFile()) {
+            ++m_pages;
+            if (m_firstPage.isEmpty())
+                m_firstPage = target + QStringLiteral(".html");
+        }
+    }
+
+    if (task) {
+        // The log reader's reasons, as for a task's PDFs.
+        const QString wrapper = wrapperBase(document) + QStringLiteral(".tex");
+        const QString log = scratch + QStringLiteral(".log");
+        const QString workDir = ExcludeBackslash(taskDir);
+        IsolatedChain::Result chain;
+        chain.latexError = ReadLatexError(log, wrapper, workDir);
+        if (!chain.latexError) {
+            if (there && content == PageContent::NotHtml) {
+                chain.reason = Texts::EbookPageNotHtml(wrapper);
+            } else if (there && content == PageContent::Empty) {
+                chain.reason = Texts::EbookPageEmpty;
+            } else if (!there) {
+                const auto noPage = ReadNoPageReason(log, workDir);
+                chain.reason = noPage ? noPage->reason : Texts::EbookNoPage;
+                chain.source = noPage ? noPage->file : QString();
+            }
+        }
+        if (chain.latexError || !chain.reason.isEmpty()) {
+            const QString dir = IncludeBackslash(taskDir);
+            const QString rel = dir.mid(m_values.RootDir.size()).chopped(1);
+            m_failures.append(ChainPool::failure(
+                {task->label, rel, dir, QFileInfo(target).fileName() + QStringLiteral(".html"), {}, 0, {}}, chain));
         }
     }
     m_scratch.reset();
@@ -132,6 +197,59 @@ QStringList EbookMaker::missingPieces() const
     return missing;
 }
 
+QStringList EbookMaker::wrappersWithoutTex4ht() const
+{
+    QStringList without;
+    for (const QString &wrapper : {Layout::ProblemHtmlWrapper, Layout::SolutionHtmlWrapper}) {
+        const QString path = m_values.RootDir + wrapper;
+        TextLines text;
+        // One that cannot be read is the chain's to report.
+        if (CollectionFiles(m_values.RootDir).readText(path, text) && !loadsTex4ht(text.lines.join(u'\n')))
+            without.append(path);
+    }
+    return without;
+}
+
+bool EbookMaker::loadsTex4ht(const QString &wrapperText)
+{
+    QString code;
+    for (const QString &line : splitLines(wrapperText))
+        code += withoutComment(line) + u'\n';
+    static const QRegularExpression package(QStringLiteral(
+        "\\\\(?:usepackage|RequirePackage)\\s*(?:\\[[^\\]]*\\])?\\s*\\{[^}]*\\btex4ht\\b[^}]*\\}"));
+    static const QRegularExpression input(QStringLiteral("\\\\input\\s*\\{?\\s*tex4ht(?:\\.sty)?\\b"));
+    return package.match(code).hasMatch() || input.match(code).hasMatch();
+}
+
+EbookMaker::PageContent EbookMaker::pageContent(const QByteArray &html)
+{
+    const QByteArray lower = html.toLower();
+    qsizetype from = lower.indexOf("<body");
+    if (from < 0 && !lower.contains("<html"))
+        return PageContent::NotHtml;
+    from = from < 0 ? 0 : lower.indexOf('>', from) + 1;
+    qsizetype to = lower.indexOf("</body", from);
+    if (from <= 0 || to < 0)
+        to = lower.size();
+    QByteArray body = lower.mid(from, to - from);
+    // A picture or a formula is something to see, even without a word.
+    for (const char *seen : {"<img", "<math", "<svg", "<object", "<embed"}) {
+        if (body.contains(seen))
+            return PageContent::Content;
+    }
+    body.replace("&nbsp;", " ").replace("&#160;", " ").replace("&#xa0;", " ").replace("\xc2\xa0", " ");
+    bool inTag = false;
+    for (const char c : std::as_const(body)) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag && !QChar::isSpace(uchar(c)) && uchar(c) != 0xa0)
+            return PageContent::Content;
+    }
+    return PageContent::Empty;
+}
+
 int EbookMaker::run(const TreeNode *start)
 {
     m_canceled = false;
@@ -142,6 +260,10 @@ int EbookMaker::run(const TreeNode *start)
         m_dialogs.message(Texts::EbookPiecesMissing(missing));
         return 0;
     }
+    // Without tex4ht every page would be plain text under an ".html" name.
+    if (const QStringList without = wrappersWithoutTex4ht(); !without.isEmpty()
+        && !m_dialogs.confirm(Texts::EbookWithoutTex4ht(without), Dialogs::Answer::No))
+        return 0;
     const auto isTaskSource = [](const TreeNode *node) {
         return node->label == Layout::ProblemSource && node->parent();
     };
@@ -165,12 +287,15 @@ int EbookMaker::run(const TreeNode *start)
     if (!QFileInfo(ebookDir).isDir())
         QDir().mkpath(ebookDir);
 
-    const auto progress = m_dialogs.progress(Texts::EbookTitle);
+    auto progress = m_dialogs.progress(Texts::EbookTitle);
     m_whileWaiting = [this, &progress] {
         if (!progress->keepAlive())
             m_canceled = true;
     };
 
+    m_failures.clear();
+    m_firstPage.clear();
+    m_pages = 0;
     int counter = 0;
     int done = 0;
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
@@ -184,25 +309,61 @@ int EbookMaker::run(const TreeNode *start)
         const QString taskDir = task->path();
 
         const QString page = pageNumber(++counter);
-        if (!runChain(Document::Problem, taskDir))
+        // A chain that could not start has said so; its missing page is no news.
+        const bool problemRan = runChain(Document::Problem, taskDir);
+        if (!problemRan)
             m_dialogs.message(Texts::ProblemHtmlFailed);
         if (m_canceled)
             break;
-        collect(Document::Problem, page);
+        collect(Document::Problem, page, problemRan ? task : nullptr, taskDir);
 
-        if (!runChain(Document::Solution, taskDir))
+        const bool solutionRan = runChain(Document::Solution, taskDir);
+        if (!solutionRan)
             m_dialogs.message(Texts::SolutionHtmlFailed());
         if (m_canceled)
             break;
-        collect(Document::Solution, page);
+        collect(Document::Solution, page, solutionRan ? task : nullptr, taskDir);
         ++done;
     }
     m_whileWaiting = nullptr;
     m_scratch.reset();
+    progress.reset();
+    finish(done, total);
     return done;
+}
+
+void EbookMaker::finish(int done, int total)
+{
+    m_failures = MergeFailures(m_failures);
+    if (!m_failures.isEmpty()) {
+        if (m_showFailures) {
+            m_showFailures(m_failures, total);
+        } else {
+            QStringList rows;
+            for (const ChainFailure &f : std::as_const(m_failures))
+                rows << Texts::FileProblem(f.relPath + QStringLiteral(" (") + f.pdf + u')', f.error);
+            m_dialogs.message(Texts::EbookPagesFailed(rows));
+        }
+    }
+    const QString text = Texts::EbookWritten(ExcludeBackslash(m_values.RootDir + EbookDir), m_pages,
+                                             FailedTaskCount(m_failures), done, total, m_canceled);
+    if (!m_openInBrowser || m_firstPage.isEmpty())
+        m_dialogs.message(text);
+    else if (m_dialogs.choose(text, {Texts::Ok, Texts::OpenInBrowser}, 0, 0) == 1)
+        m_openInBrowser(m_firstPage);
 }
 
 void MakeEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs)
 {
     EbookMaker(values, dialogs).run(start);
+}
+
+void MakeEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs,
+               std::function<void(const QList<ChainFailure> &, int total)> showFailures,
+               std::function<void(const QString &)> openInBrowser)
+{
+    EbookMaker maker(values, dialogs);
+    maker.setFailureReport(std::move(showFailures));
+    maker.setBrowserOpener(std::move(openInBrowser));
+    maker.run(start);
 }

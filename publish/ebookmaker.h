@@ -1,5 +1,7 @@
 #pragma once
 
+#include "typeset/chainfailure.h"
+
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
@@ -24,10 +26,18 @@ struct ProgramValues;
 // the one before it left. A progress window shows "Aufgabe k von n" and repaints while
 // the programs run; its cancel stops the run after the program at work, and the pages
 // collected so far stay.
+//
+// Before the first run the wrappers are checked for tex4ht: without it latex makes a
+// DVI that tex4ht turns into plain text. After each chain its page is looked at: one
+// that is missing, is no HTML (never collected) or shows nothing, and one whose latex
+// log holds an error, gives a row of the error report with the log reader's reason.
+// The run ends with the report and a message that names the folder.
 class EbookMaker
 {
 public:
     enum class Document { Problem, Solution };
+    // What a page the chain left shows.
+    enum class PageContent { NotHtml, Empty, Content };
 
     // RunProgramAndWait's signature, so tests can stand in for the outside programs.
     using Runner = std::function<bool(const QString &program, const QString &parameters,
@@ -68,6 +78,23 @@ public:
 
     // The wrappers and programs the chains need but do not find.
     QStringList missingPieces() const;
+    // The wrappers that do not load tex4ht.
+    QStringList wrappersWithoutTex4ht() const;
+    // Whether a wrapper's text loads tex4ht (\usepackage, \RequirePackage or \input
+    // outside comments).
+    static bool loadsTex4ht(const QString &wrapperText);
+    static PageContent pageContent(const QByteArray &html);
+
+    // Rows for the tasks whose pages are missing, empty or made with a LaTeX error;
+    // without it they are named in a message.
+    void setFailureReport(std::function<void(const QList<ChainFailure> &, int total)> show)
+    {
+        m_showFailures = std::move(show);
+    }
+    // Offers "Im Browser öffnen" in the end message; the first page is handed over.
+    void setBrowserOpener(std::function<void(const QString &)> open) { m_openInBrowser = std::move(open); }
+    // The rows of the last run, one per task and source.
+    const QList<ChainFailure> &failures() const { return m_failures; }
 
 private:
     // The page's path in ".ebook" without its extension.
@@ -75,8 +102,12 @@ private:
     // One chain in a new scratch directory; false when a program could not be started
     // (or the directory not made). Stops early on a cancel.
     bool runChain(Document document, const QString &taskDir);
-    // The page and style sheet of the last chain, then its scratch directory goes.
-    void collect(Document document, const QString &page);
+    // The page and style sheet of the last chain, then its scratch directory goes. A
+    // page that is missing, no HTML or empty, or an error in latex's log, adds a row
+    // for task (its directory taskDir).
+    void collect(Document document, const QString &page, const TreeNode *task, const QString &taskDir);
+    // The report and the message at the end of a run over total tasks.
+    void finish(int done, int total);
 
     const ProgramValues &m_values;
     Dialogs &m_dialogs;
@@ -85,6 +116,11 @@ private:
     std::function<void()> m_whileWaiting;
     std::unique_ptr<QTemporaryDir> m_scratch;
     bool m_canceled = false;
+    QList<ChainFailure> m_failures;
+    QString m_firstPage;
+    int m_pages = 0;
+    std::function<void(const QList<ChainFailure> &, int)> m_showFailures;
+    std::function<void(const QString &)> m_openInBrowser;
     // Only the real programs are looked for; a stand-in runner needs none.
     bool m_checkPrograms = false;
 };
@@ -92,3 +128,7 @@ private:
 // The start flag /x: the pages of the collection from its first top-level node;
 // nothing happens without one.
 void MakeEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs);
+// The same from the window: the failures in its report, the pages in the browser.
+void MakeEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs,
+               std::function<void(const QList<ChainFailure> &, int total)> showFailures,
+               std::function<void(const QString &)> openInBrowser);

@@ -59,6 +59,9 @@ bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString 
         = toolDir(profile.readString(section, QStringLiteral("GhostScript"), {}), programDir);
     values.IncludeDir = ExcludeBackslash(profile.readString(section, QStringLiteral("Include"), {}));
     values.nurPDF = profile.readInteger(section, QStringLiteral("nurPDF"), 0) == 1;
+    // Who the web page names; a PC without these keys publishes no name at all.
+    values.AuthorName = profile.readString(section, QStringLiteral("Autor"), {}).trimmed();
+    values.AuthorHome = profile.readString(section, QStringLiteral("Homepage"), {}).trimmed();
     return false;
 }
 

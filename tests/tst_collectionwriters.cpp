@@ -92,8 +92,8 @@ struct Sample {
         fx.file(QStringLiteral("Übungen/_002/Loesung.tex"), "Lösung\r\n");
         fx.file(QStringLiteral("UebAufg.tex"),
                 "\\documentclass{article}\r\n\\begin{document}\r\n\\input{Aufgabe}\r\n\\end{document}\r\n");
-        fx.file(QStringLiteral("UebAufgH.tex"), "H\r\n");
-        fx.file(QStringLiteral("UebAufgLoesH.tex"), "H\r\n");
+        fx.file(QStringLiteral("UebAufgH.tex"), "\\usepackage{tex4ht}\r\n");
+        fx.file(QStringLiteral("UebAufgLoesH.tex"), "\\usepackage{tex4ht}\r\n");
         fx.file(QStringLiteral("Aufgabe.tex"), "Vorlage\r\n");
         values.RootDir = fx.root();
         // Typesetting is on, with tools that are not there: the refusals come first.
@@ -177,7 +177,7 @@ EbookMaker::Runner scratchWriter()
         for (const QString &ext : made) {
             QFile f(base + ext);
             if (f.open(QIODevice::WriteOnly))
-                f.write("von " + name.toUtf8());
+                f.write("<html><body>von " + name.toUtf8() + "</body></html>");
         }
         return true;
     };
@@ -339,6 +339,10 @@ void TestCollectionWriters::linkOutOfTheCollectionRefused_data()
                                              << ".web/Übungen/_001/Aufgabe.pdf" << out << true;
     QTest::newRow("web page, mirrored PDF") << Writer::WebPage << ".web/Übungen/_002/Aufgabe.pdf" << Away::File
                                             << ".web/Übungen/_002/Aufgabe.pdf" << out << true;
+    QTest::newRow("web page, whole page") << Writer::WebPage << ".web/index.html" << Away::File << ".web/index.html"
+                                          << out << true;
+    QTest::newRow("web page, pixel folder") << Writer::WebPage << ".web/tree-menu" << Away::Folder
+                                            << ".web/tree-menu/trans.gif" << out << true;
     QTest::newRow("e-book, folder") << Writer::EbookPages << ".ebook" << Away::Folder << ".ebook/A_00001.html"
                                     << out << true;
     QTest::newRow("e-book, style sheet") << Writer::EbookPages << ".ebook/L_00002.css" << Away::File

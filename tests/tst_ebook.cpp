@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,11 +36,20 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // task); t4ht writes the page and style sheet of that task where it runs, unless the
 // task's directory name is listed in `silent`. Programs whose names are listed in
 // `missing` cannot be started.
+// The page the fake chain writes for a text.
+QByteArray html(const QString &text)
+{
+    return "<html><body>" + text.toUtf8() + "</body></html>";
+}
+
 struct FakeChain {
     QString root;
     QStringList calls;
     QStringList missing;
     QStringList silent;
+    QStringList emptyPage; // an HTML page with nothing in its body
+    QStringList plainText; // what tex4ht makes of a DVI without its specials
+    QHash<QString, QByteArray> logs; // latex's log per task directory name
     QString task;
     int waits = 0; // whileWaiting calls made per program
 
@@ -56,12 +66,21 @@ struct FakeChain {
             }
             for (int i = 0; i < waits && whileWaiting; ++i)
                 whileWaiting();
-            if (name == QLatin1String("latex"))
+            const QString base = parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
+                                                                             : QStringLiteral("UebAufgH");
+            if (name == QLatin1String("latex")) {
                 task = workingDir;
-            if (name == QLatin1String("t4ht") && !silent.contains(QFileInfo(task).fileName())) {
-                const QString base = parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
-                                                                                 : QStringLiteral("UebAufgH");
-                writeFile(workingDir + u'/' + base + QStringLiteral(".html"), (base + u' ' + task).toUtf8());
+                static const QRegularExpression out(QStringLiteral("-output-directory=\"([^\"]*)\""));
+                const QString dir = out.match(parameters).captured(1);
+                if (const auto log = logs.constFind(QFileInfo(task).fileName()); log != logs.constEnd())
+                    writeFile(dir + u'/' + base + QStringLiteral(".log"), *log);
+            }
+            const QString taskName = QFileInfo(task).fileName();
+            if (name == QLatin1String("t4ht") && !silent.contains(taskName)) {
+                const QByteArray page = emptyPage.contains(taskName) ? html(QStringLiteral("\n<!--l. 3--><p class=\"noindent\"> </p>\n"))
+                    : plainText.contains(taskName)                 ? (base + u' ' + task).toUtf8()
+                                                                   : html(base + u' ' + task);
+                writeFile(workingDir + u'/' + base + QStringLiteral(".html"), page);
                 writeFile(workingDir + u'/' + base + QStringLiteral(".css"), "css");
             }
             return true;
@@ -81,8 +100,8 @@ struct Collection {
         values.RootDir = fx.root();
         values.MikTexDir = QStringLiteral("/opt/tex/bin/");
         chain.root = fx.root();
-        fx.file(QStringLiteral("UebAufgH.tex"), "H\r\n");
-        fx.file(QStringLiteral("UebAufgLoesH.tex"), "H\r\n");
+        fx.file(QStringLiteral("UebAufgH.tex"), "\\usepackage[xhtml]{tex4ht}\r\n");
+        fx.file(QStringLiteral("UebAufgLoesH.tex"), "\\RequirePackage{tex4ht}\r\n");
     }
 
     void task(const QString &rel, const QString &label, bool withProblem = true)
@@ -102,6 +121,11 @@ struct Collection {
     }
 
     QString page(const char *name) const { return fx.root() + QStringLiteral(".ebook/") + QLatin1String(name); }
+    // The message at the end of a run.
+    QString written(int pages, int failed, int done, int total, bool canceled = false) const
+    {
+        return Texts::EbookWritten(fx.root() + QStringLiteral(".ebook"), pages, failed, done, total, canceled);
+    }
     QStringList pages() const
     {
         QStringList files = QDir(fx.root() + QStringLiteral(".ebook")).entryList(QDir::Files);
@@ -125,6 +149,10 @@ private slots:
     void stepThatCannotStart();
     void progressAndCancel();
     void emptyCollectionWritesNothing();
+    void loadsTex4ht_data();
+    void loadsTex4ht();
+    void wrappersWithoutTex4htAskedFirst();
+    void pagesWithoutContentReported();
 
     // Real TeX Live on the sample collection.
     void samplePagesWithTexLive();
@@ -180,11 +208,11 @@ void TestEbook::pagesNumberedInTreeOrder()
     // No Aufgabe.tex: no pages, no number.
     c.task(QStringLiteral("A/_009"), QStringLiteral("Aufgabe 3a"), false);
     QCOMPARE(c.make(), 8);
-    QVERIFY(c.dialogs.messages().isEmpty());
+    QCOMPARE(c.dialogs.messages(), QStringList{c.written(16, 0, 8, 8)});
     QCOMPARE(c.pages().size(), 32);
     // "Aufgabe 3a" sorts between 3 and 4 and uses no number: the seventh page is _007's.
-    QCOMPARE(readAll(c.page("A_00007.html")), ("UebAufgH " + c.fx.root() + "A/_007").toUtf8());
-    QCOMPARE(readAll(c.page("L_00007.html")), ("UebAufgLoesH " + c.fx.root() + "A/_007").toUtf8());
+    QCOMPARE(readAll(c.page("A_00007.html")), html("UebAufgH " + c.fx.root() + "A/_007"));
+    QCOMPARE(readAll(c.page("L_00007.html")), html("UebAufgLoesH " + c.fx.root() + "A/_007"));
     QCOMPARE(readAll(c.page("A_00007.css")), QByteArray("css"));
     QCOMPARE(c.chain.calls.size(), 8 * 6);
     QCOMPARE(c.chain.calls.at(0).section(u' ', 0, 0), QStringLiteral("latex"));
@@ -201,7 +229,7 @@ void TestEbook::onlyExactAufgabeTexCounts()
     c.task(QStringLiteral("A/_003"), QStringLiteral("3"));
     QCOMPARE(c.make(), 1);
     QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
-    QCOMPARE(readAll(c.page("A_00001.html")), ("UebAufgH " + c.fx.root() + "A/_003").toUtf8());
+    QCOMPARE(readAll(c.page("A_00001.html")), html("UebAufgH " + c.fx.root() + "A/_003"));
 }
 
 void TestEbook::linkTaskGivesTheLinkedPages()
@@ -211,8 +239,8 @@ void TestEbook::linkTaskGivesTheLinkedPages()
     c.fx.link(QStringLiteral("B/_001"), QStringLiteral("Verweis"), QStringLiteral("A\\_001"));
     c.task(QStringLiteral("C/_001"), QStringLiteral("Danach"));
     QCOMPARE(c.make(), 3);
-    QCOMPARE(readAll(c.page("A_00002.html")), ("UebAufgH " + c.fx.root() + "A/_001").toUtf8());
-    QCOMPARE(readAll(c.page("A_00003.html")), ("UebAufgH " + c.fx.root() + "C/_001").toUtf8());
+    QCOMPARE(readAll(c.page("A_00002.html")), html("UebAufgH " + c.fx.root() + "A/_001"));
+    QCOMPARE(readAll(c.page("A_00003.html")), html("UebAufgH " + c.fx.root() + "C/_001"));
 }
 
 void TestEbook::stalePageNeverCollected()
@@ -228,13 +256,17 @@ void TestEbook::stalePageNeverCollected()
     c.fx.file(QStringLiteral(".ebook/A_00002.css"), "alt");
     c.fx.file(QStringLiteral("UebAufgH.dvi"), "alt");
     QCOMPARE(c.make(), 3);
-    QVERIFY(c.dialogs.messages().isEmpty());
+    // Named once for both pages, then the end.
+    QCOMPARE(c.dialogs.messages(),
+             (QStringList{Texts::EbookPagesFailed({QStringLiteral("A/_002 (A_00002.html, L_00002.html): ")
+                                                  + Texts::EbookNoPage}),
+                          c.written(4, 1, 3, 3)}));
     // Nothing of _001 under _002's number; the number is used up all the same.
     // No page for the number at all, not even one from an earlier run.
     QVERIFY(!QFileInfo::exists(c.page("A_00002.html")));
     QVERIFY(!QFileInfo::exists(c.page("L_00002.html")));
     QVERIFY(!QFileInfo::exists(c.page("A_00002.css")));
-    QCOMPARE(readAll(c.page("A_00003.html")), ("UebAufgH " + c.fx.root() + "A/_003").toUtf8());
+    QCOMPARE(readAll(c.page("A_00003.html")), html("UebAufgH " + c.fx.root() + "A/_003"));
 }
 
 void TestEbook::stepThatCannotStart()
@@ -245,8 +277,10 @@ void TestEbook::stepThatCannotStart()
     c.chain.missing << QStringLiteral("tex4ht");
     QCOMPARE(c.make(), 2);
     const QString report = QStringLiteral("2 No such file or directory");
+    // Said once per program; the pages it could not make are no second news.
     QCOMPARE(c.dialogs.messages(), (QStringList{report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed(),
-                                                report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed()}));
+                                                report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed(),
+                                                c.written(0, 0, 2, 2)}));
     // t4ht is skipped after tex4ht failed; nothing is collected.
     QCOMPARE(c.chain.calls.size(), 2 * 4);
     QVERIFY(c.pages().isEmpty());
@@ -282,6 +316,116 @@ void TestEbook::emptyCollectionWritesNothing()
     QVERIFY(c.dialogs.shown.isEmpty());
 }
 
+void TestEbook::loadsTex4ht_data()
+{
+    QTest::addColumn<QString>("wrapper");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("options") << "\\usepackage[xhtml,mathml,css]{tex4ht}" << true;
+    QTest::newRow("among others") << "\\usepackage{amsmath, tex4ht}" << true;
+    QTest::newRow("RequirePackage") << "\\RequirePackage [html] {tex4ht}" << true;
+    QTest::newRow("input") << "\\input tex4ht.sty" << true;
+    QTest::newRow("after an escaped percent") << "50\\% \\usepackage{tex4ht}" << true;
+    QTest::newRow("commented out") << "% \\usepackage{tex4ht}" << false;
+    QTest::newRow("in a comment behind") << "\\usepackage{graphicx} % tex4ht folgt" << false;
+    QTest::newRow("other package") << "\\usepackage{tex4htx}" << false;
+    QTest::newRow("none") << "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}" << false;
+}
+
+void TestEbook::loadsTex4ht()
+{
+    QFETCH(QString, wrapper);
+    QFETCH(bool, loads);
+    QCOMPARE(EbookMaker::loadsTex4ht(wrapper), loads);
+}
+
+void TestEbook::wrappersWithoutTex4htAskedFirst()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    c.fx.file(QStringLiteral("UebAufgH.tex"), "\\documentclass{article}\r\n% \\usepackage{tex4ht}\r\n");
+    c.fx.file(QStringLiteral("UebAufgLoesH.tex"), "\\documentclass{article}\r\n");
+    c.chain.plainText << QStringLiteral("_001");
+    const QString question = Texts::EbookWithoutTex4ht(
+        {c.fx.root() + QStringLiteral("UebAufgH.tex"), c.fx.root() + QStringLiteral("UebAufgLoesH.tex")});
+    // Named before anything runs; No is the default.
+    QCOMPARE(c.make(), 0);
+    QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{question});
+    QCOMPARE(c.dialogs.shown.first().buttons.first(), QStringLiteral("Nein"));
+    QVERIFY(c.chain.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".ebook")));
+
+    // Run anyway: the text tex4ht leaves is no page and is not put under a page's name.
+    c.dialogs.shown.clear();
+    c.dialogs.confirmAnswers = {true};
+    QCOMPARE(c.make(), 1);
+    QVERIFY(c.pages().isEmpty());
+    QCOMPARE(c.dialogs.messages(),
+             (QStringList{Texts::EbookPagesFailed({QStringLiteral("A/_001 (A_00001.html, L_00001.html): ")
+                                                  + Texts::EbookPageNotHtml(QStringLiteral("UebAufgH.tex"))}),
+                          c.written(0, 1, 1, 1)}));
+}
+
+void TestEbook::pagesWithoutContentReported()
+{
+    Collection c;
+    // Labels in tree order.
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1 gut"));
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2 leere Seite"));
+    c.task(QStringLiteral("A/_003"), QStringLiteral("3 leere Quelle"));
+    c.task(QStringLiteral("A/_004"), QStringLiteral("4 eigener Befehl"));
+    c.fx.file(QStringLiteral("A/_003/Aufgabe.tex"), "");
+    c.chain.emptyPage << QStringLiteral("_002");
+    c.chain.silent << QStringLiteral("_003");
+    c.chain.logs.insert(QStringLiteral("_003"), "(/r/UebAufgH.tex (./Aufgabe.tex) )\nNo pages of output.\n");
+    c.chain.logs.insert(QStringLiteral("_004"), "(/r/UebAufgH.tex (./Aufgabe.tex\n"
+                                                "! Undefined control sequence.\nl.3 Sei \\Rmn\n        {}\n) )\n");
+    c.tree.setRootDir(c.fx.root());
+    LoadCollection(c.tree);
+    EbookMaker maker(c.values, c.dialogs, c.chain.runner(), ProgramNames::of(ProgramNames::Platform::Posix));
+    QList<ChainFailure> rows;
+    int reportedTotal = 0;
+    maker.setFailureReport([&](const QList<ChainFailure> &failures, int total) {
+        rows = failures;
+        reportedTotal = total;
+        // The report comes before the end message, after the progress window went.
+        QVERIFY(c.dialogs.messages().isEmpty() && c.dialogs.texts(FakeDialogs::Kind::Choose).isEmpty());
+        QCOMPARE(c.dialogs.openProgress, 0);
+    });
+    QStringList opened;
+    maker.setBrowserOpener([&opened](const QString &page) { opened << page; });
+    c.dialogs.chooseAnswers = {1};
+    QCOMPARE(maker.run(c.tree.first()), 4);
+
+    QCOMPARE(reportedTotal, 4);
+    QCOMPARE(rows.size(), 3);
+    const QString root = c.fx.root();
+    // An empty page stays under its number; the row says it shows nothing.
+    QCOMPARE(rows.at(0).relPath, QStringLiteral("A/_002"));
+    QCOMPARE(rows.at(0).pdf, QStringLiteral("A_00002.html, L_00002.html"));
+    QCOMPARE(rows.at(0).error, Texts::EbookPageEmpty);
+    QVERIFY(QFileInfo::exists(c.page("A_00002.html")));
+    // An empty source is named, and "Zur Stelle" leads to its first line.
+    QCOMPARE(rows.at(1).relPath, QStringLiteral("A/_003"));
+    QCOMPARE(rows.at(1).pdf, QStringLiteral("A_00003.html, L_00003.html"));
+    QCOMPARE(rows.at(1).error, Texts::SourceEmpty(QStringLiteral("Aufgabe.tex")));
+    QCOMPARE(rows.at(1).taskSource(), root + QStringLiteral("A/_003/Aufgabe.tex"));
+    QCOMPARE(rows.at(1).line, 1);
+    // A LaTeX error with its line; the page made all the same is kept.
+    QCOMPARE(rows.at(2).relPath, QStringLiteral("A/_004"));
+    QCOMPARE(rows.at(2).file, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(rows.at(2).line, 3);
+    QVERIFY2(rows.at(2).error.contains(QStringLiteral("\\Rmn")), qPrintable(rows.at(2).error));
+    QCOMPARE(rows.at(2).taskSource(), root + QStringLiteral("A/_004/Aufgabe.tex"));
+    QVERIFY(QFileInfo::exists(c.page("A_00004.html")));
+
+    // The end names the folder and opens the first page.
+    QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Choose), QStringList{c.written(6, 3, 4, 4)});
+    QCOMPARE(c.dialogs.shown.last().buttons, (QStringList{Texts::Ok, Texts::OpenInBrowser}));
+    QCOMPARE(opened, QStringList{c.page("A_00001.html")});
+    QVERIFY(c.dialogs.messages().isEmpty());
+}
+
 void TestEbook::samplePagesWithTexLive()
 {
     for (const char *tool : {"latex", "tex4ht", "t4ht"}) {
@@ -308,7 +452,8 @@ void TestEbook::samplePagesWithTexLive()
 
     EbookMaker maker(values, dialogs);
     QCOMPARE(maker.run(tree.first()), tasks.size());
-    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QCOMPARE(dialogs.messages(), QStringList{Texts::EbookWritten(root + QStringLiteral(".ebook"), int(2 * tasks.size()),
+                                                                 0, int(tasks.size()), int(tasks.size()), false)});
 
     // Words of a source's text lines, outside formulas and commands.
     const auto words = [](const QString &file) {
@@ -385,7 +530,7 @@ void TestEbook::ownSourcesBeforeRootTemplates()
     FakeDialogs dialogs;
 
     QCOMPARE(EbookMaker(values, dialogs).run(tree.first()), 2);
-    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QCOMPARE(dialogs.messages(), QStringList{Texts::EbookWritten(values.RootDir + QStringLiteral(".ebook"), 4, 0, 2, 2, false)});
     for (int i = 0; i < animals.size(); ++i) {
         const QString number = EbookMaker::pageNumber(i + 1);
         for (const auto &[prefix, text] : {std::pair{"A_", QStringLiteral("Aufgabe vom ")},
@@ -455,7 +600,7 @@ void TestEbook::rootKeepsNoScratchFiles()
     qputenv("TMPDIR", oldTemp);
     QCOMPARE(made, 1);
     QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
-    QCOMPARE(readAll(c.page("A_00001.html")), ("UebAufgH " + c.fx.root() + "A/_001").toUtf8());
+    QCOMPARE(readAll(c.page("A_00001.html")), html("UebAufgH " + c.fx.root() + "A/_001"));
     QStringList left = QDir(c.fx.root()).entryList(QDir::Files);
     left.sort();
     QCOMPARE(left, (QStringList{"UebAufgH.html", "UebAufgH.tex", "UebAufgLoesH.tex"}));

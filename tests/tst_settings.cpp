@@ -45,6 +45,8 @@ private slots:
     void pcSection_data();
     void pcSection();
     void missingSection();
+    void webAuthor_data();
+    void webAuthor();
     void relativeToolDirectoriesAreTheProgramsOwn_data();
     void relativeToolDirectoriesAreTheProgramsOwn();
     void offerAppendsToExistingFile();
@@ -181,6 +183,34 @@ void TestSettings::pcSection()
     QCOMPARE(v.GhostScriptDir, ToolNotFound);
     QCOMPARE(v.IncludeDir, expectedInclude);
     QCOMPARE(v.nurPDF, expectedNurPdf);
+}
+
+void TestSettings::webAuthor_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // the section's lines after Root
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("home");
+    QTest::newRow("none") << QByteArray() << QString() << QString();
+    QTest::newRow("both") << QByteArray("Autor=Dr. Ina Berg \r\nHomepage= https://schule.example/~berg\r\n")
+                          << "Dr. Ina Berg" << "https://schule.example/~berg";
+    QTest::newRow("any case, Windows-1252") << QByteArray("autor=J\xf6rg\r\nHOMEPAGE=/~j\r\n") << "Jörg" << "/~j";
+    // Another PC's teacher is not this one.
+    QTest::newRow("other section only") << QByteArray("[andere]\r\nAutor=Fremd\r\n") << QString() << QString();
+}
+
+void TestSettings::webAuthor()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, name);
+    QFETCH(QString, home);
+    Fixture fx;
+    const QString program = fx.dir(QStringLiteral("prog")) + u'/';
+    const QString ini = fx.file(QStringLiteral("prog/Zettora.ini"), "[mypc]\r\nroot=/\r\n" + lines);
+    FakeDialogs dialogs;
+    ProgramValues v;
+    QVERIFY(!ReadPcSection(ini, QStringLiteral("mypc"), program, v, dialogs));
+    QCOMPARE(v.AuthorName, name);
+    QCOMPARE(v.AuthorHome, home);
 }
 
 void TestSettings::relativeToolDirectoriesAreTheProgramsOwn_data()

@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,24 +33,49 @@ struct Collection {
         }
     }
 
-    bool make()
+    bool make(const WebNavMaker::Author &author = {})
     {
         tree.setRootDir(fx.root());
         LoadCollection(tree);
-        return MakeWebNav(fx.root(), tree.first(), dialogs);
+        WebNavMaker maker(fx.root(), dialogs, author);
+        if (openInBrowser)
+            maker.setBrowserOpener([this](const QString &page) { opened << page; });
+        return maker.run(tree.first());
     }
 
     QString web(const QString &rel = QString()) const { return fx.root() + QStringLiteral(".web/") + rel; }
 
-    // The page's lines after the fourteen header lines.
+    // The message at the end of a run with neither download there.
+    QString written() const
+    {
+        return Texts::WebWritten(fx.root() + QStringLiteral(".web"), WebNavMaker::PageName, WebNavMaker::IndexName,
+                                 {Texts::WebArchiveMissing(QStringLiteral("Zettora.zip")),
+                                  Texts::WebBookPdfMissing(QStringLiteral("aBook.pdf"),
+                                                           fx.root() + QStringLiteral(".book/aBook.pdf"))});
+    }
+
+    // The page's lines after the header lines.
     QStringList body() const
     {
         TextLines page;
         if (!readTextLines(web(QStringLiteral("zet-nav-de.html")), page))
             return {QStringLiteral("<unreadable>")};
-        return page.lines.mid(14);
+        return page.lines.mid(WebNavMaker::headerLines().size());
     }
+
+    bool openInBrowser = false;
+    QStringList opened;
 };
+
+// The problems check_web_links.py finds in a page (its last line: the page's text).
+QStringList linkProblems(const QString &page, const QStringList &extra = {})
+{
+    QProcess check;
+    check.start(QStringLiteral("python3"), QStringList{QStringLiteral(ZETTORA_LINK_CHECK), page} + extra);
+    if (!check.waitForFinished(60000))
+        return {QStringLiteral("check did not run")};
+    return QString::fromUtf8(check.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
 
 QString topic(int spaces, int n, const QString &label)
 {
@@ -88,14 +115,20 @@ private slots:
     void pageThatCannotBeWritten();
     void tasksWithoutPdfAreNamed();
     void emptyCollectionWritesNothing();
+
+    void authorRow_data();
+    void authorRow();
+    void everyLinkLeadsToAFile();
+    void siteFilesStayAndTheBookPdfIsTaken();
+    void besideFilesThroughALinkOutRefused();
 };
 
 void TestWebNav::headerLines()
 {
-    const QStringList header = WebNavMaker::headerLines();
+    const QStringList header = WebNavMaker::headerLines({QStringLiteral("Dr. Ina Berg"), QStringLiteral("/~berg")});
     QCOMPARE(header.size(), 14);
     QCOMPARE(header.at(0), QStringLiteral("<div id=\"zet-left-column\">"));
-    QCOMPARE(header.at(2), QStringLiteral("   <li><a href=\"/~mervold\">Dr. Tovin Mervold</a></li>"));
+    QCOMPARE(header.at(2), QStringLiteral("   <li><a href=\"/~berg\">Dr. Ina Berg</a></li>"));
     QCOMPARE(header.at(7),
              QStringLiteral("   <li><a href=\"Zettora.zip\">Sammlung mit Viewer als zip-Datei</a></li>"));
     QCOMPARE(header.at(8),
@@ -115,7 +148,7 @@ void TestWebNav::pageOfTheExampleTree()
     c.task(QStringLiteral("C/_001"), QStringLiteral("C1"));
     c.fx.file(QStringLiteral("A/B/_001/Aufgabe.tex"), "x");
     QVERIFY(c.make());
-    QVERIFY(c.dialogs.shown.isEmpty());
+    QCOMPARE(c.dialogs.messages(), QStringList{c.written()});
 
     const QStringList expected{
         topic(1, 1, "A"),
@@ -139,8 +172,9 @@ void TestWebNav::pageOfTheExampleTree()
     const QByteArray raw = readAll(c.web(QStringLiteral("zet-nav-de.html")));
     QVERIFY(raw.contains("<h1>\xDC" "bungsaufgabensammlung</h1>\r\n"));
     QVERIFY(raw.endsWith("</div>\r\n"));
-    QCOMPARE(raw.count('\n'), 14 + expected.size());
-    QCOMPARE(raw.count("\r\n"), 14 + expected.size());
+    const int header = int(WebNavMaker::headerLines().size());
+    QCOMPARE(raw.count('\n'), header + expected.size());
+    QCOMPARE(raw.count("\r\n"), header + expected.size());
 
     // Every link leads to its copy; no solution is published.
     for (const QString &rel : {QStringLiteral("A/_001"), QStringLiteral("A/B/_001"), QStringLiteral("C/_001")}) {
@@ -151,8 +185,8 @@ void TestWebNav::pageOfTheExampleTree()
     while (it.hasNext())
         files << it.next().mid(c.web().size());
     files.sort();
-    QCOMPARE(files, (QStringList{"A/B/_001/Aufgabe.pdf", "A/_001/Aufgabe.pdf", "C/_001/Aufgabe.pdf",
-                                 "zet-nav-de.html"}));
+    QCOMPARE(files, (QStringList{"A/B/_001/Aufgabe.pdf", "A/_001/Aufgabe.pdf", "C/_001/Aufgabe.pdf", "index.html",
+                                 "leer.html", "tree-menu/trans.gif", "zet-nav-de.html"}));
 }
 
 void TestWebNav::closingFromDepthThreeToZero()
@@ -171,7 +205,7 @@ void TestWebNav::closingFromDepthThreeToZero()
     QVERIFY(body.contains(task(2, "Z/_001", "flach")));
     QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("Z/_001/Aufgabe.pdf"))));
     QVERIFY(QFileInfo(c.web(QStringLiteral("Z/_001"))).isDir());
-    QCOMPARE(c.dialogs.messages(), QStringList{Texts::WebPdfsMissing(1, {QStringLiteral("Z/_001")})});
+    QCOMPARE(c.dialogs.messages(), (QStringList{Texts::WebPdfsMissing(1, {QStringLiteral("Z/_001")}), c.written()}));
 }
 
 void TestWebNav::labelsAndPathsEscaped()
@@ -265,7 +299,7 @@ void TestWebNav::tasksWithoutPdfAreNamed()
         c.task(QStringLiteral("B/_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("ohne %1").arg(i, 3, 10, QLatin1Char('0')), false);
     QVERIFY(c.make());
     QVERIFY(c.body().contains(task(2, "A/_002", "ohne")));
-    QCOMPARE(c.dialogs.messages().size(), 1);
+    QCOMPARE(c.dialogs.messages().size(), 2);
     QStringList missing{QStringLiteral("A/_002")};
     for (int i = 1; i <= 22; ++i)
         missing << QStringLiteral("B/_%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -293,6 +327,119 @@ void TestWebNav::emptyCollectionWritesNothing()
     QVERIFY(!c.make());
     QVERIFY(!QFileInfo::exists(c.web()));
     QVERIFY(c.dialogs.shown.isEmpty());
+}
+
+void TestWebNav::authorRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("row"); // empty: no author list at all
+
+    QTest::newRow("none") << QString() << QString() << QString();
+    QTest::newRow("name and home") << "Ina Berg" << "https://schule.example/~berg"
+                                   << "<a href=\"https://schule.example/~berg\">Ina Berg</a>";
+    QTest::newRow("name only") << "Ina Berg" << QString() << "Ina Berg";
+    QTest::newRow("home only") << QString() << "/~berg" << "<a href=\"/~berg\">/~berg</a>";
+    QTest::newRow("script is no link") << "Ina Berg" << "javascript:alert(1)" << "Ina Berg";
+    QTest::newRow("markup and quotes") << "Berg & <b>Söhne</b>" << "/a?b=\"c\"&d"
+                                       << "<a href=\"/a?b=&quot;c&quot;&amp;d\">Berg &amp; &lt;b&gt;Söhne&lt;/b&gt;</a>";
+    QTest::newRow("beyond 1252") << "Ω Berg €" << QString() << "&#937; Berg €";
+}
+
+void TestWebNav::authorRow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, home);
+    QFETCH(QString, row);
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    QVERIFY(c.make({name, home}));
+    TextLines page;
+    QVERIFY(readTextLines(c.web(QStringLiteral("zet-nav-de.html")), page));
+    // No stranger is ever named; without an author the page starts with the downloads.
+    QVERIFY(!page.lines.join(u'\n').contains(QStringLiteral("mervold"), Qt::CaseInsensitive));
+    if (row.isEmpty()) {
+        QCOMPARE(page.lines.mid(0, 2), (QStringList{"<div id=\"zet-left-column\">", "<h1>Download</h1>"}));
+        return;
+    }
+    QCOMPARE(page.lines.mid(0, 5), (QStringList{"<div id=\"zet-left-column\">", "<ul class=\"column-nav-institut\">",
+                                                "   <li>" + row + "</li>", "</ul>", QString()}));
+    QCOMPARE(page.lines.at(5), QStringLiteral("<h1>Download</h1>"));
+}
+
+void TestWebNav::everyLinkLeadsToAFile()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        QSKIP("python3 missing");
+    // Topic names as real collections have them; UTF-8 labels, one beyond Windows-1252.
+    Collection c;
+    c.openInBrowser = true;
+    const QStringList topics{QStringLiteral("0_MathBasics"), QStringLiteral("50 % Rabatt"),
+                             QStringLiteral("Tom & Jerry"), QStringLiteral("C# und C++"), QStringLiteral("Größen")};
+    for (const QString &t : topics) {
+        c.task(t + QStringLiteral("/_001"), QString());
+        c.fx.file(t + QStringLiteral("/_001/Aufgabe.diz"),
+                  (QStringLiteral("Übung zu ") + t + QStringLiteral(" mit Ω ≤ 1\n")).toUtf8());
+        c.task(t + QStringLiteral("/Unter_thema/_001"), QStringLiteral("Tiefer in ") + t);
+    }
+    c.dialogs.chooseAnswers = {1};
+    QVERIFY(c.make({QStringLiteral("Ina Berg"), QStringLiteral("https://schule.example/~berg")}));
+    // The end names the folder and the downloads still missing, and opens the page.
+    QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Choose), QStringList{c.written()});
+    QCOMPARE(c.dialogs.shown.last().buttons, (QStringList{Texts::Ok, Texts::OpenInBrowser}));
+    QCOMPARE(c.opened, QStringList{c.web(QStringLiteral("index.html"))});
+
+    const QStringList downloads{QStringLiteral("--allow"), QStringLiteral("Zettora.zip"), QStringLiteral("--allow"),
+                                QStringLiteral("aBook.pdf")};
+    // The whole page declares UTF-8; the fragment is read as the site's Windows-1252.
+    for (const auto &[page, extra] : {std::pair{c.web(QStringLiteral("index.html")), downloads},
+                                      std::pair{c.web(QStringLiteral("zet-nav-de.html")),
+                                                QStringList{QStringLiteral("cp1252")} + downloads}}) {
+        const QStringList out = linkProblems(page, extra);
+        QVERIFY2(out.size() == 1 && out.last().startsWith(QStringLiteral("TEXT ")), qPrintable(out.join(u'\n')));
+        const QString text = out.last();
+        QVERIFY2(text.contains(QStringLiteral("Übungsaufgabensammlung")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Ina Berg")));
+        for (const QString &t : topics) {
+            QVERIFY2(text.contains(QStringLiteral("Übung zu ") + t + QStringLiteral(" mit Ω ≤ 1")), qPrintable(t));
+            QVERIFY(text.contains(QStringLiteral("Tiefer in ") + t));
+        }
+    }
+    QVERIFY(readAll(c.web(QStringLiteral("tree-menu/trans.gif"))).startsWith("GIF89a"));
+    // Without the downloads in place the whole page names them.
+    QVERIFY(linkProblems(c.web(QStringLiteral("index.html"))).contains(QStringLiteral("missing: Zettora.zip")));
+}
+
+void TestWebNav::siteFilesStayAndTheBookPdfIsTaken()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    c.fx.file(QStringLiteral(".web/leer.html"), "eigene Seite");
+    c.fx.file(QStringLiteral(".web/tree-menu/trans.gif"), "eigenes Bild");
+    c.fx.file(QStringLiteral(".web/Zettora.zip"), "zip");
+    c.fx.file(QStringLiteral(".book/aBook.pdf"), "Buch");
+    QVERIFY(c.make());
+    QCOMPARE(readAll(c.web(QStringLiteral("leer.html"))), QByteArray("eigene Seite"));
+    QCOMPARE(readAll(c.web(QStringLiteral("tree-menu/trans.gif"))), QByteArray("eigenes Bild"));
+    QCOMPARE(readAll(c.web(QStringLiteral("aBook.pdf"))), QByteArray("Buch"));
+    // Nothing is missing now.
+    QCOMPARE(c.dialogs.messages(),
+             QStringList{Texts::WebWritten(c.fx.root() + QStringLiteral(".web"), WebNavMaker::PageName,
+                                           WebNavMaker::IndexName, {})});
+}
+
+void TestWebNav::besideFilesThroughALinkOutRefused()
+{
+    QTemporaryDir outside;
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
+    c.fx.dir(QStringLiteral(".web"));
+    QVERIFY(QFile::link(outside.path(), c.web(QStringLiteral("tree-menu"))));
+    QVERIFY(!c.make());
+    QCOMPARE(c.dialogs.messages().size(), 1);
+    QVERIFY(c.dialogs.messages().first().contains(c.web(QStringLiteral("tree-menu/trans.gif"))));
+    QVERIFY(QDir(outside.path()).isEmpty());
+    QVERIFY(!QFileInfo::exists(c.web(QStringLiteral("zet-nav-de.html"))));
 }
 
 QTEST_GUILESS_MAIN(TestWebNav)

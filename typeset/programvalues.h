@@ -11,6 +11,8 @@ struct ProgramValues {
     QString GhostScriptExe; // set before each PDF run
     bool nurPDF = false;    // PDF-only mode: no tool is tested, searched or started
     bool noTeX = false;     // typesetting not available
+    QString AuthorName;     // the teacher named on the web page; empty: no author row
+    QString AuthorHome;     // the teacher's home page the name links to; may be empty
 };
 
 // "-\": the tool was searched for and not found.

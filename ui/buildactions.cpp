@@ -160,6 +160,8 @@ void BuildActions::makeSheet(const Worksheet &sheet)
 
 void BuildActions::showReport(const QList<ChainFailure> &failures, int total)
 {
+    if (m_report)
+        m_report->close();
     m_report = new ErrorReportWindow(failures, total, m_window);
     connect(m_report, &ErrorReportWindow::taskChosen, &m_tree, &TreePanel::selectTaskByDir);
     connect(m_report, &ErrorReportWindow::sourceChosen, this, &BuildActions::sourceLineWanted);

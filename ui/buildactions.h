@@ -44,6 +44,9 @@ public:
     void makeSheet(const Worksheet &sheet);
     void showWorksheet();
 
+    // Lists the documents a run could not make in the report window (the last one goes).
+    void showReport(const QList<ChainFailure> &failures, int total);
+
     // Whether PDFs can be built below node: a topic or a task, with TeX at hand.
     static bool canBuildBelow(const TreeNode *node, bool noTeX);
 
@@ -64,7 +67,6 @@ signals:
 private:
     void onContextMenuAboutToShow(const TreeNode *node);
     void addPopupTaskToWorksheet();
-    void showReport(const QList<ChainFailure> &failures, int total);
 
     CollectionSession &m_session;
     TreePanel &m_tree;

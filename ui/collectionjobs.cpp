@@ -16,13 +16,13 @@ void CollectionJobs::writeBooks()
 void CollectionJobs::writeWeb()
 {
     if (const TreeNode *start = m_session.tree().first())
-        MakeWebNav(m_session.values().RootDir, start, m_dialogs);
+        MakeWebNav(m_session.values(), start, m_dialogs, m_openInBrowser);
 }
 
 void CollectionJobs::writeEbook()
 {
     if (const TreeNode *start = m_session.tree().first())
-        MakeEbook(m_session.values(), start, m_dialogs);
+        MakeEbook(m_session.values(), start, m_dialogs, m_showFailures, m_openInBrowser);
 }
 
 void CollectionJobs::distribute(QChar letter, bool onlyPdf)

@@ -3,6 +3,7 @@
 #include "typeset/programvalues.h"
 #include "ui/buildactions.h"
 #include "ui/collectionjobs.h"
+#include "ui/desktopopener.h"
 #include "ui/documentview.h"
 #include "ui/editorpanel.h"
 #include "ui/pdfviewer.h"
@@ -24,6 +25,10 @@ MainMenu::MainMenu(MainWindow &window)
     , m_jobs(std::make_unique<CollectionJobs>(window.session(), window.dialogs()))
 {
     setObjectName(QStringLiteral("mainMenu"));
+    m_jobs->setBrowserOpener(
+        [&window](const QString &page) { OpenWithDesktop(window.desktopOpener(), page, ShowNormal, window.dialogs()); });
+    m_jobs->setFailureReport(
+        [&window](const QList<ChainFailure> &failures, int total) { window.buildActions().showReport(failures, total); });
     m_bar = new QMenuBar(&window);
     m_bar->setObjectName(QStringLiteral("menuBar"));
     m_file = m_bar->addMenu(Texts::MenuFile);

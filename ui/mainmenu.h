@@ -29,6 +29,8 @@ public:
     QMenu *fileMenu() const { return m_file; }
     QMenu *collectionMenu() const { return m_collection; }
     QMenu *viewMenu() const { return m_view; }
+    // The whole-collection jobs, which the start switches run too.
+    CollectionJobs &jobs() const { return *m_jobs; }
 
     // Adds an entry that runs job; name is its object name.
     QAction *add(QMenu *menu, const QString &text, const char *name, std::function<void()> job,

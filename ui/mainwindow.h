@@ -72,6 +72,7 @@ public:
     // The program that opens files and folders with the desktop's choice of program;
     // tests put a recorder in its place.
     void setDesktopOpener(const QString &program);
+    QString desktopOpener() const { return m_desktopOpener; }
 
     // The jobs of the tool row.
     void reloadFile();

@@ -356,6 +356,11 @@ QString SourceEmpty(const QString &name)
     return name + QStringLiteral(" ist leer");
 }
 
+QString EbookPageNotHtml(const QString &wrapper)
+{
+    return QStringLiteral("Keine HTML-Seite, nur Text: lädt ") + wrapper + QStringLiteral(" das Paket tex4ht?");
+}
+
 QString SourceOnlyComments(const QString &name)
 {
     return name + QStringLiteral(" enthält nur Kommentare");
@@ -574,6 +579,33 @@ QString EbookPiecesMissing(const QStringList &missing)
     return QStringLiteral("Das E-Book wurde nicht erzeugt. Es fehlt:") + CrLf + ShortList(missing);
 }
 
+QString EbookWithoutTex4ht(const QStringList &wrappers)
+{
+    return QStringLiteral("Diese Rahmen laden das Paket tex4ht nicht:") + CrLf + ShortList(wrappers)
+        + QStringLiteral("Ohne tex4ht entstehen keine HTML-Seiten, nur Text. Tragen Sie etwa") + CrLf
+        + QStringLiteral("  \\usepackage[xhtml,css]{tex4ht}") + CrLf
+        + QStringLiteral("als letztes Paket vor \\begin{document} ein.") + CrLf + CrLf
+        + QStringLiteral("Trotzdem erzeugen?");
+}
+
+QString EbookWritten(const QString &dir, int pages, int failedTasks, int done, int total, bool canceled)
+{
+    QString text = canceled ? QStringLiteral("Abgebrochen nach %1 von %2 Aufgaben. ").arg(done).arg(total)
+                            : QString();
+    text += (pages == 1 ? QStringLiteral("1 E-Book-Seite steht") : QStringLiteral("%1 E-Book-Seiten stehen").arg(pages))
+        + QStringLiteral(" im Ordner ") + dir + u'.';
+    if (failedTasks > 0)
+        text += CrLf + CrLf
+            + (failedTasks == 1 ? QStringLiteral("1 Aufgabe hat") : QStringLiteral("%1 Aufgaben haben").arg(failedTasks))
+            + QStringLiteral(" keine vollständige Seite; der Fehlerbericht nennt sie.");
+    return text;
+}
+
+QString EbookPagesFailed(const QStringList &rows)
+{
+    return QStringLiteral("Diese E-Book-Seiten fehlen oder sind fehlerhaft:") + CrLf + ShortList(rows);
+}
+
 QString WebPdfsMissing(int count, const QStringList &tasks)
 {
     return QStringLiteral("Die Seite wurde geschrieben, aber %1 Aufgaben haben kein Aufgabe.pdf; "
@@ -581,6 +613,37 @@ QString WebPdfsMissing(int count, const QStringList &tasks)
                .arg(count)
         + CrLf + ShortList(tasks) + CrLf
         + QStringLiteral("„") + BuildStalePdfs + QStringLiteral("“ erzeugt die fehlenden PDFs.");
+}
+
+QString WebWritten(const QString &dir, const QString &page, const QString &index, const QStringList &downloads)
+{
+    QString text = QStringLiteral("Die Webseite steht im Ordner ") + dir + u':' + CrLf + QStringLiteral("  ") + page
+        + QStringLiteral(" zum Einbinden in Ihre Seite,") + CrLf + QStringLiteral("  ") + index
+        + QStringLiteral(" zum Ansehen im Browser.");
+    if (!downloads.isEmpty())
+        text += CrLf + CrLf + QStringLiteral("Die Seite verweist auf Dateien, die dort noch fehlen:") + CrLf
+            + ShortList(downloads);
+    return text;
+}
+
+QString WebArchiveMissing(const QString &name)
+{
+    return name + QStringLiteral(": mit „") + QString(MenuArchive).remove(u'&')
+        + QStringLiteral("“ in einen Ordner außerhalb der Sammlung schreiben und hierher kopieren");
+}
+
+QString WebBookPdfMissing(const QString &name, const QString &bookPdf)
+{
+    return name + QStringLiteral(": mit „") + QString(MenuBooks).remove(u'&')
+        + QStringLiteral("“ aBook.tex schreiben und mit LaTeX zu ") + bookPdf
+        + QStringLiteral(" setzen; das nächste „") + QString(MenuWeb).remove(u'&')
+        + QStringLiteral("“ übernimmt es");
+}
+
+QString WebFilesNotWritten(const QStringList &problems)
+{
+    return QStringLiteral("Die Seite wurde geschrieben, diese Dateien daneben aber nicht:") + CrLf
+        + ShortList(problems);
 }
 
 QString CopyTemplatesMissing(const QStringList &missing)

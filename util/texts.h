@@ -210,6 +210,10 @@ inline const QString NoDviMade = QStringLiteral("LaTeX hat keine Seite erzeugt."
 // No page because the task's source holds nothing to typeset: "Aufgabe.tex ist leer"
 QString SourceEmpty(const QString &name);
 QString SourceOnlyComments(const QString &name);
+// An e-book page that was not made, or shows nothing
+inline const QString EbookNoPage = QStringLiteral("tex4ht hat keine HTML-Seite erzeugt.");
+inline const QString EbookPageEmpty = QStringLiteral("Die HTML-Seite ist leer.");
+QString EbookPageNotHtml(const QString &wrapper);
 inline const QString NoPsMade = QStringLiteral("dvips hat keine PostScript-Datei erzeugt.");
 inline const QString NoPdfMade = QStringLiteral("Ghostscript hat kein vollständiges PDF erzeugt.");
 QString ProgramNotStarted(const QString &program);
@@ -385,7 +389,20 @@ QString WorksheetUnusableSources(const QStringList &problems);
 inline const QString WrapperWithoutPreamble = QStringLiteral(
     "enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt");
 QString EbookPiecesMissing(const QStringList &missing);
+// Asked before an e-book run whose wrappers do not load tex4ht
+QString EbookWithoutTex4ht(const QStringList &wrappers);
+// The end of an e-book run: the folder, pages made, tasks in the report
+QString EbookWritten(const QString &dir, int pages, int failedTasks, int done, int total, bool canceled);
+// Without the report window: "A/_001/A_00001.html: reason" per row
+QString EbookPagesFailed(const QStringList &rows);
 QString WebPdfsMissing(int count, const QStringList &tasks);
+// The end of "Webseite schreiben": where the page is, then the downloads it links that
+// are still missing, one item each ("Zettora.zip: …")
+QString WebWritten(const QString &dir, const QString &page, const QString &index, const QStringList &downloads);
+QString WebArchiveMissing(const QString &name);
+QString WebBookPdfMissing(const QString &name, const QString &bookPdf);
+QString WebFilesNotWritten(const QStringList &problems);
+inline const QString OpenInBrowser = QStringLiteral("Im Browser öffnen");
 QString CopyTemplatesMissing(const QStringList &missing);
 // Items of CopyTemplatesMissing: "Die Vorlage … fehlt", and a task's Aufgabe.pdf
 QString TemplateMissing(const QString &path);
