@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class CollectionSession;
 class Dialogs;
@@ -43,6 +44,11 @@ public:
     // Produces the worksheet's sources and PDFs and shows its problem sheet.
     void makeSheet(const Worksheet &sheet);
     void showWorksheet();
+    // "Bücher schreiben" and "Bücher setzen": the books from the collection's first
+    // top-level node, typeset or not. What the check finds unusable is listed in the
+    // report window, which offers to go on without those tasks (accepted: the rows the
+    // teacher agreed to leave out).
+    void makeBooks(bool typeset, const QStringList &accepted = {});
 
     // Whether PDFs can be built below node: a topic or a task, with TeX at hand.
     static bool canBuildBelow(const TreeNode *node, bool noTeX);
@@ -65,6 +71,7 @@ private:
     void onContextMenuAboutToShow(const TreeNode *node);
     void addPopupTaskToWorksheet();
     void showReport(const QList<ChainFailure> &failures, int total);
+    void showBookCheck(const QList<ChainFailure> &rows, const QStringList &keys, bool typeset);
 
     CollectionSession &m_session;
     TreePanel &m_tree;

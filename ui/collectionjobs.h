@@ -16,8 +16,7 @@ public:
     {
     }
 
-    // As /b, /w and /x: from the collection's first top-level node.
-    void writeBooks();
+    // As /w and /x: from the collection's first top-level node.
     void writeWeb();
     void writeEbook();
     // As /c, /s, /z and /u (with /p: onlyPdf), from the collection root.
