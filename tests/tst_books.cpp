@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "typeset/chainfailure.h"
 #include "publish/bookmaker.h"
+#include "publish/booktypesetter.h"
 #include "publish/bookrules.h"
 #include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
@@ -13,6 +14,7 @@
 #include "util/texts.h"
 #include "testtools.h"
 #include "collectiongenerator.h"
+#include "texcollection.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -157,6 +159,7 @@ private slots:
     // The sample collection, typeset for real.
     void sampleBooksTypeset();
     void utf8CollectionBooksTypeset();
+    void booksTypesetThroughTheChains();
 };
 
 void TestBooks::headingTable_data()
@@ -906,6 +909,60 @@ void TestBooks::utf8CollectionBooksTypeset()
             QVERIFY2(pdf.contains(QStringLiteral("die Größe wächst")), qPrintable(pdf));
         }
         QVERIFY2(!pdf.contains(QStringLiteral("Ã")), qPrintable(pdf));
+    }
+}
+
+void TestBooks::booksTypesetThroughTheChains()
+{
+    for (const char *tool : {"latex", "dvips", "gs", "pdftotext"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    }
+    // Topic names as folders have them: each would stop latex as it stands.
+    TexCollection c;
+    c.fx.file(TexCollection::Root + QStringLiteral("UebAufg.tex"),
+              "\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n"
+              "\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    c.writeTask(QStringLiteral("0_MathBasics/_001"), "\\underline{\\textbf{Eins}}\\\\\nErste Aufgabe.", "Erste Lösung.");
+    c.writeTask(QStringLiteral("Zinsen 5% & Co/_001"), "\\underline{\\textbf{Zwei}}\\\\\nZweite Aufgabe.",
+                "Zweite Lösung,\nmit \\Rmn{Fehler}.");
+    c.writeTask(QStringLiteral("#1 Übungen_{neu}/_001"), "\\underline{\\textbf{Drei}}\\\\\nDritte Aufgabe.", "% nur");
+    CollectionTree tree;
+    tree.setRootDir(c.root);
+    LoadCollection(tree);
+    FakeDialogs dialogs;
+    BookTypesetter books(c.values, dialogs);
+    BookTypesetter::Result result = books.run(tree.first());
+    QVERIFY(result.written);
+    QVERIFY(!result.canceled && !result.startFailed);
+    const QString bookDir = c.root + QStringLiteral(".book/");
+    QCOMPARE(result.pdfs, QStringList{bookDir + QStringLiteral("aBook.pdf")});
+    // The error fails the solution and the combined book: one row, at the task's line.
+    QCOMPARE(result.failures.size(), 1);
+    const ChainFailure &f = result.failures.first();
+    QCOMPARE(f.relPath, QStringLiteral("Zinsen 5% & Co/_001"));
+    QCOMPARE(f.label, QStringLiteral("Aufgabe Zinsen 5% & Co/_001"));
+    QCOMPARE(f.file, QStringLiteral("Loesung.tex"));
+    QCOMPARE(f.line, 2);
+    QCOMPARE(f.pdf, QStringLiteral("lBook.pdf, gBook.pdf"));
+    QCOMPARE(f.taskSource(), c.root + QStringLiteral("Zinsen 5% & Co/_001/Loesung.tex"));
+    QVERIFY(!QFileInfo::exists(bookDir + QStringLiteral("lBook.pdf")));
+
+    c.fx.file(TexCollection::Root + QStringLiteral("Zinsen 5% & Co/_001/Loesung.tex"), "Zweite Lösung.\n");
+    result = books.run(tree.first());
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.failures.value(0).error));
+    QVERIFY(result.built());
+    for (const QString &pdf : std::as_const(result.pdfs)) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const char *topic : {"0_MathBasics", "Zinsen 5% & Co", "Übungen_{neu}"})
+            QVERIFY2(words.contains(QString::fromUtf8(topic)), qPrintable(pdf + u' ' + words));
+        if (pdf.endsWith(QStringLiteral("lBook.pdf")))
+            QVERIFY2(words.contains(QStringLiteral("Lösung 3")), qPrintable(words));
+        else
+            QVERIFY2(words.contains(QStringLiteral("Aufgabe 3:")), qPrintable(words));
     }
 }
 
