@@ -21,7 +21,7 @@ void publishWeb(const ProgramValues &values, const TreeNode *start, Dialogs &dia
 
 void publishBooks(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs)
 {
-    MakeBooks(values.RootDir, start, dialogs);
+    WriteBooksAndTell(values.RootDir, start, dialogs, QStringLiteral("xdg-open"));
 }
 
 void publishEbook(const ProgramValues &values, const TreeNode *start, Dialogs &dialogs)

@@ -56,13 +56,9 @@ QString SolutionHeading(const QString &numberText)
     return QStringLiteral("\\underline{\\textbf{Lösung ") + numberText + QStringLiteral("}}\\\\");
 }
 
-bool InsertSolutionHeading(QStringList &lines, const QString &numberText)
+void InsertSolutionHeading(QStringList &lines, const QString &numberText)
 {
-    const qsizetype at = SolutionHeadingAt(lines);
-    if (at >= lines.size())
-        return false;
-    lines.insert(at, SolutionHeading(numberText));
-    return true;
+    lines.insert(SolutionHeadingAt(lines), SolutionHeading(numberText));
 }
 
 qsizetype SolutionHeadingAt(const QStringList &lines)
@@ -71,6 +67,16 @@ qsizetype SolutionHeadingAt(const QStringList &lines)
         if (!lines.at(i).startsWith(u'%'))
             return i;
     return lines.size();
+}
+
+bool HasText(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith(u'%'))
+            return true;
+    }
+    return false;
 }
 
 QStringList PreambleOf(const QStringList &wrapper)

@@ -52,11 +52,14 @@ QString NumberHeading(const QString &line, const QString &numberText);
 QString SolutionHeading(const QString &numberText);
 
 // Inserts the solution heading before the first line that does not begin with "%" (an
-// empty line counts), so comment lines at the top stay above it. False, and lines
-// unchanged, when there is no such line.
-bool InsertSolutionHeading(QStringList &lines, const QString &numberText);
+// empty line counts), so comment lines at the top stay above it; after the last line
+// when there is none (an empty or comment-only solution keeps its heading).
+void InsertSolutionHeading(QStringList &lines, const QString &numberText);
 // The line where InsertSolutionHeading puts the heading; lines.size() when there is none.
 qsizetype SolutionHeadingAt(const QStringList &lines);
+// Whether a source holds anything for LaTeX to typeset: a line that is neither blank
+// nor a comment.
+bool HasText(const QStringList &lines);
 
 // The preamble of a wrapper such as UebAufg.tex: every line up to and including the
 // first uncommented "\begin{document}"; empty when there is none.

@@ -14,7 +14,8 @@ class CollectionFiles;
 //
 //   BookTaskRewriter rewriter(root + ".book");
 //   rewriter.rewriteProblem(problemLines, taskDir);     // numbers, aImage001...
-//   if (!rewriter.rewriteSolution(solutionLines, taskDir)) ... // no line for the heading
+//   rewriter.rewriteSolution(solutionLines, taskDir);
+//   ... rewriter.missingPictures() ...
 //   ... check BookTaskRewriter::targetsOf(rewriter.pictures()) ...
 //   BookTaskRewriter::copy(files, rewriter.pictures());
 class BookTaskRewriter
@@ -29,23 +30,40 @@ public:
     // The lines of a task's Aufgabe.tex, first to last: a heading line gets the next
     // problem number ("Aufgabe N: "), then an "\includegraphics" line (also one just
     // numbered) names the next "aImage" picture, which is to be copied from taskDir. A
-    // picture that cannot be copied is passed over; the line is rewritten all the same.
+    // picture that is not there is noted as missing; the line is rewritten all the same.
     void rewriteProblem(QStringList &lines, const QString &taskDir);
 
     // The lines of a task's Loesung.tex: the solution heading with the latest number
-    // text goes before the first line not beginning with "%", then every
-    // "\includegraphics" or "\mapleplot" line names the next "lImage" picture. False,
-    // with the lines and counters unchanged, when every line begins with "%" or there
-    // is none.
-    bool rewriteSolution(QStringList &lines, const QString &taskDir);
+    // text goes before the first line not beginning with "%" (after the last line when
+    // all are comments: a solution without text keeps its heading), then every
+    // "\includegraphics" or "\mapleplot" line names the next "lImage" picture.
+    void rewriteSolution(QStringList &lines, const QString &taskDir);
 
-    // A picture to copy from its task into the image directory.
+    // A picture to copy from its task into the image directory, under the new name with
+    // the source's own extension.
     struct Picture {
         QString source;
         QString target;
     };
     // The pictures noted so far, in order.
     const QList<Picture> &pictures() const { return m_pictures; }
+
+    // A picture a source names that is not in its task's directory under any of the
+    // names FindPicture tries.
+    struct MissingPicture {
+        QString name;          // as the source writes it
+        bool solution = false; // named in Loesung.tex rather than Aufgabe.tex
+        int line = 0;          // the line of that file, from 1
+    };
+    const QList<MissingPicture> &missingPictures() const { return m_missing; }
+
+    // The picture formats a source may name, in the order in which a name without an
+    // extension is looked for: ".eps" first, which latex with dvips takes.
+    static const QStringList PictureSuffixes;
+    // The file of the picture name in taskDir: the name as written when it carries one
+    // of the suffixes, else the name with the first suffix that is there; empty when
+    // none is a file.
+    static QString FindPicture(const QString &taskDir, const QString &name);
     static QStringList targetsOf(const QList<Picture> &pictures);
     // A picture that cannot be copied is passed over.
     static void copy(CollectionFiles &files, const QList<Picture> &pictures);
@@ -57,11 +75,14 @@ public:
     int solutionImages() const { return m_solutionImages; }
 
 private:
-    // The image rule on line with the counter's next name; copies the picture.
-    void renameImage(QString &line, const QString &prefix, int &counter, const QString &taskDir);
+    // The image rule on line with the counter's next name; notes the picture. line
+    // number: where the line stands in its source file, from 1.
+    void renameImage(QString &line, const QString &prefix, int &counter, const QString &taskDir,
+                     bool solution, int lineNumber);
 
     QString m_imageDir;
     QList<Picture> m_pictures;
+    QList<MissingPicture> m_missing;
     int m_problemNumber = 0;
     QString m_numberText;
     int m_problemImages = 0;

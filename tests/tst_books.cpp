@@ -2,7 +2,9 @@
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
 #include "fixture.h"
+#include "typeset/chainfailure.h"
 #include "publish/bookmaker.h"
+#include "publish/booktypesetter.h"
 #include "publish/bookrules.h"
 #include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
@@ -12,6 +14,7 @@
 #include "util/texts.h"
 #include "testtools.h"
 #include "collectiongenerator.h"
+#include "texcollection.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -137,9 +140,11 @@ private slots:
     void picturesCopiedUnderNewNames();
     void thousandthPicture();
     void texTopicLiftsItsSubtree();
-    void failuresStopWithoutBooks_data();
-    void failuresStopWithoutBooks();
-    void everyUnusableSourceInOneMessage();
+    void checkNamesEveryUnusableFile_data();
+    void checkNamesEveryUnusableFile();
+    void unreadableHeaderStopsEverything();
+    void solutionWithoutTextKeepsItsHeading();
+    void everyUnusableSourceInOneQuestion();
     void tasksWithoutProblemAreAskedAbout_data();
     void tasksWithoutProblemAreAskedAbout();
     void latexEncoding_data();
@@ -154,6 +159,7 @@ private slots:
     // The sample collection, typeset for real.
     void sampleBooksTypeset();
     void utf8CollectionBooksTypeset();
+    void booksTypesetThroughTheChains();
 };
 
 void TestBooks::headingTable_data()
@@ -264,13 +270,14 @@ void TestBooks::imageNames()
 void TestBooks::solutionHeading_data()
 {
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("at"); // -1: no place
+    QTest::addColumn<int>("at");
     QTest::newRow("first line") << QStringList{"Text", "% c"} << 0;
     QTest::newRow("below comments") << QStringList{"% a", "%b", "Text"} << 2;
     QTest::newRow("empty line counts") << QStringList{"% a", "", "Text"} << 1;
     QTest::newRow("blank before the %") << QStringList{" % a", "Text"} << 0;
-    QTest::newRow("only comments") << QStringList{"% a", "%"} << -1;
-    QTest::newRow("empty file") << QStringList{} << -1;
+    // A solution without text keeps its heading, below the comments.
+    QTest::newRow("only comments") << QStringList{"% a", "%"} << 2;
+    QTest::newRow("empty file") << QStringList{} << 0;
 }
 
 void TestBooks::solutionHeading()
@@ -278,11 +285,7 @@ void TestBooks::solutionHeading()
     QFETCH(QStringList, lines);
     QFETCH(int, at);
     QStringList changed = lines;
-    QCOMPARE(BookRules::InsertSolutionHeading(changed, QStringLiteral("12")), at >= 0);
-    if (at < 0) {
-        QCOMPARE(changed, lines);
-        return;
-    }
+    BookRules::InsertSolutionHeading(changed, QStringLiteral("12"));
     QCOMPARE(changed.size(), lines.size() + 1);
     QCOMPARE(changed.at(at), QStringLiteral("\\underline{\\textbf{Lösung 12}}\\\\"));
 }
@@ -394,35 +397,39 @@ void TestBooks::picturesCopiedUnderNewNames()
 {
     Collection c;
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"),
-           {"\\underline{\\textbf{Mit Bild: \\includegraphics[height=1em]{icon}}}",
-            "\\includegraphics[width=3cm]{bild}", "\\includegraphics{fehlt}"},
-           {"\\includegraphics{loes}", "\\mapleplot{plot}", "\\mapleplot{\\includegraphics{beides}}"});
+           {"\\includegraphics[width=3cm]{bild}", "\\includegraphics{csr-matrix.png}", "\\includegraphics{foto}",
+            "\\includegraphics{plan.v2}"},
+           {"\\includegraphics{loes}", "\\mapleplot{plot}", "\\mapleplot{\\includegraphics{beides.PDF}}"});
     c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    c.fx.file(QStringLiteral("A/_001/csr-matrix.png"), "PNG");
+    // Without an extension the .eps comes first, as latex with dvips wants it.
+    c.fx.file(QStringLiteral("A/_001/foto.JPG"), "JPG");
+    c.fx.file(QStringLiteral("A/_001/plan.v2.pdf"), "PLAN");
     c.fx.file(QStringLiteral("A/_001/loes.eps"), "LOES");
+    c.fx.file(QStringLiteral("A/_001/loes.png"), "LOES-PNG");
     c.fx.file(QStringLiteral("A/_001/plot.eps"), "PLOT");
-    c.fx.file(QStringLiteral("A/_001/beides.eps"), "BEIDES");
+    c.fx.file(QStringLiteral("A/_001/beides.PDF"), "BEIDES");
     QVERIFY(c.make());
+    QVERIFY(c.dialogs.shown.isEmpty());
 
     const QStringList a = bookLines(c.book("aBook.tex"));
-    // Numbered first, then the picture rule on the numbered line: its first "{" wins,
-    // and the name is what the number was put in front of.
-    QCOMPARE(a.at(1), QStringLiteral("\\underline{aImage001}"));
-    QCOMPARE(a.at(2), QStringLiteral("\\includegraphics[width=3cm]{aImage002}"));
-    QCOMPARE(a.at(3), QStringLiteral("\\includegraphics{aImage003}"));
-    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
-    QCOMPARE(readAll(c.book("aImage002.eps")), QByteArray("BILD"));
-    // A missing picture: the line is rewritten all the same, nothing is copied.
-    QVERIFY(!QFileInfo::exists(c.book("aImage003.eps")));
+    QCOMPARE(a.mid(1, 4), (QStringList{"\\includegraphics[width=3cm]{aImage001}", "\\includegraphics{aImage002}",
+                                       "\\includegraphics{aImage003}", "\\includegraphics{aImage004}"}));
+    QCOMPARE(readAll(c.book("aImage001.eps")), QByteArray("BILD"));
+    QCOMPARE(readAll(c.book("aImage002.png")), QByteArray("PNG"));
+    QCOMPARE(readAll(c.book("aImage003.jpg")), QByteArray("JPG"));
+    QCOMPARE(readAll(c.book("aImage004.pdf")), QByteArray("PLAN"));
 
     const QStringList l = bookLines(c.book("lBook.tex"));
     QCOMPARE(l.mid(2, 3), (QStringList{"\\includegraphics{lImage001}", "\\mapleplot{lImage002}",
                                        "\\mapleplot{lImage003}"}));
     QCOMPARE(readAll(c.book("lImage001.eps")), QByteArray("LOES"));
+    QVERIFY(!QFileInfo::exists(c.book("lImage001.png")));
     QCOMPARE(readAll(c.book("lImage002.eps")), QByteArray("PLOT"));
-    QCOMPARE(readAll(c.book("lImage003.eps")), QByteArray("BEIDES"));
+    QCOMPARE(readAll(c.book("lImage003.pdf")), QByteArray("BEIDES"));
     // The combined book shares the renamed lines; nothing is copied twice.
-    QVERIFY(bookLines(c.book("gBook.tex")).contains("\\includegraphics[width=3cm]{aImage002}"));
-    QVERIFY(!QFileInfo::exists(c.book("aImage004.eps")));
+    QVERIFY(bookLines(c.book("gBook.tex")).contains("\\includegraphics[width=3cm]{aImage001}"));
+    QCOMPARE(QDir(c.book("")).entryList({"?Image*"}, QDir::Files).size(), 7);
 }
 
 void TestBooks::thousandthPicture()
@@ -460,49 +467,120 @@ void TestBooks::texTopicLiftsItsSubtree()
     QVERIFY(a.contains("\\underline{\\textbf{Aufgabe 1: T}}"));
 }
 
-void TestBooks::failuresStopWithoutBooks_data()
+void TestBooks::checkNamesEveryUnusableFile_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("file");
-    QTest::newRow("missing Loesung.tex") << "nosolution" << "A/_002/Loesung.tex";
-    QTest::newRow("Loesung.tex of comments") << "comments" << "A/_002/Loesung.tex";
-    QTest::newRow("empty Loesung.tex") << "empty" << "A/_002/Loesung.tex";
-    QTest::newRow("Aufgabe.tex is a FIFO") << "fifo" << "A/_002/Aufgabe.tex";
-    QTest::newRow("header is a FIFO") << "fifoheader" << ".book/lheader.tex";
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("error"); // empty: the reader's reason
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("missing Loesung.tex") << "nosolution" << "Loesung.tex" << 0 << "" << true;
+    QTest::newRow("Aufgabe.tex is a FIFO") << "fifo" << "Aufgabe.tex" << 0 << "" << false;
+    QTest::newRow("empty Aufgabe.tex") << "empty" << "Aufgabe.tex" << 1 << Texts::SourceWithoutText << true;
+    QTest::newRow("Aufgabe.tex of comments") << "comments" << "Aufgabe.tex" << 1 << Texts::SourceWithoutText << false;
+    QTest::newRow("missing picture") << "picture" << "Aufgabe.tex" << 2 << Texts::PictureMissing("fehlt") << true;
+    QTest::newRow("missing solution picture")
+        << "solutionpicture" << "Loesung.tex" << 3 << Texts::PictureMissing("plot") << true;
 }
 
-void TestBooks::failuresStopWithoutBooks()
+void TestBooks::checkNamesEveryUnusableFile()
 {
     QFETCH(QString, setup);
     QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QString, error);
+    QFETCH(bool, goOn);
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\underline{\\textbf{Eins}}", "\\includegraphics{bild}"},
+           {"L1"});
+    c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
+    c.task(QStringLiteral("A/_002"), QStringLiteral("Zwei"), {"\\underline{\\textbf{Zwei}}", "P"}, {"L2"});
+    c.task(QStringLiteral("A/_003"), QStringLiteral("3"), {"\\underline{\\textbf{Drei}}"}, {"L3"});
+    const QString path = c.fx.root() + QStringLiteral("A/_002/") + file;
+    if (setup == QLatin1String("nosolution")) {
+        QFile::remove(path);
+    } else if (setup == QLatin1String("fifo")) {
+        QFile::remove(path);
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
+    } else if (setup == QLatin1String("empty")) {
+        c.fx.file(QStringLiteral("A/_002/") + file, "\r\n  \r\n");
+    } else if (setup == QLatin1String("comments")) {
+        c.fx.file(QStringLiteral("A/_002/") + file, "% nur\r\n%Kommentar\r\n");
+    } else if (setup == QLatin1String("picture")) {
+        c.fx.file(QStringLiteral("A/_002/") + file, ansi({"\\underline{\\textbf{Zwei}}", "\\includegraphics{fehlt}"}));
+    } else if (setup == QLatin1String("solutionpicture")) {
+        // The line as the teacher finds it in the file, the heading put in not counted.
+        c.fx.file(QStringLiteral("A/_002/") + file, ansi({"% Kopf", "L2", "\\mapleplot{plot}"}));
+    }
+    c.tree.setRootDir(c.fx.root());
+    LoadCollection(c.tree);
+    BookMaker maker(c.fx.root(), c.dialogs);
+    QList<ChainFailure> reviewed;
+    int reviews = 0;
+    maker.setReview([&](const QList<ChainFailure> &rows) {
+        ++reviews;
+        reviewed = rows;
+        return goOn;
+    });
+    QCOMPARE(maker.run(c.tree.first()), goOn);
+    QCOMPARE(reviews, 1);
+    QVERIFY(c.dialogs.shown.isEmpty());
+    QCOMPARE(reviewed.size(), 1);
+    const ChainFailure &row = reviewed.first();
+    QCOMPARE(row.label, QStringLiteral("Zwei"));
+    QCOMPARE(row.relPath, QStringLiteral("A/_002"));
+    QCOMPARE(row.dir, c.fx.root() + QStringLiteral("A/_002/"));
+    QCOMPARE(row.file, file);
+    QCOMPARE(row.line, line);
+    if (error.isEmpty())
+        QVERIFY(!row.error.isEmpty());
+    else
+        QCOMPARE(row.error, error);
+    // A row with a line takes the teacher to the file.
+    QCOMPARE(row.taskSource().isEmpty(), line == 0);
+    if (!goOn) {
+        // Checked before anything was written: no picture of the first task either.
+        QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
+        return;
+    }
+    QCOMPARE(maker.leftOut().size(), 1);
+    const QStringList a = bookLines(c.book("aBook.tex"));
+    QCOMPARE(a, (QStringList{"\\part{ A }", "\\underline{\\textbf{Aufgabe 1: Eins}}", "\\includegraphics{aImage001}",
+                             "", "", "\\underline{\\textbf{Aufgabe 2: Drei}}", "", "", "\\end{document}"}));
+    QCOMPARE(readAll(c.book("aImage001.eps")), QByteArray("BILD"));
+}
+
+void TestBooks::unreadableHeaderStopsEverything()
+{
     Collection c;
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\includegraphics{bild}"}, {"L"});
     c.fx.file(QStringLiteral("A/_001/bild.eps"), "BILD");
-    c.task(QStringLiteral("A/_002"), QStringLiteral("2"), {"P"}, {"L"});
-    const QString path = c.fx.root() + file;
-    if (setup == QLatin1String("nosolution")) {
-        QFile::remove(path);
-    } else if (setup == QLatin1String("comments")) {
-        c.fx.file(file, "% nur\r\n%Kommentar\r\n");
-    } else if (setup == QLatin1String("empty")) {
-        c.fx.file(file, "");
-    } else if (setup.startsWith(QLatin1String("fifo"))) {
-        QFile::remove(path);
-        c.fx.dir(QFileInfo(file).path());
-        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
-    }
+    c.fx.dir(QStringLiteral(".book"));
+    const QString header = c.fx.root() + QStringLiteral(".book/lheader.tex");
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {header}), 0);
     QVERIFY(!c.make());
     QCOMPARE(c.dialogs.messages().size(), 1);
     const QString message = c.dialogs.messages().first();
     QVERIFY2(message.startsWith(QStringLiteral("Die Bücher wurden nicht geschrieben.")), qPrintable(message));
-    QVERIFY2(message.contains(path), qPrintable(message));
-    for (const char *book : {"aBook.tex", "lBook.tex", "gBook.tex"})
+    QVERIFY2(message.contains(header), qPrintable(message));
+    for (const char *book : {"aBook.tex", "lBook.tex", "gBook.tex", "aImage001.eps"})
         QVERIFY(!QFileInfo::exists(c.book(book)));
-    // Checked before anything was written: no picture of the first task either.
-    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
 }
 
-void TestBooks::everyUnusableSourceInOneMessage()
+void TestBooks::solutionWithoutTextKeepsItsHeading()
+{
+    Collection c;
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\underline{\\textbf{Eins}}"}, {"% nur", "%Kommentar"});
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2"), {"\\underline{\\textbf{Zwei}}"}, {"L2"});
+    c.fx.file(QStringLiteral("A/_002/Loesung.tex"), "");
+    QVERIFY(c.make());
+    QVERIFY(c.dialogs.shown.isEmpty());
+    QCOMPARE(bookLines(c.book("lBook.tex")),
+             (QStringList{"\\part{ A }", "% nur", "%Kommentar", "\\underline{\\textbf{Lösung 1}}\\\\", "", "",
+                          "\\underline{\\textbf{Lösung 2}}\\\\", "", "", "\\end{document}"}));
+}
+
+void TestBooks::everyUnusableSourceInOneQuestion()
 {
     Collection c;
     QStringList expected;
@@ -511,15 +589,15 @@ void TestBooks::everyUnusableSourceInOneMessage()
         c.task(rel, rel, {"P"}, {"L"});
         if (i % 2 == 0)
             continue;
-        c.fx.file(rel + QStringLiteral("/Loesung.tex"), "");
-        expected << Texts::FileProblem(c.fx.root() + rel + QStringLiteral("/Loesung.tex"),
-                                       Texts::SourceWithoutText);
+        c.fx.file(rel + QStringLiteral("/Aufgabe.tex"), "");
+        expected << Texts::FileProblem(c.fx.root() + rel + QStringLiteral("/Aufgabe.tex"), Texts::SourceWithoutText);
     }
     QVERIFY(!c.make());
     QCOMPARE(c.dialogs.shown.size(), 1);
-    QCOMPARE(c.dialogs.messages().first(), Texts::BooksUnusableSources(expected));
-    // 13 empty files: all named; the list shows at most 20.
-    QVERIFY(c.dialogs.messages().first().contains(QStringLiteral("A/_025/Loesung.tex")));
+    QCOMPARE(c.dialogs.shown.first().kind, FakeDialogs::Kind::Choose);
+    QCOMPARE(c.dialogs.shown.first().text, Texts::BooksUnusableTasks(expected));
+    // Cancel is the default; going on is offered.
+    QCOMPARE(c.dialogs.shown.first().buttons, (QStringList{Texts::Cancel, Texts::BooksGoOnWithout}));
     QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
 
     QStringList many;
@@ -534,8 +612,8 @@ void TestBooks::everyUnusableSourceInOneMessage()
 void TestBooks::tasksWithoutProblemAreAskedAbout_data()
 {
     QTest::addColumn<bool>("answer");
-    QTest::newRow("Ja: books without them") << true;
-    QTest::newRow("Nein: nothing written") << false;
+    QTest::newRow("go on: books without them") << true;
+    QTest::newRow("cancel: nothing written") << false;
 }
 
 void TestBooks::tasksWithoutProblemAreAskedAbout()
@@ -550,14 +628,13 @@ void TestBooks::tasksWithoutProblemAreAskedAbout()
     c.task(QStringLiteral("A/_004"), QStringLiteral("4"), {"\\underline{\\textbf{Vier}}"}, {"L4"});
     // A folder of pictures inside a task is no task of its own.
     c.fx.dir(QStringLiteral("A/_001/bilder"));
-    c.dialogs.confirmAnswers = {answer};
+    c.dialogs.chooseAnswers = {answer ? 0 : 1};
     QCOMPARE(c.make(), answer);
     QCOMPARE(c.dialogs.shown.size(), 1);
     const QString question = c.dialogs.shown.first().text;
-    QCOMPARE(c.dialogs.shown.first().kind, FakeDialogs::Kind::Confirm);
+    QCOMPARE(c.dialogs.shown.first().kind, FakeDialogs::Kind::Choose);
     QVERIFY2(question.contains(c.fx.root() + QStringLiteral("B/_009")), qPrintable(question));
     QVERIFY(question.contains(c.fx.root() + QStringLiteral("A/_003")));
-    QVERIFY(question.endsWith(QStringLiteral("Ohne diese Aufgaben fortfahren?")));
     QVERIFY(!question.contains(QStringLiteral("bilder")));
     if (!answer) {
         QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".book")));
@@ -693,29 +770,35 @@ void TestBooks::nothingFromOutsideTheCollection()
     secret.close();
 
     Collection c;
-    c.task(QStringLiteral("A/_001"), QStringLiteral("1"),
-           {"\\includegraphics{../../" + QDir(c.fx.root()).relativeFilePath(outside.path()) + "/geheim}",
-            "\\includegraphics{verlinkt}", "\\includegraphics{innen}"},
-           {"L"});
-    QVERIFY(QFile::link(outside.path() + QStringLiteral("/geheim.eps"),
-                        c.fx.root() + QStringLiteral("A/_001/verlinkt.eps")));
+    c.task(QStringLiteral("A/_001"), QStringLiteral("1"), {"\\includegraphics{innen}"}, {"L"});
     c.fx.file(QStringLiteral("B/bild.eps"), "INNEN");
     QVERIFY(QFile::link(c.fx.root() + QStringLiteral("B/bild.eps"),
                         c.fx.root() + QStringLiteral("A/_001/innen.eps")));
+    c.task(QStringLiteral("A/_002"), QStringLiteral("2"),
+           {"\\includegraphics{../../" + QDir(c.fx.root()).relativeFilePath(outside.path()) + "/geheim}",
+            "\\includegraphics{verlinkt}"},
+           {"L"});
+    QVERIFY(QFile::link(outside.path() + QStringLiteral("/geheim.eps"),
+                        c.fx.root() + QStringLiteral("A/_002/verlinkt.eps")));
+    // Both pictures from outside are named; the task goes.
+    c.dialogs.chooseAnswers = {0};
     QVERIFY(c.make());
-    QVERIFY(!QFileInfo::exists(c.book("aImage001.eps")));
-    QVERIFY(!QFileInfo::exists(c.book("aImage002.eps")));
+    const QString question = c.dialogs.shown.first().text;
+    QCOMPARE(question.count(c.fx.root() + QStringLiteral("A/_002/")), 2);
+    QVERIFY(question.contains(Texts::OutsideLink));
+    QCOMPARE(QDir(c.book("")).entryList({"?Image*"}, QDir::Files), QStringList{"aImage001.eps"});
     // A link that stays inside the collection is fine.
-    QCOMPARE(readAll(c.book("aImage003.eps")), QByteArray("INNEN"));
+    QCOMPARE(readAll(c.book("aImage001.eps")), QByteArray("INNEN"));
 
-    // A task source that leads outside stops the books.
+    // A task source that leads outside is named too.
     QFile::remove(c.fx.root() + QStringLiteral("A/_001/Loesung.tex"));
     QVERIFY(QFile::link(outside.path() + QStringLiteral("/geheim.eps"),
                         c.fx.root() + QStringLiteral("A/_001/Loesung.tex")));
     QFile::remove(c.book("aBook.tex"));
+    c.dialogs.shown.clear();
     QVERIFY(!c.make());
-    QCOMPARE(c.dialogs.messages().size(), 1);
-    QVERIFY(c.dialogs.messages().first().contains(Texts::OutsideCollection));
+    QCOMPARE(c.dialogs.shown.size(), 1);
+    QVERIFY(c.dialogs.shown.first().text.contains(Texts::OutsideCollection));
     QVERIFY(!QFileInfo::exists(c.book("aBook.tex")));
 }
 
@@ -826,6 +909,60 @@ void TestBooks::utf8CollectionBooksTypeset()
             QVERIFY2(pdf.contains(QStringLiteral("die Größe wächst")), qPrintable(pdf));
         }
         QVERIFY2(!pdf.contains(QStringLiteral("Ã")), qPrintable(pdf));
+    }
+}
+
+void TestBooks::booksTypesetThroughTheChains()
+{
+    for (const char *tool : {"latex", "dvips", "gs", "pdftotext"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    }
+    // Topic names as folders have them: each would stop latex as it stands.
+    TexCollection c;
+    c.fx.file(TexCollection::Root + QStringLiteral("UebAufg.tex"),
+              "\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n"
+              "\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    c.writeTask(QStringLiteral("0_MathBasics/_001"), "\\underline{\\textbf{Eins}}\\\\\nErste Aufgabe.", "Erste Lösung.");
+    c.writeTask(QStringLiteral("Zinsen 5% & Co/_001"), "\\underline{\\textbf{Zwei}}\\\\\nZweite Aufgabe.",
+                "Zweite Lösung,\nmit \\Rmn{Fehler}.");
+    c.writeTask(QStringLiteral("#1 Übungen_{neu}/_001"), "\\underline{\\textbf{Drei}}\\\\\nDritte Aufgabe.", "% nur");
+    CollectionTree tree;
+    tree.setRootDir(c.root);
+    LoadCollection(tree);
+    FakeDialogs dialogs;
+    BookTypesetter books(c.values, dialogs);
+    BookTypesetter::Result result = books.run(tree.first());
+    QVERIFY(result.written);
+    QVERIFY(!result.canceled && !result.startFailed);
+    const QString bookDir = c.root + QStringLiteral(".book/");
+    QCOMPARE(result.pdfs, QStringList{bookDir + QStringLiteral("aBook.pdf")});
+    // The error fails the solution and the combined book: one row, at the task's line.
+    QCOMPARE(result.failures.size(), 1);
+    const ChainFailure &f = result.failures.first();
+    QCOMPARE(f.relPath, QStringLiteral("Zinsen 5% & Co/_001"));
+    QCOMPARE(f.label, QStringLiteral("Aufgabe Zinsen 5% & Co/_001"));
+    QCOMPARE(f.file, QStringLiteral("Loesung.tex"));
+    QCOMPARE(f.line, 2);
+    QCOMPARE(f.pdf, QStringLiteral("lBook.pdf, gBook.pdf"));
+    QCOMPARE(f.taskSource(), c.root + QStringLiteral("Zinsen 5% & Co/_001/Loesung.tex"));
+    QVERIFY(!QFileInfo::exists(bookDir + QStringLiteral("lBook.pdf")));
+
+    c.fx.file(TexCollection::Root + QStringLiteral("Zinsen 5% & Co/_001/Loesung.tex"), "Zweite Lösung.\n");
+    result = books.run(tree.first());
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.failures.value(0).error));
+    QVERIFY(result.built());
+    for (const QString &pdf : std::as_const(result.pdfs)) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const char *topic : {"0_MathBasics", "Zinsen 5% & Co", "Übungen_{neu}"})
+            QVERIFY2(words.contains(QString::fromUtf8(topic)), qPrintable(pdf + u' ' + words));
+        if (pdf.endsWith(QStringLiteral("lBook.pdf")))
+            QVERIFY2(words.contains(QStringLiteral("Lösung 3")), qPrintable(words));
+        else
+            QVERIFY2(words.contains(QStringLiteral("Aufgabe 3:")), qPrintable(words));
     }
 }
 

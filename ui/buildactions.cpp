@@ -2,9 +2,12 @@
 
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
+#include "publish/bookmaker.h"
+#include "publish/booktypesetter.h"
 #include "publish/worksheetmaker.h"
 #include "typeset/batchtask.h"
 #include "typeset/batchtypesetter.h"
+#include "typeset/desktopopener.h"
 #include "typeset/pdfregeneration.h"
 #include "ui/collectionsession.h"
 #include "ui/documentview.h"
@@ -15,11 +18,14 @@
 #include "ui/treepanel.h"
 #include "ui/worksheetwindow.h"
 #include "util/dialogs.h"
+#include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 
 #include <utility>
@@ -166,6 +172,78 @@ void BuildActions::showReport(const QList<ChainFailure> &failures, int total)
     connect(m_report, &ErrorReportWindow::taskChosen, &m_tree, &TreePanel::selectTaskByDir);
     connect(m_report, &ErrorReportWindow::sourceChosen, this, &BuildActions::sourceLineWanted);
     m_report->show();
+}
+
+namespace {
+
+// A row of the books' check, as the teacher agreed to leave it out.
+QString checkKey(const ChainFailure &row)
+{
+    return row.dir + row.file + u'\n' + row.error;
+}
+
+} // namespace
+
+void BuildActions::makeBooks(bool typeset, const QStringList &accepted)
+{
+    const TreeNode *start = m_session.tree().first();
+    if (!start || (typeset && m_session.values().noTeX))
+        return;
+    if (m_report)
+        m_report->close();
+    // The check's rows wait in the report window; the run goes on only with rows the
+    // teacher has seen there. One that came up since is shown again.
+    const BookMaker::Review review = [this, typeset, accepted](const QList<ChainFailure> &rows) {
+        QStringList keys;
+        for (const ChainFailure &row : rows)
+            keys.append(checkKey(row));
+        bool seen = true;
+        for (const QString &key : std::as_const(keys))
+            seen = seen && accepted.contains(key);
+        if (!seen)
+            showBookCheck(rows, keys, typeset);
+        return seen;
+    };
+    const QString opener = m_tree.desktopOpener();
+    if (!typeset) {
+        WriteBooksAndTell(m_session.values().RootDir, start, m_dialogs, opener, review);
+        return;
+    }
+    BookTypesetter books(m_session.values(), m_dialogs);
+    books.setReview(review);
+    const BookTypesetter::Result result = books.run(start);
+    if (!result.written || result.startFailed)
+        return;
+    const QString dir = ExcludeBackslash(result.bookDir);
+    if (result.canceled) {
+        m_dialogs.message(Texts::BooksTypesetCanceled);
+        return;
+    }
+    if (!result.failures.isEmpty()) {
+        const QString text = Texts::BooksNotTypeset(BookMaker::BookCount - int(result.pdfs.size()), dir);
+        showReport(result.failures, FailedTaskCount(result.failures));
+        m_report->setIntro(Texts::ReportTitle, text);
+        if (m_dialogs.choose(text, {Texts::Ok, Texts::OpenFolder}, 0, 0) == 1)
+            OpenWithDesktop(opener, dir, ShowNormal, m_dialogs);
+        return;
+    }
+    // The problem book first: the one a teacher hands out.
+    switch (m_dialogs.choose(Texts::BooksTypeset(dir, result.leftOut), {Texts::Ok, Texts::OpenPdf, Texts::OpenFolder},
+                             0, 0)) {
+    case 1: OpenWithDesktop(opener, result.pdfs.first(), ShowNormal, m_dialogs); break;
+    case 2: OpenWithDesktop(opener, dir, ShowNormal, m_dialogs); break;
+    default: break;
+    }
+}
+
+void BuildActions::showBookCheck(const QList<ChainFailure> &rows, const QStringList &keys, bool typeset)
+{
+    showReport(rows, 0);
+    m_report->setIntro(Texts::BooksCheckTitle, Texts::BooksCheckIntro(int(rows.size()), FailedTaskCount(rows)));
+    QPushButton *goOn = m_report->addChoice(Texts::BooksGoOnWithout, "goOnWithoutButton");
+    // After the window has gone: the run closes any report it finds.
+    connect(goOn, &QPushButton::clicked, this,
+            [this, typeset, keys] { QTimer::singleShot(0, this, [this, typeset, keys] { makeBooks(typeset, keys); }); });
 }
 
 void BuildActions::addPopupTaskToWorksheet()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class CollectionSession;
 class Dialogs;
@@ -43,6 +44,11 @@ public:
     // Produces the worksheet's sources and PDFs and shows its problem sheet.
     void makeSheet(const Worksheet &sheet);
     void showWorksheet();
+    // "Bücher schreiben" and "Bücher setzen": the books from the collection's first
+    // top-level node, typeset or not. What the check finds unusable is listed in the
+    // report window, which offers to go on without those tasks (accepted: the rows the
+    // teacher agreed to leave out).
+    void makeBooks(bool typeset, const QStringList &accepted = {});
 
     // Lists the documents a run could not make in the report window (the last one goes).
     void showReport(const QList<ChainFailure> &failures, int total);
@@ -67,6 +73,7 @@ signals:
 private:
     void onContextMenuAboutToShow(const TreeNode *node);
     void addPopupTaskToWorksheet();
+    void showBookCheck(const QList<ChainFailure> &rows, const QStringList &keys, bool typeset);
 
     CollectionSession &m_session;
     TreePanel &m_tree;

@@ -2,16 +2,9 @@
 
 #include "collection/collectiontree.h"
 #include "distribute/distribution.h"
-#include "publish/bookmaker.h"
 #include "publish/ebookmaker.h"
 #include "publish/webnavmaker.h"
 #include "ui/collectionsession.h"
-
-void CollectionJobs::writeBooks()
-{
-    if (const TreeNode *start = m_session.tree().first())
-        MakeBooks(m_session.values().RootDir, start, m_dialogs);
-}
 
 void CollectionJobs::writeWeb()
 {

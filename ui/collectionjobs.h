@@ -29,8 +29,7 @@ public:
         m_showFailures = std::move(show);
     }
 
-    // As /b, /w and /x: from the collection's first top-level node.
-    void writeBooks();
+    // As /w and /x: from the collection's first top-level node.
     void writeWeb();
     void writeEbook();
     // As /c, /s, /z and /u (with /p: onlyPdf), from the collection root.

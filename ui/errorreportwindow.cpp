@@ -72,18 +72,34 @@ ErrorReportWindow::ErrorReportWindow(const QList<ChainFailure> &failures, int to
     if (QTreeWidgetItem *first = m_list->topLevelItem(0))
         m_list->setCurrentItem(first);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *close = buttons->addButton(Texts::ReportClose, QDialogButtonBox::RejectRole);
+    m_buttons = new QDialogButtonBox(this);
+    QPushButton *close = m_buttons->addButton(Texts::ReportClose, QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("reportCloseButton"));
     close->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_intro);
     layout->addWidget(m_list, 1);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttons);
 
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &ErrorReportWindow::onItemActivated);
+}
+
+void ErrorReportWindow::setIntro(const QString &title, const QString &text)
+{
+    setWindowTitle(title);
+    m_list->setAccessibleName(title);
+    m_intro->setText(text);
+}
+
+QPushButton *ErrorReportWindow::addChoice(const QString &text, const char *objectName)
+{
+    QPushButton *choice = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
+    choice->setObjectName(QString::fromLatin1(objectName));
+    choice->setAutoDefault(false);
+    connect(choice, &QPushButton::clicked, this, &QDialog::accept);
+    return choice;
 }
 
 void ErrorReportWindow::onItemActivated(QTreeWidgetItem *item)

@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QList>
 
+class QDialogButtonBox;
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -19,6 +21,12 @@ class ErrorReportWindow : public QDialog
     Q_OBJECT
 public:
     ErrorReportWindow(const QList<ChainFailure> &failures, int totalTasks, QWidget *parent = nullptr);
+
+    // Another introduction and title, for a list that is no batch build's.
+    void setIntro(const QString &title, const QString &text);
+    // A button left of "Schließen" that closes the window when pressed; the caller
+    // connects what it does.
+    QPushButton *addChoice(const QString &text, const char *objectName);
 
     QTreeWidget *failureList() const { return m_list; }
     const QList<ChainFailure> &failures() const { return m_failures; }
@@ -35,5 +43,6 @@ private:
 
     QList<ChainFailure> m_failures;
     QLabel *m_intro = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
     QTreeWidget *m_list = nullptr;
 };

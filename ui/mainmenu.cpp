@@ -121,7 +121,9 @@ void MainMenu::fillCollectionMenu()
     add(m_collection, Texts::MenuShowWorksheet, "showWorksheetEntry", [&w] { w.buildActions().showWorksheet(); });
     m_collection->addSeparator();
     CollectionJobs *jobs = m_jobs.get();
-    follow(add(m_collection, Texts::MenuBooks, "booksEntry", [jobs] { jobs->writeBooks(); }), treeThere);
+    follow(add(m_collection, Texts::MenuBooks, "booksEntry", [&w] { w.buildActions().makeBooks(false); }), treeThere);
+    follow(add(m_collection, Texts::MenuTypesetBooks, "typesetBooksEntry", [&w] { w.buildActions().makeBooks(true); }),
+           treeThere, [&w] { return !w.values().noTeX; });
     follow(add(m_collection, Texts::MenuWeb, "webEntry", [jobs] { jobs->writeWeb(); }), treeThere);
     follow(add(m_collection, Texts::MenuEbook, "ebookEntry", [jobs] { jobs->writeEbook(); }), treeThere);
     m_collection->addSeparator();

@@ -562,10 +562,47 @@ QString BooksUnusableSources(const QStringList &problems)
         + CrLf + ShortList(problems);
 }
 
-QString BooksMissingTasks(const QStringList &tasks)
+QString BooksUnusableTasks(const QStringList &problems)
 {
     return QStringLiteral("Diese Aufgaben können nicht in die Bücher aufgenommen werden:") + CrLf
-        + ShortList(tasks) + CrLf + QStringLiteral("Ohne diese Aufgaben fortfahren?");
+        + ShortList(problems);
+}
+
+QString PictureMissing(const QString &name)
+{
+    return QStringLiteral("Bild „%1“ fehlt").arg(name);
+}
+
+QString BooksCheckIntro(int files, int tasks)
+{
+    return QStringLiteral("%1 Dateien aus %2 Aufgaben sind nicht zu gebrauchen; die Bücher wurden noch "
+                          "nicht geschrieben. Doppelklick auf einen Eintrag öffnet die Datei.")
+        .arg(files)
+        .arg(tasks);
+}
+
+QString BooksWritten(const QString &bookDir, int leftOut)
+{
+    QString text = QStringLiteral("Die Bücher aBook.tex, lBook.tex und gBook.tex stehen in %1.").arg(bookDir);
+    if (leftOut > 0)
+        text += CrLf + QStringLiteral("%1 Aufgaben wurden ausgelassen.").arg(leftOut);
+    return text;
+}
+
+QString BooksTypeset(const QString &bookDir, int leftOut)
+{
+    QString text = QStringLiteral("Die Bücher aBook.pdf, lBook.pdf und gBook.pdf stehen in %1.").arg(bookDir);
+    if (leftOut > 0)
+        text += CrLf + QStringLiteral("%1 Aufgaben wurden ausgelassen.").arg(leftOut);
+    return text;
+}
+
+QString BooksNotTypeset(int failed, const QString &bookDir)
+{
+    return QStringLiteral("%1 von 3 Büchern konnten nicht gesetzt werden; der Fehlerbericht nennt die "
+                          "Stellen. Die Quellen stehen in %2.")
+        .arg(failed)
+        .arg(bookDir);
 }
 
 QString WorksheetUnusableSources(const QStringList &problems)

@@ -109,6 +109,7 @@ QString CopyFailed(const QString &sourceDir, const QString &name, const QString 
 inline const QString CopyFinished = QStringLiteral("Kopieren abgeschlossen!");
 inline const QString CopyCanceled = QStringLiteral("Kopieren abgebrochen!");
 QString ArchiveCreated(const QString &archive);
+inline const QString OpenFolder = QStringLiteral("Ordner öffnen");
 QString ArchiveFailed(const QString &reason, const QString &archive);
 QString ArchiveCanceled(const QString &archive);
 QString RootMissing(const QString &root);
@@ -269,6 +270,7 @@ inline const QString MenuBuildStale = QStringLiteral("Alle &PDFs hier erzeugen")
 inline const QString MenuBuildAll = QStringLiteral("Alle PDFs hier neu e&rzeugen (auch aktuelle)");
 inline const QString MenuShowWorksheet = QStringLiteral("&Arbeitsblatt anzeigen");
 inline const QString MenuBooks = QStringLiteral("&Bücher schreiben");
+inline const QString MenuTypesetBooks = QStringLiteral("Bücher setzen");
 inline const QString MenuWeb = QStringLiteral("&Webseite schreiben");
 inline const QString MenuEbook = QStringLiteral("E-Boo&k-Seiten erzeugen");
 inline const QString MenuCopy = QStringLiteral("&Kopie …");
@@ -382,9 +384,24 @@ QString ShortList(const QStringList &items);
 QString FileProblem(const QString &path, const QString &reason);
 inline const QString SourceWithoutText = QStringLiteral("leer oder nur Kommentarzeilen");
 QString BooksUnusableSources(const QStringList &problems);
-QString BooksMissingTasks(const QStringList &tasks);
+// The books' check: what keeps a task out of the books, asked with these buttons
+QString BooksUnusableTasks(const QStringList &problems);
+inline const QString BooksGoOnWithout = QStringLiteral("Ohne diese Aufgaben fortfahren");
 inline const QString TaskWithoutProblem =
     QStringLiteral("keine Aufgabe.tex (oder der Link führt zu keiner Aufgabe)");
+// "Bild „csr-matrix“ fehlt"
+QString PictureMissing(const QString &name);
+// The check in the report window: its title and introduction
+inline const QString BooksCheckTitle = QStringLiteral("Bücher: Dateien, die nicht zu gebrauchen sind");
+QString BooksCheckIntro(int files, int tasks);
+// Where the books are, and how many tasks were left out
+QString BooksWritten(const QString &bookDir, int leftOut);
+inline const QString BooksTypesetTitle = QStringLiteral("Bücher setzen");
+QString BooksTypeset(const QString &bookDir, int leftOut);
+// A book with a LaTeX error; the report names the place
+QString BooksNotTypeset(int failed, const QString &bookDir);
+inline const QString BooksTypesetCanceled = QStringLiteral("Das Setzen der Bücher wurde abgebrochen.");
+inline const QString OpenPdf = QStringLiteral("PDF öffnen");
 QString WorksheetUnusableSources(const QStringList &problems);
 inline const QString WrapperWithoutPreamble = QStringLiteral(
     "enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt");

@@ -40,14 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QStringList lines = line.split(u'\n');
     const QStringList before = lines;
-    const bool inserted = InsertSolutionHeading(lines, QStringLiteral("3"));
-    FUZZ_CHECK(lines.size() == before.size() + (inserted ? 1 : 0));
-    if (inserted) {
-        const qsizetype at = lines.indexOf(SolutionHeading(QStringLiteral("3")));
-        FUZZ_CHECK(at >= 0);
-        for (qsizetype i = 0; i < at; ++i)
-            FUZZ_CHECK(lines.at(i).startsWith(u'%'));
-    }
+    InsertSolutionHeading(lines, QStringLiteral("3"));
+    FUZZ_CHECK(lines.size() == before.size() + 1);
+    const qsizetype at = lines.indexOf(SolutionHeading(QStringLiteral("3")));
+    FUZZ_CHECK(at >= 0);
+    for (qsizetype i = 0; i < at; ++i)
+        FUZZ_CHECK(lines.at(i).startsWith(u'%'));
 
     // The task rule reads only the part below the root.
     const QString root = QStringLiteral("/home/x/_alt/Sammlung/");
