@@ -77,9 +77,17 @@ void TestStartFlags::eachFlagRunsItsGenerator()
     QCOMPARE(s.exists(".book/aBook.tex"), book);
     // Nothing is made without its wrappers and programs, and one message names them.
     QVERIFY(!s.exists(".ebook"));
-    QCOMPARE(s.dialogs.messages().size(), ebook ? 1 : 0);
+    const QStringList messages = s.dialogs.messages();
+    QCOMPARE(messages.size(), int(web) + int(ebook));
     if (ebook)
-        QVERIFY(s.dialogs.messages().first().contains(s.coll + QStringLiteral("UebAufgH.tex")));
+        QVERIFY(messages.last().contains(s.coll + QStringLiteral("UebAufgH.tex")));
+    // The web page and the books say where they went.
+    if (web)
+        QVERIFY2(messages.first().contains(s.coll + QStringLiteral(".web")), qPrintable(messages.first()));
+    const QStringList told = s.dialogs.texts(FakeDialogs::Kind::Choose);
+    QCOMPARE(told.size(), int(book));
+    if (book)
+        QVERIFY2(told.first().contains(s.coll + QStringLiteral(".book")), qPrintable(told.first()));
 }
 
 void TestStartFlags::emptyCollectionWritesNothing()

@@ -3,7 +3,7 @@
 #include "typeset/programvalues.h"
 #include "ui/buildactions.h"
 #include "ui/collectionjobs.h"
-#include "ui/desktopopener.h"
+#include "typeset/desktopopener.h"
 #include "ui/documentview.h"
 #include "ui/editorpanel.h"
 #include "ui/pdfviewer.h"
