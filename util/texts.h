@@ -187,6 +187,7 @@ inline const QString LinkChooserCaption =
 // Typesetting many tasks at once, and LaTeX errors
 inline const QString BuildStalePdfs = QStringLiteral("Alle PDFs hier erzeugen");
 inline const QString BuildAllPdfs = QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)");
+inline const QString BuildCollectionPdfs = QStringLiteral("Alle PDFs der Sammlung erzeugen");
 inline const QString BatchTitle = QStringLiteral("PDFs erzeugen");
 inline const QString ReportTitle = QStringLiteral("LaTeX-Fehlerbericht");
 inline const QString ReportTask = QStringLiteral("Aufgabe");
@@ -197,6 +198,7 @@ inline const QString ReportLine = QStringLiteral("Zeile");
 inline const QString ReportError = QStringLiteral("Fehler");
 inline const QString ReportClose = QStringLiteral("Schließen");
 inline const QString NoTasksToBuild = QStringLiteral("Alle PDFs hier sind aktuell.");
+inline const QString NoCollectionTasksToBuild = QStringLiteral("Alle PDFs der Sammlung sind aktuell.");
 // "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."; line 0: no line
 QString LatexErrorAt(const QString &file, int line, const QString &message);
 // The item of the progress window: "Aufgabe k von n" with the task at work
@@ -263,6 +265,7 @@ inline const QString MenuNewEntry = QStringLiteral("&Neuer Eintrag …");
 inline const QString MenuReloadTree = QStringLiteral("Struktur neu &einlesen");
 inline const QString MenuBuildStale = QStringLiteral("Alle &PDFs hier erzeugen");
 inline const QString MenuBuildAll = QStringLiteral("Alle PDFs hier neu e&rzeugen (auch aktuelle)");
+inline const QString MenuBuildCollection = QStringLiteral("Alle PDFs der Sa&mmlung erzeugen");
 inline const QString MenuShowWorksheet = QStringLiteral("&Arbeitsblatt anzeigen");
 inline const QString MenuBooks = QStringLiteral("&Bücher schreiben");
 inline const QString MenuWeb = QStringLiteral("&Webseite schreiben");
