@@ -152,6 +152,8 @@ QString WorksheetNotSaved(const QString &path, const QString &reason);
 QString WorksheetNotWritten(const QString &path, const QString &reason);
 QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
 QString WorksheetSolutionEmpty(const QString &path);
+// Put into the solution sheet in place of an empty solution.
+inline const QString WorksheetNoSolution = QStringLiteral("Zu dieser Aufgabe gibt es keine Lösung.");
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
 QString WorksheetNoPreamble(const QString &wrapper);
 QString WorksheetWithoutTeX(const QString &folder);
@@ -385,6 +387,8 @@ QString BooksMissingTasks(const QStringList &tasks);
 inline const QString TaskWithoutProblem =
     QStringLiteral("keine Aufgabe.tex (oder der Link führt zu keiner Aufgabe)");
 QString WorksheetUnusableSources(const QStringList &problems);
+// The sources without text of a sheet, "path: reason" one a line, and whether to go on.
+QString WorksheetSourcesWithoutText(const QStringList &sources);
 inline const QString WrapperWithoutPreamble = QStringLiteral(
     "enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt");
 QString EbookPiecesMissing(const QStringList &missing);
