@@ -131,6 +131,7 @@ void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks()
     QVERIFY(buildCollectionPdfsAction(form)->isVisible());
     QCOMPARE(buildCollectionPdfsAction(form)->isEnabled(), enabled);
     QCOMPARE(addToWorksheetAction(form)->isEnabled(), node == QStringLiteral("Analysis/_001"));
+    QCOMPARE(addToWorksheetAction(form)->isVisible(), !node.isEmpty());
     treeContextMenu(form)->hide();
 }
 

@@ -71,6 +71,8 @@ ErrorReportWindow *BuildActions::reportWindow() const
 void BuildActions::onContextMenuAboutToShow(const TreeNode *node)
 {
     m_addToWorksheet->setEnabled(IsTaskNode(node));
+    // The menu of the whole collection has no entry to add.
+    m_addToWorksheet->setVisible(node != nullptr);
     for (QAction *build : {m_buildStale, m_buildAll}) {
         build->setVisible(canBuildBelow(node, false));
         build->setEnabled(!m_session.values().noTeX);
