@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [TASKS=20000] [--linux] [--no-pdf] [--empty-solutions=N]\n",
+        std::fprintf(stderr, "usage: %s ROOT [TASKS=20000] [--linux] [--no-pdf] [--empty-solutions=N] [--teaching]\n",
                      qPrintable(args.first()));
         return 2;
     }
@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
             shape.emptySolutionEvery = arg.section(u'=', 1).toInt();
     }
     QString error;
-    if (!GenerateCollection(root, tasks, &error, shape)) {
+    const bool teaching = args.contains(QStringLiteral("--teaching"));
+    if (!(teaching ? GenerateTeachingCollection(root, tasks, &error) : GenerateCollection(root, tasks, &error, shape))) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

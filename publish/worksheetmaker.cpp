@@ -55,6 +55,9 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
         m_dialogs.message(error);
         return result;
     }
+    // Tasks still being written are common: the teacher decides.
+    if (!sources.withoutText.isEmpty() && !m_dialogs.confirm(Texts::WorksheetSourcesWithoutText(sources.withoutText)))
+        return result;
     const struct {
         const QString &tex;
         const WorksheetSources::Document &doc;
@@ -79,6 +82,16 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
         m_dialogs.message(Texts::WritesRefused(refused));
         return result;
     }
+    // A folder this run makes goes again when its sources could not be written.
+    struct NewFolder {
+        QString path;
+        const bool &keep;
+        ~NewFolder()
+        {
+            if (!path.isEmpty() && !keep)
+                QDir(path).removeRecursively();
+        }
+    } newFolder{QFileInfo::exists(sheetDir) ? QString() : sheetDir, result.written};
     if (!QDir().mkpath(sheetDir)) {
         m_dialogs.message(Texts::WorksheetFolderFailed(ExcludeBackslash(sheetDir), LastErrorText()));
         return result;

@@ -6,6 +6,7 @@
 #include "publish/collectionfiles.h"
 #include "publish/latexencoding.h"
 #include "publish/worksheet.h"
+#include "typeset/latexlog.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -32,6 +33,26 @@ struct NumberedLines {
             numbers.append(i);
     }
 };
+
+// Every heading of a sheet starts at the margin: the first, right after the title,
+// would otherwise be the only one not indented as a new paragraph.
+const QString NoIndent = QStringLiteral("\\noindent");
+
+void insertLine(NumberedLines &part, qsizetype at, const QString &line)
+{
+    part.lines.insert(at, line);
+    part.numbers.insert(at, 0);
+}
+
+void noIndentBeforeHeading(NumberedLines &problem)
+{
+    for (qsizetype i = 0; i < problem.lines.size(); ++i) {
+        if (BookRules::RuleApplies(problem.lines[i], BookRules::HeadingMarker)) {
+            insertLine(problem, i, NoIndent);
+            return;
+        }
+    }
+}
 
 void append(WorksheetSources::Document &doc, const NumberedLines &part, int task, bool solution)
 {
@@ -108,6 +129,7 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     problems = {};
     combined = {};
     pictures.clear();
+    withoutText.clear();
     CollectionFiles files(rootDir);
 
     // Every file is read and checked before anything is made, so one message names
@@ -154,15 +176,24 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
     struct Task {
         TextLines problem;
         TextLines solution;
+        bool solutionWithoutText = false;
     };
     std::vector<Task> tasks(sheet.count());
+    // An empty source is no reason to stop: the caller names them and asks.
+    const auto withText = [this](const QString &path, const TextLines &text) {
+        if (ContentOf(text.lines) == SourceContent::Text)
+            return true;
+        withoutText.append(Texts::FileProblem(path, Texts::SourceWithoutText));
+        return false;
+    };
     for (int t = 0; t < sheet.count(); ++t) {
         const QString taskDir = IncludeBackslash(rootDir + sheet.entries()[t].relPath);
-        readOrNote(taskDir + Layout::ProblemSource, tasks[t].problem);
+        const QString problemFile = taskDir + Layout::ProblemSource;
+        if (readOrNote(problemFile, tasks[t].problem))
+            withText(problemFile, tasks[t].problem);
         const QString solutionFile = taskDir + Layout::SolutionSource;
-        if (readOrNote(solutionFile, tasks[t].solution)
-            && BookRules::SolutionHeadingAt(tasks[t].solution.lines) >= tasks[t].solution.lines.size())
-            unusable.append(Texts::FileProblem(solutionFile, Texts::SourceWithoutText));
+        if (readOrNote(solutionFile, tasks[t].solution))
+            tasks[t].solutionWithoutText = !withText(solutionFile, tasks[t].solution);
     }
     if (!unusable.isEmpty())
         return fail(Texts::WorksheetUnusableSources(unusable));
@@ -186,6 +217,7 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
             problem.numbers.insert(at, 0);
         }
         rewriter.rewriteProblem(problem.lines, taskDir);
+        noIndentBeforeHeading(problem);
         for (Document *doc : {&problems, &combined}) {
             append(*doc, problem, t, false);
             appendLine(*doc, QString(), t);
@@ -193,9 +225,15 @@ bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,
         }
 
         NumberedLines solution(tasks[t].solution.lines);
+        if (tasks[t].solutionWithoutText) {
+            // The heading keeps the numbers in step; the teacher sees what is missing.
+            solution.lines.append(QStringLiteral("\\textit{") + EscapeLatex(Texts::WorksheetNoSolution) + u'}');
+            solution.numbers.append(0);
+        }
         const qsizetype headingAt = BookRules::SolutionHeadingAt(solution.lines);
         rewriter.rewriteSolution(solution.lines, taskDir);
         solution.numbers.insert(headingAt, 0);
+        insertLine(solution, headingAt, NoIndent);
         append(combined, solution, t, true);
         appendLine(combined, QString(), t);
         appendLine(combined, QString(), t);

@@ -39,10 +39,13 @@ public:
     Document combined;
     // The pictures the documents name, to be copied into the sheet's folder.
     QList<BookTaskRewriter::Picture> pictures;
+    // The task sources that are empty or only comments, "path: reason": such a problem
+    // is on the sheet with its heading alone, such a solution is marked as missing.
+    QStringList withoutText;
 
     // Reads every task and builds both documents, writing nothing; pictures go to
     // sheetDir. False with a German message in *error when a task's source cannot be
-    // read or its solution has no line for the heading.
+    // read.
     bool build(const QString &rootDir, const Worksheet &sheet, const QString &sheetDir,
                QString *error);
 

@@ -16,6 +16,7 @@
 #include "util/texts.h"
 #include "testtools.h"
 #include "texcollection.h"
+#include "collectiongenerator.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -116,6 +117,7 @@ private slots:
     void blockingRunOfOneDocument();
     void taskWithoutBothPdfsIsAFailure();
     void rowsMergePerTaskAndFile();
+    void teachingCollectionEveryPageItsOwn();
 
 private:
     bool m_haveTools = false;
@@ -802,6 +804,76 @@ void TestBatchTypeset::rowsMergePerTaskAndFile()
     QCOMPARE(rows, (QStringList{"a/ Aufgabe.pdf, Loesung.pdf Aufgabe.tex", "b/ Aufgabe.pdf, Loesung.pdf ",
                                 "c/ Loesung.pdf Loesung.tex", "c/ Blatt.pdf Aufgabe.tex"}));
     QCOMPARE(FailedTaskCount(merged), 3);
+}
+
+void TestBatchTypeset::teachingCollectionEveryPageItsOwn()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    // The whole collection at once, as a teacher's real one: its own macro, empty
+    // sources, PNG pictures, topics with "%", "&" and "#", templates in the root.
+    Fixture fx;
+    const QString root = fx.dir(QStringLiteral("Sammlung & 100%/"));
+    constexpr int Tasks = 20;
+    QString error;
+    QVERIFY2(GenerateTeachingCollection(ExcludeBackslash(root), Tasks, &error), qPrintable(error));
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    const QList<BatchTask> tasks = CollectBatchTasks(tree, nullptr, true);
+    QCOMPARE(tasks.size(), Tasks);
+    ProgramValues values;
+    values.RootDir = root;
+    values.MikTexDir = toolDir("latex");
+    values.GhostScriptDir = toolDir("gs");
+    FakeDialogs dialogs;
+    BatchTypesetter typesetter(values, dialogs);
+    typesetter.setParallel(2);
+    typesetter.setScratchBase(fx.dir(QStringLiteral("scratch/")));
+    const BatchResult result = typesetter.run(tasks);
+    QVERIFY(!result.canceled && !result.startFailed);
+    QCOMPARE(dialogs.messages(), QStringList());
+
+    // Each failing task is one row, and every task is built or in the report.
+    QHash<QString, ChainFailure> rows;
+    for (const ChainFailure &f : result.failures) {
+        QVERIFY2(!rows.contains(f.label), qPrintable(f.label));
+        rows.insert(f.label, f);
+    }
+    QCOMPARE(result.built + int(rows.size()), Tasks);
+    for (const BatchTask &task : tasks) {
+        const int i = task.label.mid(QStringLiteral("Aufgabe ").size()).toInt();
+        const QString problemPdf = task.dir + QStringLiteral("Aufgabe.pdf");
+        const QString solutionPdf = task.dir + QStringLiteral("Loesung.pdf");
+        const QString own = QStringLiteral("Aufgabe-%1:").arg(i);
+        if (i % 5 == 1) {
+            QVERIFY2(rows.contains(task.label), qPrintable(task.label));
+            QCOMPARE(rows[task.label].error, Texts::SourceEmpty(QStringLiteral("Aufgabe.tex")));
+            QCOMPARE(rows[task.label].file, QStringLiteral("Aufgabe.tex"));
+            QVERIFY(!QFileInfo::exists(problemPdf));
+        } else if (i % 5 == 3) {
+            QVERIFY2(rows.contains(task.label), qPrintable(task.label));
+            QCOMPARE(rows[task.label].error, Texts::SourceEmpty(QStringLiteral("Loesung.tex")));
+            QVERIFY(!QFileInfo::exists(solutionPdf));
+        } else if (i % 7 == 2) {
+            // latex and dvips cannot take a PNG: named, not passed over.
+            QVERIFY2(rows.contains(task.label), qPrintable(task.label));
+            QVERIFY2(rows[task.label].error.contains(QStringLiteral("bild.png")), qPrintable(rows[task.label].error));
+        } else {
+            QVERIFY2(!rows.contains(task.label), qPrintable(task.label + u' ' + rows.value(task.label).error));
+        }
+        // Every page made holds its own task, never the root's template or another task.
+        for (const QString &pdf : {problemPdf, solutionPdf}) {
+            if (!QFileInfo::exists(pdf))
+                continue;
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.contains(own) || (i % 5 == 1 && text.contains(QStringLiteral("Loesung-%1:").arg(i))),
+                     qPrintable(pdf + u'\n' + text));
+            QVERIFY2(!text.contains(QStringLiteral("VORLAGE")), qPrintable(pdf));
+            QVERIFY(!text.contains(QStringLiteral("Aufgabe-%1:").arg(i + 1)));
+            QCOMPARE(text.contains(QStringLiteral("Loesung-")), pdf == solutionPdf);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatchTypeset)

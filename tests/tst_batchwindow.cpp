@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 #include "support/windowsetup.h"
 #include "ui/errorreportwindow.h"
+#include "ui/mainmenu.h"
 #include "ui/mainwindow.h"
 #include "ui/protocolwindow.h"
 #include "ui/treemodel.h"
@@ -11,6 +12,7 @@
 #include "windowtools.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -48,6 +50,9 @@ struct Setup : WindowSetup {
 
 QPoint rowCenter(MainWindow &form, const QString &rel)
 {
+    // No node: a point beside the rows.
+    if (rel.isEmpty())
+        return QPoint(5, treeView(form)->viewport()->height() - 2);
     const QModelIndex index = form.model()->indexOf(nodeAt(form, rel));
     treeView(form)->scrollTo(index);
     return treeView(form)->visualRect(index).center();
@@ -71,6 +76,7 @@ private slots:
     void contextMenuOffersBatchForTopicsAndTasks();
     void reportListsBrokenTaskAndDoubleClickSelectsIt();
     void nothingFailedGivesShortMessage();
+    void wholeCollectionInOneReport();
 
 private:
     bool m_haveTools = false;
@@ -85,12 +91,14 @@ void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks_data()
 {
     QTest::addColumn<QString>("node");
     QTest::addColumn<bool>("noTeX");
-    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("visible"); // the two entries for below the node
     QTest::addColumn<bool>("enabled");
     QTest::newRow("topic") << "Analysis" << false << true << true;
     QTest::newRow("task") << "Analysis/_001" << false << true << true;
     QTest::newRow("source") << "Analysis/_001/Aufgabe.tex" << false << false << true;
     QTest::newRow("topic without TeX") << "Analysis" << true << true << false;
+    QTest::newRow("beside the rows") << "" << false << false << true;
+    QTest::newRow("beside the rows without TeX") << "" << true << false << false;
 }
 
 void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks()
@@ -117,6 +125,13 @@ void TestBatchWindow::contextMenuOffersBatchForTopicsAndTasks()
         if (visible)
             QCOMPARE(a->isEnabled(), enabled);
     }
+    // The whole collection from every menu of the tree.
+    QCOMPARE(actions.indexOf(buildCollectionPdfsAction(form)), actions.indexOf(buildAllPdfsAction(form)) + 1);
+    QCOMPARE(buildCollectionPdfsAction(form)->text(), QStringLiteral("Alle PDFs der Sammlung erzeugen"));
+    QVERIFY(buildCollectionPdfsAction(form)->isVisible());
+    QCOMPARE(buildCollectionPdfsAction(form)->isEnabled(), enabled);
+    QCOMPARE(addToWorksheetAction(form)->isEnabled(), node == QStringLiteral("Analysis/_001"));
+    QCOMPARE(addToWorksheetAction(form)->isVisible(), !node.isEmpty());
     treeContextMenu(form)->hide();
 }
 
@@ -205,6 +220,54 @@ void TestBatchWindow::nothingFailedGivesShortMessage()
     // Now current: nothing to do.
     buildStalePdfsAction(form)->trigger();
     QCOMPARE(s.dialogs.messages().last(), Texts::NoTasksToBuild);
+}
+
+void TestBatchWindow::wholeCollectionInOneReport()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    Setup s;
+    // A second topic, one of its tasks with an empty problem.
+    s.task(QStringLiteral("Stochastik/_001"), QStringLiteral("Würfel"), "Wuerfel Aufgabe.", "Wuerfel Loesung.");
+    s.task(QStringLiteral("Stochastik/_002"), QStringLiteral("Leer"), "", "Leer Loesung.");
+    s.fx.file(QStringLiteral("Meine Sammlung/Stochastik/_002/Aufgabe.tex"), "");
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    // Nothing selected: the root is no row, and the whole collection needs none.
+    form.menu().refresh();
+    QAction *entry = form.findChild<QAction *>(QStringLiteral("buildCollectionEntry"));
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), Texts::MenuBuildCollection);
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+
+    // One summary and one report over both topics, each failure once.
+    QCOMPARE(s.dialogs.messages().size(), 1);
+    QVERIFY2(s.dialogs.messages().first().startsWith(QStringLiteral("3 Aufgaben gesetzt, 2 mit Fehlern, ")),
+             qPrintable(s.dialogs.messages().first()));
+    QVERIFY(errorReport(form));
+    QTreeWidget *list = errorReport(form)->failureList();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Analysis/_002/"));
+    QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("Stochastik/_002/"));
+    QCOMPARE(list->topLevelItem(1)->text(5), Texts::SourceEmpty(QStringLiteral("Aufgabe.tex")));
+    for (const char *made : {"Analysis/_001/Loesung.pdf", "Analysis/Unter/_001/Loesung.pdf", "Stochastik/_001/Aufgabe.pdf"})
+        QVERIFY2(QFileInfo::exists(s.coll + QLatin1String(made)), made);
+
+    // Again from beside the rows: the two still out of date, the rest is current.
+    QVERIFY(form.treePanel().openContextMenu(rowCenter(form, QString())));
+    treeContextMenu(form)->hide();
+    buildCollectionPdfsAction(form)->trigger();
+    QVERIFY2(s.dialogs.messages().last().startsWith(QStringLiteral("0 Aufgaben gesetzt, 2 mit Fehlern, ")),
+             qPrintable(s.dialogs.messages().last()));
+    QCOMPARE(errorReport(form)->failureList()->topLevelItemCount(), 2);
+
+    // Once those are gone, nothing is left to do.
+    for (const char *gone : {"Meine Sammlung/Analysis/_002", "Meine Sammlung/Stochastik/_002"})
+        QVERIFY(QDir(s.fx.root() + QLatin1String(gone)).removeRecursively());
+    reloadTreeButton(form)->click();
+    form.buildActions().buildCollectionPdfs();
+    QCOMPARE(s.dialogs.messages().last(), Texts::NoCollectionTasksToBuild);
 }
 
 QTEST_MAIN(TestBatchWindow)

@@ -1059,12 +1059,22 @@ void TestMainWindow::contextMenu()
     QVERIFY(treeContextMenu(form)->isVisible());
     treeContextMenu(form)->hide();
 
-    // Beside the nodes: no menu, no change.
+    // Beside the nodes: the menu of the whole collection, whose root is no row; the
+    // selection stays.
     const QPoint below(5, treeView(form)->viewport()->height() - 2);
     QVERIFY(!treeView(form)->indexAt(below).isValid());
+    QVERIFY(form.treePanel().openContextMenu(below));
+    QVERIFY(treeContextMenu(form)->isVisible());
+    QCOMPARE(openFolderAction(form)->text(), s.coll);
+    QCOMPARE(form.treePanel().popupNode(), nullptr);
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+    treeContextMenu(form)->hide();
+
+    // While the tree loads there is nothing to offer.
+    form.treePanel().setLoading(true);
     QVERIFY(!form.treePanel().openContextMenu(below));
     QVERIFY(!treeContextMenu(form)->isVisible());
-    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002")));
+    form.treePanel().setLoading(false);
 }
 
 void TestMainWindow::fileManagerGetsExactPath_data()

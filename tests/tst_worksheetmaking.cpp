@@ -112,6 +112,10 @@ private slots:
     void headingForLabelsWithLatexCharacters();
     void unreadableTaskStops_data();
     void unreadableTaskStops();
+    void sourcesWithoutTextListedAndMarked_data();
+    void sourcesWithoutTextListedAndMarked();
+    void sourcesWithoutTextAsked_data();
+    void sourcesWithoutTextAsked();
     void utf8CollectionGivesUtf8Sheets();
     void typesetsTheSampleSheet();
     void typesetsAUtf8Sheet();
@@ -136,30 +140,38 @@ void TestWorksheetMaking::numbersInWorksheetOrderWithSolutions()
     QString error;
     QVERIFY2(src.build(s.root, s.sheet, s.sheetDir, &error), qPrintable(error));
 
+    // Every heading starts at the margin, the first one after the title as the others.
     QCOMPARE(body(src.problems), (QStringList{
         QStringLiteral("\\section*{Übungsblatt 3}"),
         QStringLiteral("% Kommentar"),
+        QStringLiteral("\\noindent"),
         QStringLiteral("\\underline{\\textbf{Aufgabe 1: Zwei Würfel}}\\\\"),
         QStringLiteral("Text W"), QString(), QString(),
         // No heading line of its own: one made from the label, numbered all the same.
         QStringLiteral("% oben"),
+        QStringLiteral("\\noindent"),
         QStringLiteral("\\underline{\\textbf{Aufgabe 2: Kettenregel}}\\\\"),
         QStringLiteral("Text K"), QString(), QString(),
         QStringLiteral("\\end{document}")}));
     QCOMPARE(body(src.combined), (QStringList{
         QStringLiteral("\\section*{Übungsblatt 3 -- Lösungen}"),
         QStringLiteral("% Kommentar"),
+        QStringLiteral("\\noindent"),
         QStringLiteral("\\underline{\\textbf{Aufgabe 1: Zwei Würfel}}\\\\"),
         QStringLiteral("Text W"), QString(), QString(),
         QStringLiteral("% Kopf"),
+        QStringLiteral("\\noindent"),
         QStringLiteral("\\underline{\\textbf{Lösung 1}}\\\\"),
         QStringLiteral("Lösung W"), QString(), QString(),
         QStringLiteral("% oben"),
+        QStringLiteral("\\noindent"),
         QStringLiteral("\\underline{\\textbf{Aufgabe 2: Kettenregel}}\\\\"),
         QStringLiteral("Text K"), QString(), QString(),
+        QStringLiteral("\\noindent"),
         QStringLiteral("\\underline{\\textbf{Lösung 2}}\\\\"),
         QStringLiteral("Lösung K"), QString(), QString(),
         QStringLiteral("\\end{document}")}));
+    QVERIFY(src.withoutText.isEmpty());
 
     // Each line knows its task and its line in the task's file.
     const int header = int(src.combined.text.lines.size() - body(src.combined).size());
@@ -167,14 +179,15 @@ void TestWorksheetMaking::numbersInWorksheetOrderWithSolutions()
         return src.originOf(WorksheetSources::CombinedFile, header + bodyLine);
     };
     QCOMPARE(origin(1).task, -1);                  // title
-    QCOMPARE(origin(4).task, 0);                   // Text W
-    QCOMPARE(origin(4).line, 3);
-    QVERIFY(!origin(4).solution);
-    QCOMPARE(origin(9).line, 2);                   // Lösung W, below the heading put in
-    QVERIFY(origin(9).solution);
-    QCOMPARE(origin(8).line, 0);                   // the heading itself
-    QCOMPARE(origin(14).task, 1);                  // Text K
-    QCOMPARE(origin(14).line, 2);
+    QCOMPARE(origin(5).task, 0);                   // Text W
+    QCOMPARE(origin(5).line, 3);
+    QVERIFY(!origin(5).solution);
+    QCOMPARE(origin(11).line, 2);                  // Lösung W, below the heading put in
+    QVERIFY(origin(11).solution);
+    QCOMPARE(origin(10).line, 0);                  // the heading itself
+    QCOMPARE(origin(9).line, 0);                   // and what starts it at the margin
+    QCOMPARE(origin(17).task, 1);                  // Text K
+    QCOMPARE(origin(17).line, 2);
     QCOMPARE(src.originOf(WorksheetSources::ProblemFile, 0).task, -1);
 }
 
@@ -262,11 +275,8 @@ void TestWorksheetMaking::unreadableTaskStops_data()
     QTest::addColumn<QStringList>("named"); // files below A/_001/ with their reasons
     QTest::newRow("no problem") << QByteArray("L\r\n") << true
                                 << QStringList{Texts::FileProblem("Aufgabe.tex", LastErrorText(ENOENT))};
-    QTest::newRow("only comments") << QByteArray("% nur Kommentar\r\n") << false
-                                   << QStringList{Texts::FileProblem("Loesung.tex", Texts::SourceWithoutText)};
-    QTest::newRow("both at once") << QByteArray() << true
-                                  << QStringList{Texts::FileProblem("Aufgabe.tex", LastErrorText(ENOENT)),
-                                                 Texts::FileProblem("Loesung.tex", Texts::SourceWithoutText)};
+    QTest::newRow("no problem, empty solution")
+        << QByteArray() << true << QStringList{Texts::FileProblem("Aufgabe.tex", LastErrorText(ENOENT))};
 }
 
 void TestWorksheetMaking::unreadableTaskStops()
@@ -276,8 +286,9 @@ void TestWorksheetMaking::unreadableTaskStops()
     QFETCH(QStringList, named);
     Sheet s;
     s.task(QStringLiteral("A/_001"), QStringLiteral("eins"), "Text\r\n", solution);
-    // A second task with an empty solution is named in the same message.
-    s.task(QStringLiteral("A/_002"), QStringLiteral("zwei"), "Text\r\n", "");
+    // A second task that cannot be read is named in the same message.
+    s.task(QStringLiteral("A/_002"), QStringLiteral("zwei"), "Text\r\n", "L\r\n");
+    QVERIFY(QFile::remove(s.root + QStringLiteral("A/_002/Loesung.tex")));
     if (removeProblem)
         QVERIFY(QFile::remove(s.root + QStringLiteral("A/_001/Aufgabe.tex")));
     WorksheetSources src;
@@ -286,8 +297,103 @@ void TestWorksheetMaking::unreadableTaskStops()
     QStringList expected;
     for (const QString &item : named)
         expected << s.root + QStringLiteral("A/_001/") + item;
-    expected << Texts::FileProblem(s.root + QStringLiteral("A/_002/Loesung.tex"), Texts::SourceWithoutText);
+    expected << Texts::FileProblem(s.root + QStringLiteral("A/_002/Loesung.tex"), LastErrorText(ENOENT));
     QCOMPARE(error, Texts::WorksheetUnusableSources(expected));
+}
+
+void TestWorksheetMaking::sourcesWithoutTextListedAndMarked_data()
+{
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QByteArray>("solution");
+    QTest::addColumn<QStringList>("named"); // files of the second task
+    QTest::addColumn<QStringList>("solutionPart"); // its lines in the solution sheet
+    const QString heading = QStringLiteral("\\underline{\\textbf{Lösung 2}}\\\\");
+    const QString mark = QStringLiteral("\\textit{Zu dieser Aufgabe gibt es keine Lösung.}");
+    const QString noIndent = QStringLiteral("\\noindent");
+    QTest::newRow("empty solution") << QByteArray("Text\r\n") << QByteArray() << QStringList{"Loesung.tex"}
+                                    << QStringList{noIndent, heading, mark};
+    QTest::newRow("solution of comments") << QByteArray("Text\r\n") << QByteArray("% bald\r\n")
+                                          << QStringList{"Loesung.tex"}
+                                          << QStringList{"% bald", noIndent, heading, mark};
+    QTest::newRow("solution of blanks") << QByteArray("Text\r\n") << QByteArray("  \r\n\r\n")
+                                        << QStringList{"Loesung.tex"}
+                                        << QStringList{noIndent, heading, "  ", QString(), mark};
+    QTest::newRow("empty problem") << QByteArray() << QByteArray("L\r\n") << QStringList{"Aufgabe.tex"}
+                                   << QStringList{noIndent, heading, "L"};
+    QTest::newRow("both") << QByteArray("%\r\n") << QByteArray() << QStringList{"Aufgabe.tex", "Loesung.tex"}
+                          << QStringList{noIndent, heading, mark};
+}
+
+void TestWorksheetMaking::sourcesWithoutTextListedAndMarked()
+{
+    QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, solution);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, solutionPart);
+    Sheet s;
+    s.task(QStringLiteral("A/_001"), QStringLiteral("eins"), "Text\r\n", "L\r\n");
+    s.task(QStringLiteral("A/_002"), QStringLiteral("zwei"), problem, solution);
+    s.task(QStringLiteral("A/_003"), QStringLiteral("drei"), "Text\r\n", "L\r\n");
+    WorksheetSources src;
+    QString error;
+    QVERIFY2(src.build(s.root, s.sheet, s.sheetDir, &error), qPrintable(error));
+    QStringList expected;
+    for (const QString &file : named)
+        expected << Texts::FileProblem(s.root + QStringLiteral("A/_002/") + file, Texts::SourceWithoutText);
+    QCOMPARE(src.withoutText, expected);
+
+    // Every task keeps its number on both sheets; the solution sheet says what is missing.
+    for (const WorksheetSources::Document *doc : {&src.problems, &src.combined}) {
+        QVERIFY(doc->text.lines.contains(QStringLiteral("\\underline{\\textbf{Aufgabe 2: zwei}}\\\\")));
+        QVERIFY(doc->text.lines.contains(QStringLiteral("\\underline{\\textbf{Aufgabe 3: drei}}\\\\")));
+    }
+    // The second solution as it stands in the sheet, around its heading.
+    const QString heading = QStringLiteral("\\underline{\\textbf{Lösung 2}}\\\\");
+    const qsizetype at = src.combined.text.lines.indexOf(heading) - solutionPart.indexOf(heading);
+    QCOMPARE(src.combined.text.lines.mid(at, solutionPart.size()), solutionPart);
+    QVERIFY(src.combined.text.lines.contains(QStringLiteral("\\underline{\\textbf{Lösung 3}}\\\\")));
+    QCOMPARE(src.problems.text.lines.count(QStringLiteral("\\textit{Zu dieser Aufgabe gibt es keine Lösung.}")), 0);
+}
+
+void TestWorksheetMaking::sourcesWithoutTextAsked_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("go on") << true;
+    QTest::newRow("stop") << false;
+}
+
+void TestWorksheetMaking::sourcesWithoutTextAsked()
+{
+    QFETCH(bool, goOn);
+    Sample s;
+    // A task still being written: its solution is empty.
+    s.fx.task(QStringLiteral("Stochastik/_009"), QStringLiteral("Urnenmodell"));
+    s.fx.file(QStringLiteral("Stochastik/_009/Aufgabe.tex"), "Ziehe zwei Kugeln aus der Urne.\r\n");
+    s.fx.file(QStringLiteral("Stochastik/_009/Loesung.tex"), "");
+    QVERIFY(s.sheet.add(s.fx.root(), QStringLiteral("Stochastik/_009")));
+    FakeDialogs dialogs;
+    dialogs.confirmAnswers = {goOn};
+    const WorksheetMaker::Result result = WorksheetMaker(s.values, dialogs).run(s.sheet);
+    QCOMPARE(dialogs.texts(FakeDialogs::Kind::Confirm),
+             QStringList{Texts::WorksheetSourcesWithoutText(
+                 {Texts::FileProblem(s.fx.root() + QStringLiteral("Stochastik/_009/Loesung.tex"), Texts::SourceWithoutText)})});
+    if (!goOn) {
+        // Nothing is left behind, not even an empty folder.
+        QVERIFY(!result.written);
+        QVERIFY(!QFileInfo::exists(s.sheetDir()));
+        QVERIFY(dialogs.messages().isEmpty());
+        return;
+    }
+    QVERIFY2(result.built, qPrintable(dialogs.messages().join(u'|')
+                                      + (result.failures.isEmpty() ? QString() : result.failures.first().error)));
+    const QString problems = pdfText(s.sheetDir() + QStringLiteral("Blatt.pdf"));
+    QVERIFY2(problems.contains(QStringLiteral("Aufgabe 4: Urnenmodell")), qPrintable(problems));
+    QVERIFY(problems.contains(QStringLiteral("Ziehe zwei Kugeln")));
+    const QString combined = pdfText(s.sheetDir() + QStringLiteral("BlattLoes.pdf"));
+    const qsizetype heading = combined.indexOf(QStringLiteral("Lösung 4"));
+    QVERIFY2(heading > combined.indexOf(QStringLiteral("Lösung 3")), qPrintable(combined));
+    QVERIFY2(combined.indexOf(Texts::WorksheetNoSolution) > heading, qPrintable(combined));
+    QCOMPARE(combined.count(Texts::WorksheetNoSolution), 1);
 }
 
 void TestWorksheetMaking::utf8CollectionGivesUtf8Sheets()

@@ -3,8 +3,10 @@
 #include "collection/insideroot.h"
 #include "collection/layout.h"
 #include "typeset/chainpool.h"
+#include "typeset/latexlog.h"
 #include "typeset/typesetrecords.h"
 #include "util/dialogs.h"
+#include "util/safewrite.h"
 #include "util/texts.h"
 
 #include <QElapsedTimer>
@@ -26,6 +28,27 @@ QString refusal(const QString &rootDir, const BatchTask &task)
         const QFileInfo source(task.dir + name);
         if (source.exists() && !source.isFile())
             return Texts::NotAPlainFile(name);
+    }
+    return QString();
+}
+
+// A sheet whose own source is empty or only comments: with a wrapper that brings text
+// of its own latex would make a page, and a solution sheet would show the problem
+// alone; either would pass as built. Empty when the source has text or cannot be read
+// here (the chain then says why).
+QString withoutText(const QString &source)
+{
+    QByteArray bytes;
+    if (!readRegularFile(source, MaxSourceSize, bytes))
+        return QString();
+    const QString name = QFileInfo(source).fileName();
+    switch (ContentOf(bytes)) {
+    case SourceContent::Empty:
+        return Texts::SourceEmpty(name);
+    case SourceContent::OnlyComments:
+        return Texts::SourceOnlyComments(name);
+    case SourceContent::Text:
+        break;
     }
     return QString();
 }
@@ -76,7 +99,18 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         return progress.update(tasksStarted, result.total,
                                Texts::BatchItem(tasksStarted, result.total, task.label, task.relPath));
     };
-    hooks.refusal = [&](int job) { return refusal(m_values.RootDir, tasks[taskOf[job]]); };
+    QStringList refusedFile(jobs.size()); // per job: the source a refusal names
+    hooks.refusal = [&](int job) {
+        const BatchTask &task = tasks[taskOf[job]];
+        if (const QString refused = refusal(m_values.RootDir, task); !refused.isEmpty())
+            return refused;
+        const QString source = jobs[job].report.pdf == Layout::SolutionPdf ? Layout::SolutionSource
+                                                                             : Layout::ProblemSource;
+        const QString empty = withoutText(task.dir + source);
+        if (!empty.isEmpty())
+            refusedFile[job] = source;
+        return empty;
+    };
 
     ChainPool pool(m_values, m_dialogs, m_names);
     pool.setParallel(m_parallel);
@@ -101,8 +135,12 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
     std::vector<bool> done(tasks.size(), true);
     for (int job = 0; job < jobs.size(); ++job) {
         const ChainPool::JobResult &r = ran.jobs[job];
-        if (r.failure)
+        if (r.failure) {
             failed[taskOf[job]].append(*r.failure);
+            // The report's row opens that source.
+            if (!refusedFile[job].isEmpty())
+                failed[taskOf[job]].back().file = refusedFile[job];
+        }
         if (!r.ended)
             done[taskOf[job]] = false;
     }

@@ -425,8 +425,13 @@ std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &
 
 SourceContent ContentOf(const QByteArray &bytes)
 {
+    return ContentOf(splitLines(decodeText(bytes, nullptr)));
+}
+
+SourceContent ContentOf(const QStringList &lines)
+{
     SourceContent content = SourceContent::Empty;
-    for (const QString &line : splitLines(decodeText(bytes, nullptr))) {
+    for (const QString &line : lines) {
         const QString text = line.trimmed();
         if (text.isEmpty())
             continue;

@@ -43,6 +43,8 @@ std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &
 // counts as text.
 enum class SourceContent { Empty, OnlyComments, Text };
 SourceContent ContentOf(const QByteArray &bytes);
+// The same for lines already read.
+SourceContent ContentOf(const QStringList &lines);
 
 // Why latex made no page although its log names no error: the first source it read
 // from workDir (the task's own files) that is empty or only comments, named in reason

@@ -46,6 +46,8 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
     m_buildStale->setObjectName(QStringLiteral("buildStalePdfsAction"));
     m_buildAll = menu->addAction(Texts::BuildAllPdfs);
     m_buildAll->setObjectName(QStringLiteral("buildAllPdfsAction"));
+    m_buildCollection = menu->addAction(Texts::BuildCollectionPdfs);
+    m_buildCollection->setObjectName(QStringLiteral("buildCollectionPdfsAction"));
     menu->addSeparator();
     m_addToWorksheet = menu->addAction(Texts::AddToWorksheet);
     m_addToWorksheet->setObjectName(QStringLiteral("addToWorksheetAction"));
@@ -62,6 +64,7 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
     connect(&m_tree, &TreePanel::contextMenuAboutToShow, this, &BuildActions::onContextMenuAboutToShow);
     connect(m_buildStale, &QAction::triggered, this, [this] { buildPdfsHere(false); });
     connect(m_buildAll, &QAction::triggered, this, [this] { buildPdfsHere(true); });
+    connect(m_buildCollection, &QAction::triggered, this, &BuildActions::buildCollectionPdfs);
     connect(m_addToWorksheet, &QAction::triggered, this, &BuildActions::addPopupTaskToWorksheet);
     connect(m_showWorksheet, &QAction::triggered, this, &BuildActions::showWorksheet);
 }
@@ -74,10 +77,14 @@ ErrorReportWindow *BuildActions::reportWindow() const
 void BuildActions::onContextMenuAboutToShow(const TreeNode *node)
 {
     m_addToWorksheet->setEnabled(IsTaskNode(node));
+    // The menu of the whole collection has no entry to add.
+    m_addToWorksheet->setVisible(node != nullptr);
     for (QAction *build : {m_buildStale, m_buildAll}) {
         build->setVisible(canBuildBelow(node, false));
         build->setEnabled(!m_session.values().noTeX);
     }
+    // Offered on every node too: a tree opened all the way may leave no room beside it.
+    m_buildCollection->setEnabled(!m_session.values().noTeX);
 }
 
 bool BuildActions::canBuildBelow(const TreeNode *node, bool noTeX)
@@ -118,9 +125,21 @@ void BuildActions::buildPdfsBelow(const TreeNode *start, bool all)
 {
     if (!start || m_session.values().noTeX)
         return;
-    const QList<BatchTask> tasks = CollectBatchTasks(m_session.tree(), start, !all);
+    buildPdfsOf(CollectBatchTasks(m_session.tree(), start, !all), Texts::NoTasksToBuild);
+}
+
+void BuildActions::buildCollectionPdfs()
+{
+    if (m_session.values().noTeX)
+        return;
+    // The root is no row of the tree: every task of the collection.
+    buildPdfsOf(CollectBatchTasks(m_session.tree(), nullptr, true), Texts::NoCollectionTasksToBuild);
+}
+
+void BuildActions::buildPdfsOf(const QList<BatchTask> &tasks, const QString &nothingToDo)
+{
     if (tasks.isEmpty()) {
-        m_dialogs.message(Texts::NoTasksToBuild);
+        m_dialogs.message(nothingToDo);
         return;
     }
     if (m_report)

@@ -16,6 +16,7 @@ class TreeNode;
 class TreePanel;
 class Worksheet;
 class WorksheetWindow;
+struct BatchTask;
 struct ChainFailure;
 
 // What the window builds with TeX: one task's PDFs, every task below a topic, and
@@ -41,6 +42,8 @@ public:
     void buildPdfsBelow(const TreeNode *start, bool all);
     // The same for the node the context menu was opened for.
     void buildPdfsHere(bool all);
+    // The out-of-date PDFs of every task of the collection, with one report.
+    void buildCollectionPdfs();
     // Produces the worksheet's sources and PDFs and shows its problem sheet.
     void makeSheet(const Worksheet &sheet);
     void showWorksheet();
@@ -72,6 +75,7 @@ signals:
 
 private:
     void onContextMenuAboutToShow(const TreeNode *node);
+    void buildPdfsOf(const QList<BatchTask> &tasks, const QString &nothingToDo);
     void addPopupTaskToWorksheet();
     void showBookCheck(const QList<ChainFailure> &rows, const QStringList &keys, bool typeset);
 
@@ -86,6 +90,7 @@ private:
     TypesetRecords m_records;
     QAction *m_buildStale = nullptr;
     QAction *m_buildAll = nullptr;
+    QAction *m_buildCollection = nullptr;
     QAction *m_addToWorksheet = nullptr;
     QAction *m_showWorksheet = nullptr;
 };

@@ -118,6 +118,10 @@ void MainMenu::fillCollectionMenu()
     follow(add(m_collection, Texts::MenuBuildAll, "buildAllEntry",
                [&w] { w.buildActions().buildPdfsBelow(w.selectedNode(), true); }),
            treeThere, buildable);
+    // The root is no row: the whole collection needs no selection.
+    follow(add(m_collection, Texts::MenuBuildCollection, "buildCollectionEntry",
+               [&w] { w.buildActions().buildCollectionPdfs(); }),
+           treeThere, [&w] { return !w.values().noTeX; });
     add(m_collection, Texts::MenuShowWorksheet, "showWorksheetEntry", [&w] { w.buildActions().showWorksheet(); });
     m_collection->addSeparator();
     CollectionJobs *jobs = m_jobs.get();

@@ -238,8 +238,19 @@ bool TreePanel::openContextMenu(const QPoint &pos)
 {
     const QModelIndex index = m_view->indexAt(pos);
     const TreeNode *node = m_model->nodeOf(index);
-    if (!node)
-        return false;
+    if (!node) {
+        // Beside the rows: the menu of the whole collection, whose root is no row. The
+        // selection stays.
+        if (m_loading || m_tree.isEmpty())
+            return false;
+        m_rightPressed = QPersistentModelIndex();
+        m_popupPath = IncludeBackslash(m_tree.rootDir());
+        QString caption = m_popupPath;
+        m_openFolder->setText(caption.replace(u'&', QStringLiteral("&&")));
+        emit contextMenuAboutToShow(nullptr);
+        m_menu->popup(m_view->viewport()->mapToGlobal(pos));
+        return true;
+    }
     // Runs the discard check; the entry names the node under the mouse either way. A
     // right mouse press has already tried to select this row (and asked, when there
     // were unsaved edits): one answer per click is enough.
@@ -286,6 +297,7 @@ void TreePanel::onOpenFolderTriggered()
 
 void TreePanel::setLoading(bool loading)
 {
+    m_loading = loading;
     m_loadingLabel->setVisible(loading);
     for (QWidget *w : {static_cast<QWidget *>(m_openCloseAll), static_cast<QWidget *>(m_searchEdit),
                        static_cast<QWidget *>(m_searchButton)})

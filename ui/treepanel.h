@@ -53,11 +53,14 @@ public:
     void search(const QString &text);
     QLabel *noHitsLabel() const { return m_noHitsLabel; }
 
-    // Selects the node under pos (viewport coordinates) and opens the menu for it;
-    // false when there is no node there.
+    // Selects the node under pos (viewport coordinates) and opens the menu for it.
+    // Beside the rows it opens the menu for the whole collection (node nullptr, the
+    // root's path), unless the tree is empty or loading; false then.
     bool openContextMenu(const QPoint &pos);
-    // NodePath of the node the context menu was last opened for.
+    // NodePath of the node the context menu was last opened for; the root's path
+    // (trailing delimiter) when it was opened beside the rows.
     QString popupPath() const { return m_popupPath; }
+    // nullptr for the menu of the whole collection.
     const TreeNode *popupNode() const;
 
     void setDesktopOpener(const QString &program) { m_desktopOpener = program; }
@@ -71,7 +74,8 @@ public:
 signals:
     // The current row changed to node (nullptr: none).
     void nodeChanged(TreeNode *node);
-    // The menu is about to open for node: entries of other parts set their state.
+    // The menu is about to open for node (nullptr: the whole collection): entries of
+    // other parts set their state.
     void contextMenuAboutToShow(const TreeNode *node);
     // The button beside the search field: search the sources for text instead.
     void fullTextRequested(const QString &text);
@@ -99,6 +103,7 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_openFolder = nullptr;
     bool m_fullCollapsed = true;
+    bool m_loading = false;
     QString m_popupPath;
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QPersistentModelIndex m_rightPressed; // row under the last right mouse press

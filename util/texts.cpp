@@ -611,6 +611,15 @@ QString WorksheetUnusableSources(const QStringList &problems)
         + CrLf + ShortList(problems);
 }
 
+QString WorksheetSourcesWithoutText(const QStringList &sources)
+{
+    return QStringLiteral("Diese Quelltexte des Blatts sind leer oder enthalten nur Kommentare:") + CrLf
+        + ShortList(sources) + CrLf
+        + QStringLiteral("Eine solche Aufgabe steht nur mit ihrer Überschrift auf dem Blatt, statt einer "
+                         "solchen Lösung steht „")
+        + WorksheetNoSolution + QStringLiteral("“. Das Blatt trotzdem erzeugen?");
+}
+
 QString EbookPiecesMissing(const QStringList &missing)
 {
     return QStringLiteral("Das E-Book wurde nicht erzeugt. Es fehlt:") + CrLf + ShortList(missing);

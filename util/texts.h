@@ -153,6 +153,8 @@ QString WorksheetNotSaved(const QString &path, const QString &reason);
 QString WorksheetNotWritten(const QString &path, const QString &reason);
 QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
 QString WorksheetSolutionEmpty(const QString &path);
+// Put into the solution sheet in place of an empty solution.
+inline const QString WorksheetNoSolution = QStringLiteral("Zu dieser Aufgabe gibt es keine Lösung.");
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
 QString WorksheetNoPreamble(const QString &wrapper);
 QString WorksheetWithoutTeX(const QString &folder);
@@ -188,6 +190,7 @@ inline const QString LinkChooserCaption =
 // Typesetting many tasks at once, and LaTeX errors
 inline const QString BuildStalePdfs = QStringLiteral("Alle PDFs hier erzeugen");
 inline const QString BuildAllPdfs = QStringLiteral("Alle PDFs hier neu erzeugen (auch aktuelle)");
+inline const QString BuildCollectionPdfs = QStringLiteral("Alle PDFs der Sammlung erzeugen");
 inline const QString BatchTitle = QStringLiteral("PDFs erzeugen");
 inline const QString ReportTitle = QStringLiteral("LaTeX-Fehlerbericht");
 inline const QString ReportTask = QStringLiteral("Aufgabe");
@@ -198,6 +201,7 @@ inline const QString ReportLine = QStringLiteral("Zeile");
 inline const QString ReportError = QStringLiteral("Fehler");
 inline const QString ReportClose = QStringLiteral("Schließen");
 inline const QString NoTasksToBuild = QStringLiteral("Alle PDFs hier sind aktuell.");
+inline const QString NoCollectionTasksToBuild = QStringLiteral("Alle PDFs der Sammlung sind aktuell.");
 // "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."; line 0: no line
 QString LatexErrorAt(const QString &file, int line, const QString &message);
 // The item of the progress window: "Aufgabe k von n" with the task at work
@@ -268,6 +272,7 @@ inline const QString MenuNewEntry = QStringLiteral("&Neuer Eintrag …");
 inline const QString MenuReloadTree = QStringLiteral("Struktur neu &einlesen");
 inline const QString MenuBuildStale = QStringLiteral("Alle &PDFs hier erzeugen");
 inline const QString MenuBuildAll = QStringLiteral("Alle PDFs hier neu e&rzeugen (auch aktuelle)");
+inline const QString MenuBuildCollection = QStringLiteral("Alle PDFs der Sa&mmlung erzeugen");
 inline const QString MenuShowWorksheet = QStringLiteral("&Arbeitsblatt anzeigen");
 inline const QString MenuBooks = QStringLiteral("&Bücher schreiben");
 inline const QString MenuTypesetBooks = QStringLiteral("Bücher setzen");
@@ -403,6 +408,8 @@ QString BooksNotTypeset(int failed, const QString &bookDir);
 inline const QString BooksTypesetCanceled = QStringLiteral("Das Setzen der Bücher wurde abgebrochen.");
 inline const QString OpenPdf = QStringLiteral("PDF öffnen");
 QString WorksheetUnusableSources(const QStringList &problems);
+// The sources without text of a sheet, "path: reason" one a line, and whether to go on.
+QString WorksheetSourcesWithoutText(const QStringList &sources);
 inline const QString WrapperWithoutPreamble = QStringLiteral(
     "enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt");
 QString EbookPiecesMissing(const QStringList &missing);

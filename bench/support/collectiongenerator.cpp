@@ -111,3 +111,61 @@ bool GenerateCollection(const QString &root, int tasks, QString *error, const Co
     }
     return true;
 }
+
+bool GenerateTeachingCollection(const QString &root, int tasks, QString *error)
+{
+    const auto fail = [&](const QString &path) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + path;
+        return false;
+    };
+    // Sorted as the tree sorts them, so task numbers follow the tree.
+    const QStringList topics{QStringLiteral("0_MathBasics"), QStringLiteral("0_MathBasics/1_Terme"),
+                             QStringLiteral("1_Zins & Zinseszins"), QStringLiteral("2_50% Rabatt"),
+                             QStringLiteral("3_Kapitel #3")};
+    // A one-pixel PNG.
+    const QByteArray png = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
+                                                  "2mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+    const int perTopic = (tasks + int(topics.size()) - 1) / int(topics.size());
+    for (int i = 0; i < tasks; ++i) {
+        const QString task = root + u'/' + topics.at(i / perTopic) + u'/'
+            + QStringLiteral("_%1").arg(i % perTopic + 1, 3, 10, QLatin1Char('0'));
+        if (!QDir().mkpath(task))
+            return fail(task);
+        const QString n = QString::number(i);
+        QByteArray problem = ("\\underline{\\textbf{Größe " + n + "}}\\\\\nAufgabe-" + n
+                              + ": Bestimme $f(x) = x^2$ für alle $x \\in \\R$.\n")
+                                 .toUtf8();
+        if (i % 7 == 2)
+            problem += "\\includegraphics[width=2cm]{bild.png}\n";
+        if (i % 5 == 1)
+            problem.clear();
+        const QByteArray solution = i % 5 == 3 ? QByteArray()
+                                               : ("Loesung-" + n + ": $f'(x) = 2x$, die Größe wächst.\n").toUtf8();
+        if (!writeFile(task + QStringLiteral("/Aufgabe.diz"), ("Aufgabe " + n + "\n").toUtf8())
+            || !writeFile(task + QStringLiteral("/Aufgabe.tex"), problem)
+            || !writeFile(task + QStringLiteral("/Loesung.tex"), solution)
+            || (i % 7 == 2 && !writeFile(task + QStringLiteral("/bild.png"), png)))
+            return fail(task);
+    }
+    const QByteArray preamble = "% Rahmen, UTF-8\n\\documentclass[11pt]{article}\n\\usepackage[utf8]{inputenc}\n"
+                                "\\usepackage[T1]{fontenc}\n\\usepackage{amssymb}\n\\usepackage{graphicx}\n"
+                                "\\newcommand{\\R}{\\mathbb{R}}\n\\begin{document}\n";
+    const struct {
+        const char *name;
+        QByteArray text;
+    } files[] = {
+        {"UebAufg.tex", preamble + "\\input{Aufgabe}\n\\end{document}\n"},
+        {"UebAufgLoes.tex", preamble + "\\input{Aufgabe}\n\n\\input{Loesung}\n\\end{document}\n"},
+        {"UebAufgH.tex", preamble + "\\input{Aufgabe.tex}\n\\end{document}\n"},
+        {"UebAufgLoesH.tex", preamble + "\\input{Aufgabe.tex}\n\n\\input{Loesung.tex}\n\\end{document}\n"},
+        {"Aufgabe.tex", "% Vorlage\nVORLAGE-AUFGABE\n"},
+        {"Loesung.tex", "% Vorlage\nVORLAGE-LOESUNG\n"},
+    };
+    for (const auto &f : files) {
+        const QString path = root + u'/' + QLatin1String(f.name);
+        if (!writeFile(path, f.text))
+            return fail(path);
+    }
+    return true;
+}

@@ -19,3 +19,14 @@ struct CollectionShape {
 };
 bool GenerateCollection(const QString &root, int tasks, QString *error = nullptr,
                         const CollectionShape &shape = {});
+
+// A collection as teachers hand them in: UTF-8 without a mark and LF, topics named like
+// "0_MathBasics" or "1_Zins & Zinseszins" (with "_", "%", "&", "#"), the collection's own
+// macro \R from the wrappers, a fifth of the sources empty (task i's Aufgabe.tex when
+// i % 5 == 1, its Loesung.tex when i % 5 == 3), a PNG picture in the problem of every
+// task i % 7 == 2 (not one that latex and dvips can take), templates in the root that
+// name themselves ("VORLAGE-AUFGABE", "VORLAGE-LOESUNG"), the PDF wrappers reading
+// \input{Aufgabe} and the e-book wrappers reading \input{Aufgabe.tex}. Task i's problem
+// holds the word "Aufgabe-<i>", its solution "Loesung-<i>"; its label is "Aufgabe <i>".
+// No PDFs.
+bool GenerateTeachingCollection(const QString &root, int tasks, QString *error = nullptr);
