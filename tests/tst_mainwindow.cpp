@@ -3,7 +3,7 @@
 #include "support/fixture.h"
 #include "support/windowsetup.h"
 #include "typeset/programrunner.h"
-#include "ui/desktopopener.h"
+#include "typeset/desktopopener.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"

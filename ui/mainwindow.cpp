@@ -4,7 +4,7 @@
 #include "ui/buildactions.h"
 #include "ui/collectionkeeping.h"
 #include "ui/collectionsession.h"
-#include "ui/desktopopener.h"
+#include "typeset/desktopopener.h"
 #include "ui/documentview.h"
 #include "ui/editorpanel.h"
 #include "ui/flowlayout.h"

@@ -4,7 +4,7 @@
 #include "collection/layout.h"
 #include "publish/latexencoding.h"
 #include "typeset/programrunner.h"
-#include "ui/desktopopener.h"
+#include "typeset/desktopopener.h"
 #include "ui/discardcheck.h"
 #include "ui/editorpanel.h"
 #include "ui/savecheck.h"

@@ -2,7 +2,7 @@
 
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
-#include "ui/desktopopener.h"
+#include "typeset/desktopopener.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
 #include "ui/selectionstate.h"

@@ -1,4 +1,4 @@
-#include "ui/desktopopener.h"
+#include "typeset/desktopopener.h"
 
 #include "typeset/programrunner.h"
 
