@@ -5,7 +5,6 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
-#include <QFileInfo>
 
 #include <system_error>
 

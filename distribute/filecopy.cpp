@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -27,21 +28,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The suffix of the directories copies are built in: six characters mkdtemp chose.
-const QString BuildSuffix = QStringLiteral(".zettora-");
-
-fs::path buildTemplate(const fs::path &target)
-{
-    fs::path::string_type name = target.native();
-    name += fs::path(BuildSuffix.toStdString()).native();
-    name += fs::path("XXXXXX").native();
-    return fs::path(name);
-}
-
-} // namespace
-
 #ifdef Q_OS_WIN
 
 bool CopyFileInto(const fs::path &from, const fs::path &to, QString *reason)
@@ -52,24 +38,6 @@ bool CopyFileInto(const fs::path &from, const fs::path &to, QString *reason)
     if (reason)
         *reason = QString::fromStdString(ec.message());
     return false;
-}
-
-fs::path MakeBuildDirectory(const fs::path &target, QString *reason)
-{
-    // Windows has no mkdtemp: the first free name of the same pattern.
-    const QString base = QString::fromStdWString(buildTemplate(target).native()).chopped(6);
-    for (int n = 0; n < 1000000; ++n) {
-        const fs::path dir((base + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'))).toStdWString());
-        std::error_code ec;
-        if (fs::create_directory(dir, ec))
-            return dir;
-        if (ec && ec != std::errc::file_exists) {
-            if (reason)
-                *reason = QString::fromStdString(ec.message());
-            return {};
-        }
-    }
-    return {};
 }
 
 #else
@@ -179,17 +147,29 @@ bool CopyFileInto(const fs::path &from, const fs::path &to, QString *reason)
     return true;
 }
 
+#endif
+
 fs::path MakeBuildDirectory(const fs::path &target, QString *reason)
 {
-    std::string name = buildTemplate(target).native();
-    if (!::mkdtemp(name.data())) {
-        fail(reason, errno);
-        return {};
+    // Made like any new folder, not with mkdtemp's private mode: the copy's folder gets
+    // the permissions every folder made there gets.
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix = QStringLiteral(".zettora-");
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        fs::path dir = target;
+        dir += ToNativePath(suffix);
+        if (fs::create_directory(dir, ec))
+            return dir;
+        if (ec)
+            break;
     }
-    return fs::path(name);
+    if (reason)
+        *reason = ec ? QString::fromLocal8Bit(ec.message().c_str()) : LastErrorText(EEXIST);
+    return {};
 }
-
-#endif
 
 bool PutInPlace(const fs::path &built, const fs::path &target, fs::path *old, QString *reason)
 {

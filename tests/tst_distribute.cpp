@@ -282,6 +282,8 @@ void TestDistribute::copyEverything()
     QVERIFY(expected.contains("Analysis/_001/Loesung.tex"));
     QCOMPARE(treeOf(c.out.root() + "Zet"), expected);
     QCOMPARE(buildLeftovers(c.out.root()), QStringList());
+    // The copy's folder is made like any other folder there, readable for others.
+    QCOMPARE(QFileInfo(c.out.root() + "Zet").permissions(), QFileInfo(c.out.dir("Vergleich")).permissions());
 
     // The progress window counted every file.
     QCOMPARE(dialogs.texts(Kind::Progress), QStringList{Texts::CopyTitle});
