@@ -45,7 +45,9 @@ bool IsSolutionName(const QString &name)
     qsizetype start = 0;
     while (start < name.size() && name.at(start) == u'.')
         ++start;
-    return name.mid(start).toCaseFolded().startsWith(QLatin1String("loesung"));
+    // Composed first: a name from a Mac spells the umlaut as o and a combining mark.
+    const QString folded = name.mid(start).normalized(QString::NormalizationForm_C).toCaseFolded();
+    return folded.startsWith(QLatin1String("loesung")) || folded.startsWith(QStringLiteral("lösung"));
 }
 
 Handout HandoutOf(const QString &name, const QString &target, bool topLevel)

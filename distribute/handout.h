@@ -20,5 +20,6 @@ enum class Handout {
 Handout HandoutOf(const QString &name, const QString &target, bool topLevel);
 
 // A name that marks a solution: case folded and without leading dots it begins with
-// "loesung" (Loesung.pdf, Loesung (1).pdf, loesung.tex~, Loesung.dvi).
+// "loesung" (Loesung.pdf, Loesung (1).pdf, loesung.tex~, Loesung.dvi) or, spelt with
+// the umlaut, "lösung" (Lösungsskizze.pdf).
 bool IsSolutionName(const QString &name);

@@ -919,11 +919,20 @@ void TestDistribute::studentsGetNoSolution_data()
     QTest::addColumn<bool>("link"); // the task's Aufgabe.pdf is a link to its Loesung.pdf
     QTest::addColumn<QStringList>("task"); // what the result's task folder holds; none: refused
     const QStringList problem = {"Aufgabe.diz", "Aufgabe.pdf", "Aufgabe.tex"};
-    const QStringList copies = {"Loesung (1).pdf", "Loesung.dvi", "Loesung.pdf", "Loesung.ps", "Loesung.tex"};
-    QTest::newRow("/c") << false << false << false << false << problem + copies;
-    QTest::newRow("/z") << true << false << false << false << problem + copies;
+    // With the umlaut, composed and (as a Mac writes it) decomposed.
+    const QStringList umlauts = {"Lösungsskizze.pdf", QString::fromUtf8("Lo\xcc\x88sungsweg.pdf")};
+    const QStringList copies = QStringList{"Loesung (1).pdf", "Loesung.dvi", "Loesung.pdf", "Loesung.ps",
+                                           "Loesung.tex"}
+        + umlauts;
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    QTest::newRow("/c") << false << false << false << false << sorted(problem + copies);
+    QTest::newRow("/z") << true << false << false << false << sorted(problem + copies);
     QTest::newRow("/c /p") << false << false << true << false
-                           << QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Loesung (1).pdf", "Loesung.pdf"};
+                           << sorted(QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Loesung (1).pdf", "Loesung.pdf"}
+                                     + umlauts);
     QTest::newRow("/s") << false << true << false << false << problem + QStringList{"Loesung.pdf", "Loesung.tex"};
     QTest::newRow("/u") << true << true << false << false << problem;
     QTest::newRow("/s /p") << false << true << true << false
@@ -964,6 +973,8 @@ void TestDistribute::studentsGetNoSolution()
         c.fx.file(dir + "Loesung.tex.bak", "SOLUTION H bak");
         c.fx.file(dir + "Loesung.tex~", "SOLUTION H emacs");
         c.fx.file(dir + "Loesung (1).pdf", "%PDF SOLUTION H again");
+        c.fx.file(dir + "Lösungsskizze.pdf", "%PDF SOLUTION H sketch");
+        c.fx.file(dir + QString::fromUtf8("Lo\xcc\x88sungsweg.pdf"), "%PDF SOLUTION H way");
         c.fx.file(dir + ".Loesung.tex.sicherung", "SOLUTION H interrupted save");
         c.fx.file(dir + ".gitignore", "*.aux\n");
     }
