@@ -251,8 +251,8 @@ void ArchiveExport::run()
         progress.reset();
         QString reason;
         if (writeFileSafely(archive, EmptyArchive, &reason))
-            ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf), ExcludeBackslash(m_job.destDir), m_job,
-                         m_dialogs);
+            ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf),
+                         ExcludeBackslash(m_job.destDir), m_job, m_dialogs);
         else
             m_dialogs.message(Texts::ArchiveFailed(reason, archive));
         return;
@@ -277,8 +277,8 @@ void ArchiveExport::run()
     m_scan = nullptr;
     progress.reset();
     if (closed)
-        ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf), ExcludeBackslash(m_job.destDir), m_job,
-                         m_dialogs);
+        ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf),
+                     ExcludeBackslash(m_job.destDir), m_job, m_dialogs);
     else if (m_canceled)
         m_dialogs.message(Texts::ArchiveCanceled(archive));
     else
