@@ -19,8 +19,10 @@
 
 namespace {
 
-// How many files are queued ahead of the one waited for; aheadBytes bounds the memory.
+// How many files ahead of the one libzip writes are prepared again; aheadBytes bounds the
+// memory.
 constexpr std::size_t Window = 1 << 14;
+constexpr std::size_t NoIndex = std::size_t(-1);
 
 qint64 aheadBytes = 96 * 1024 * 1024;
 
@@ -95,7 +97,12 @@ std::size_t ParallelDeflate::add(File file)
     slot->file = std::move(file);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_slots.push_back(std::move(slot));
-    schedule();
+    // The workers start with the first file and then take every file as it comes.
+    if (m_slots.size() == 1) {
+        for (int i = 0; i < m_pool->maxThreadCount(); ++i)
+            m_pool->start([this] { work(); });
+    }
+    m_done.notify_all();
     return m_slots.size() - 1;
 }
 
@@ -207,13 +214,31 @@ int deflatesSmaller(const std::filesystem::path &path, bool &smaller)
 
 } // namespace
 
+void ParallelDeflate::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        // Every file once, in the order of the entries; then again those libzip comes near
+        // whose data were let go.
+        if (m_next < m_slots.size()) {
+            Slot &slot = *m_slots[m_next++];
+            lock.unlock();
+            prepare(slot);
+            lock.lock();
+        } else if (const std::size_t index = nextAgain(); index != NoIndex) {
+            Slot &slot = *m_slots[index];
+            slot.again = true;
+            lock.unlock();
+            prepareAgain(slot);
+            lock.lock();
+        } else {
+            m_done.wait(lock);
+        }
+    }
+}
+
 void ParallelDeflate::prepare(Slot &slot)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping)
-            return;
-    }
     Slot result;
     QByteArray data;
     result.error = readWhole(slot.file.path, MaxBytes, data, result.size, result.mtime);
@@ -255,15 +280,8 @@ void ParallelDeflate::prepare(Slot &slot)
     m_done.notify_all();
 }
 
-void ParallelDeflate::prepareAgain(Slot &slot, std::size_t index)
+void ParallelDeflate::prepareAgain(Slot &slot)
 {
-    {
-        // Enough is held: wait until libzip has written some of it, or waits for this one.
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_stopping || index <= m_wanted || m_held < aheadBytes; });
-        if (m_stopping)
-            return;
-    }
     QByteArray data, raw;
     qint64 size = 0;
     std::time_t mtime = 0;
@@ -291,38 +309,28 @@ void ParallelDeflate::prepareAgain(Slot &slot, std::size_t index)
     m_done.notify_all();
 }
 
-void ParallelDeflate::schedule()
-{
-    const std::size_t end = qMin(m_slots.size(), m_asked + Window);
-    for (; m_scheduled < end; ++m_scheduled) {
-        Slot *slot = m_slots[m_scheduled].get();
-        m_pool->start([this, slot] { prepare(*slot); });
-    }
-}
-
-void ParallelDeflate::scheduleAgain()
+std::size_t ParallelDeflate::nextAgain()
 {
     const std::size_t end = qMin(m_slots.size(), m_wanted + Window);
-    m_rescheduled = qMax(m_rescheduled, m_wanted);
-    for (; m_rescheduled < end; ++m_rescheduled) {
-        Slot *slot = m_slots[m_rescheduled].get();
-        if (!slot->done)
-            break;
-        if (slot->held || slot->large || slot->error || slot->again || slot->written)
+    for (std::size_t index = m_againFrom; index < end; ++index) {
+        const Slot &slot = *m_slots[index];
+        if (!slot.done)
+            return NoIndex;
+        const bool needed = !slot.held && !slot.large && !slot.error && !slot.written;
+        if (!needed || slot.again) {
+            if (index == m_againFrom)
+                ++m_againFrom;
             continue;
-        slot->again = true;
-        const std::size_t index = m_rescheduled;
-        m_pool->start([this, slot, index] { prepareAgain(*slot, index); });
+        }
+        // In order, while memory allows; the one libzip waits for always.
+        return index <= m_wanted || m_held < aheadBytes ? index : NoIndex;
     }
+    return NoIndex;
 }
 
 bool ParallelDeflate::prepared(std::size_t index, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (index >= m_asked) {
-        m_asked = index;
-        schedule();
-    }
     const Slot &slot = *m_slots[index];
     return m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&slot] { return slot.done; });
 }
@@ -330,16 +338,12 @@ bool ParallelDeflate::prepared(std::size_t index, int timeoutMs)
 ParallelDeflate::Slot &ParallelDeflate::wait(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (index > m_asked) {
-        m_asked = index;
-        schedule();
-    }
     Slot &slot = *m_slots[index];
     m_done.wait(lock, [&slot] { return slot.done; });
-    if (index > m_wanted)
+    if (index > m_wanted) {
         m_wanted = index;
-    scheduleAgain();
-    m_done.notify_all();
+        m_done.notify_all();
+    }
     // libzip asks for the sizes once more after it has written the entry.
     m_done.wait(lock, [&slot] { return slot.held || slot.large || slot.error || slot.written; });
     return slot;

@@ -16,7 +16,8 @@ class QThreadPool;
 
 // Prepares the entries of an archive on all cores ahead of libzip, which reads and
 // compresses one entry after the other on one thread only. Every file is read and
-// deflated as soon as it is added, while the collection is still being walked; where
+// deflated as soon as a worker is free after it is added, while the collection is still
+// being walked; where
 // deflating does not make it smaller it is stored as it is (as zip does), which the
 // entry's compression method must say before libzip writes anything: stores() tells
 // once the file is prepared. Each file gets a libzip source that hands over the data
@@ -64,24 +65,25 @@ private:
     struct Reader;
     static zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command);
     static zip_int64_t forward(Reader &reader, void *data, zip_uint64_t length, zip_source_cmd_t command);
-    // Queues every file up to the window behind the one waited for. Holds m_mutex.
-    void schedule();
-    // Queues the files prepared again for libzip. Holds m_mutex.
-    void scheduleAgain();
+    // What each worker does until the object goes: prepares the files in order as they
+    // are added, then those to be prepared again, and waits when there is nothing.
+    void work();
+    // The next file to prepare again for libzip, if memory allows; NoIndex when none.
+    // Holds m_mutex.
+    std::size_t nextAgain();
     Slot &wait(std::size_t index);
     void release(Slot &slot);
     void prepare(Slot &slot);
-    void prepareAgain(Slot &slot, std::size_t index);
+    void prepareAgain(Slot &slot);
 
     // Slots are added by one thread and never move; the list itself is guarded by m_mutex.
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::unique_ptr<QThreadPool> m_pool;
     std::mutex m_mutex;
     std::condition_variable m_done;
-    std::size_t m_scheduled = 0;
-    std::size_t m_asked = 0;       // the entry whose preparation is waited for
-    std::size_t m_wanted = 0;      // the entry libzip waits for
-    std::size_t m_rescheduled = 0; // files below this are queued again where needed
+    std::size_t m_next = 0;      // the next file to prepare
+    std::size_t m_wanted = 0;    // the entry libzip waits for
+    std::size_t m_againFrom = 0; // files below this need not be prepared again
     qint64 m_held = 0;             // bytes of prepared entries not yet written
     bool m_stopping = false;
 };
