@@ -2,7 +2,7 @@
 // same tree in the same run: the copy (/c) next to `cp -r`, the archive (/z) next to
 // `zip -qr`. Runs alternate, so both sides see the same machine and the same cache.
 //
-//   bench_distribute ROOT WORKDIR [ROUNDS=3] [--text-only] [--archive-only] [--text-only]
+//   bench_distribute ROOT WORKDIR [ROUNDS=3] [--text-only] [--archive-only]
 //
 // Every task of ROOT first gets the sample collection's Aufgabe.pdf and Loesung.pdf
 // (real, already compressed PDFs) when it has none, unless --text-only: then the tree
@@ -12,6 +12,7 @@
 #include "distribute/archiveexport.h"
 #include "distribute/collectioncopier.h"
 #include "util/dialogs.h"
+#include "util/texts.h"
 #include "silentdialogs.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ int main(int argc, char *argv[])
                 t.start();
                 CopyCommand({root, work + QStringLiteral("copy"), false, false}, dialogs);
                 copy.push_back(seconds(t));
-                if (dialogs.messages != QStringList{QStringLiteral("Kopieren abgeschlossen!")}) {
+                if (dialogs.messages.size() != 1 || !dialogs.messages.first().startsWith(Texts::CopyFinished)) {
                     std::fprintf(stderr, "copy: %s\n", qPrintable(dialogs.messages.join(u'|')));
                     return 1;
                 }
@@ -161,7 +162,7 @@ int main(int argc, char *argv[])
             archive.push_back(seconds(t));
             archiveCpu = cpuSeconds() - cpuBefore;
             const QString file = work + QStringLiteral("archive/Zettora.zip");
-            if (dialogs.messages != QStringList{file + QStringLiteral(" erstellt")}) {
+            if (dialogs.messages.size() != 1 || !dialogs.messages.first().startsWith(Texts::ArchiveCreated(file))) {
                 std::fprintf(stderr, "archive: %s\n", qPrintable(dialogs.messages.join(u'|')));
                 return 1;
             }
@@ -173,10 +174,13 @@ int main(int argc, char *argv[])
         }
         removeTree(work + QStringLiteral("archive"));
         if (archiveOnly)
-            std::printf("round %d: archive %.2f s (cpu %.2f s)\n", r + 1, archive.back(), archiveCpu);
+            std::printf("round %d: archive %.2f s (cpu %.2f s), %.1f MB\n", r + 1, archive.back(), archiveCpu,
+                        double(archiveSize) / 1e6);
         else
-            std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s, archive %.2f s (cpu %.2f s)\n",
-                        r + 1, cp.back(), copy.back(), zip.back(), archive.back(), archiveCpu);
+            std::printf("round %d: cp -r %.2f s, copy %.2f s, zip -qr %.2f s %.1f MB, archive %.2f s %.1f MB "
+                        "(cpu %.2f s)\n",
+                        r + 1, cp.back(), copy.back(), zip.back(), double(zipSize) / 1e6, archive.back(),
+                        double(archiveSize) / 1e6, archiveCpu);
         std::fflush(stdout);
     }
     if (archiveOnly) {
@@ -187,7 +191,8 @@ int main(int argc, char *argv[])
                 median(copy), median(copy) / median(cp));
     std::printf("median: zip -qr %.2f s, archive %.2f s, ratio %.2f (target <= 0.5)\n", median(zip),
                 median(archive), median(archive) / median(zip));
-    std::printf("sizes: zip -qr %lld bytes, Zettora.zip %lld bytes; unzip -t %s\n",
-                qlonglong(zipSize), qlonglong(archiveSize), archiveTested ? "passed" : "not run");
+    std::printf("sizes: zip -qr %lld bytes, Zettora.zip %lld bytes, ratio %.3f (target <= 1); unzip -t %s\n",
+                qlonglong(zipSize), qlonglong(archiveSize), double(archiveSize) / double(qMax<qint64>(zipSize, 1)),
+                archiveTested ? "passed" : "not run");
     return 0;
 }

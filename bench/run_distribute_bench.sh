@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Generates two collections (once) and times the copy and the archive next to `cp -r`
 # and `zip -qr` of the same tree: one with the template PDFs in every task, and one of
-# small text files only (UTF-8 sources, no PDFs), where deflating is the work.
+# small text files only (UTF-8 sources, no PDFs), where deflating is the work. Each round
+# prints the archive's size beside zip -qr's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZETTORA_BUILD_DIR:-$here/build}

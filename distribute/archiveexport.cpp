@@ -3,7 +3,9 @@
 #include "distribute/archivefile.h"
 #include "distribute/collectioncopier.h"
 #include "distribute/collectionscan.h"
+#include "distribute/distribution.h"
 #include "distribute/filecopy.h"
+#include "distribute/handout.h"
 #include "distribute/nativepath.h"
 #include "distribute/paralleldeflate.h"
 #include "distribute/progresspacer.h"
@@ -35,12 +37,6 @@ bool endsWithAny(const QString &name, std::initializer_list<const char *> suffix
     return false;
 }
 
-// Already compressed: deflating these again costs time and gains nothing.
-bool storedAsIs(const QString &name)
-{
-    return endsWithAny(name, {".pdf", ".png", ".jpg", ".jpeg", ".gif", ".zip", ".gz"});
-}
-
 QString zipReason(zip_error_t *error)
 {
     return QString::fromLocal8Bit(zip_error_strerror(error));
@@ -59,7 +55,7 @@ QString ArchiveExport::archivePath() const
     return IncludeBackslash(m_job.destDir) + ArchiveName;
 }
 
-bool ArchiveExport::packs(bool topLevel, const QString &name) const
+bool ArchiveExport::packs(bool topLevel, const QString &name, const QString &target) const
 {
     if (m_job.onlyPdf) {
         if (!endsWithAny(name, {".pdf", ".diz", ".exe", ".ini"}))
@@ -68,26 +64,32 @@ bool ArchiveExport::packs(bool topLevel, const QString &name) const
         if (topLevel && name == SettingsFileName)
             return false;
     }
-    if (m_job.noSolutions && topLevel && IsSolutionScratch(name))
+    switch (HandoutOf(name, target, topLevel)) {
+    case Handout::Ship:
+        return true;
+    case Handout::Never:
         return false;
-    // "*\Loesung.*": solution files in every directory below the root.
-    if (m_job.noSolutions && !topLevel
-        && (name.compare(QLatin1String("Loesung"), Qt::CaseInsensitive) == 0
-            || name.startsWith(QLatin1String("Loesung."), Qt::CaseInsensitive)))
-        return false;
-    return true;
+    case Handout::SolutionPdf:
+        // The root's Loesung.pdf belongs to the templates for new tasks.
+        return !m_job.noSolutions || topLevel;
+    case Handout::Solution:
+    case Handout::SolutionSource:
+        break;
+    }
+    return !m_job.noSolutions;
 }
 
 void ArchiveExport::onProgress(double fraction)
 {
     if (!m_pacer || !m_pacer->due())
         return;
+    // Writing is the second half: the first was preparing each file.
     const int total = int(m_packed.size());
     const int done = qBound(0, int(fraction * total), total);
     const QString item = done < total
         ? FromNativePath(m_scan->relativeOf(m_scan->entries()[m_packed[std::size_t(done)]]))
         : QString();
-    if (!m_pacer->show(done, total, item))
+    if (!m_pacer->show(total + done, 2 * total, item))
         m_canceled = true;
 }
 
@@ -108,10 +110,19 @@ void ArchiveExport::run()
         return;
     }
     // An archive inside the collection would meet itself among the files to pack.
-    if (CollectionScan::isWithin(ToNativePath(archive), scan.root())) {
+    const fs::path nativeArchive = ToNativePath(archive);
+    if (CollectionScan::isWithin(nativeArchive, scan.root())) {
         m_dialogs.message(Texts::ArchiveIntoRoot(archive, root));
         return;
     }
+    // An earlier archive goes only when the user says so. A directory of that name is
+    // no archive: writing fails on it and says so.
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(nativeArchive, ec);
+    if (fs::exists(there) && !fs::is_directory(there)
+        && !m_dialogs.confirm(Texts::ReplaceArchive(archive, m_job.noSolutions, m_job.onlyPdf),
+                              Dialogs::Answer::No))
+        return;
 
     auto progress = m_dialogs.progress(Texts::ArchiveTitle);
     ProgressPacer pacer(*progress);
@@ -127,14 +138,14 @@ void ArchiveExport::run()
             if (e.isDirectory)
                 continue;
             const QString name = FromNativePath(e.name);
-            if (!packs(e.parent == CollectionScan::NoParent, name))
+            if (!packs(e.parent == CollectionScan::NoParent, name, scan.targetName(e)))
                 continue;
             m_packed.push_back(taken);
-            parallel.add({scan.sourceOf(e), storedAsIs(name)});
+            parallel.add({scan.sourceOf(e)});
         }
     };
     const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
-        && scan.scan(false, [&](std::size_t found) {
+        && scan.scan([&](std::size_t found) {
                takeFound();
                return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
            });
@@ -158,7 +169,11 @@ void ArchiveExport::run()
         return;
     }
     // The archive is written beside its place and renamed; what a killed run left goes now.
-    RemoveLeftoverTemporaries(m_job.destDir, false);
+    RemoveLeftoverTemporaries(m_job.destDir);
+    // A link in the archive's place is replaced, never written through: it may lead out
+    // of the chosen folder.
+    if (fs::is_symlink(fs::symlink_status(nativeArchive, ec)))
+        fs::remove(nativeArchive, ec);
     m_scan = &scan;
 
     QString failure;
@@ -196,8 +211,25 @@ void ArchiveExport::run()
         }
         ++added;
     }
+    // The files are read and deflated on all cores meanwhile; each entry's method waits
+    // for its file: stored where deflating gained nothing.
+    const int steps = 2 * int(m_packed.size());
     for (std::size_t k = 0; k < m_packed.size(); ++k) {
         const CollectionScan::Entry &e = entries[m_packed[k]];
+        while (!parallel.prepared(k, 40)) {
+            if (!pacer.keepAlive()) {
+                zip_discard(za);
+                progress.reset();
+                m_dialogs.message(Texts::ArchiveCanceled(archive));
+                return;
+            }
+        }
+        if (pacer.due() && !pacer.show(int(k), steps, FromNativePath(scan.relativeOf(e)))) {
+            zip_discard(za);
+            progress.reset();
+            m_dialogs.message(Texts::ArchiveCanceled(archive));
+            return;
+        }
         zip_source_t *src = parallel.source(za, k);
         if (!src)
             return addFailed();
@@ -206,8 +238,11 @@ void ArchiveExport::run()
             zip_source_free(src);
             return addFailed();
         }
-        if (parallel.stores(k))
-            zip_set_file_compression(za, zip_uint64_t(at), ZIP_CM_STORE, 0);
+        const bool stored = parallel.stores(k);
+        if (zip_set_file_compression(za, zip_uint64_t(at), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     stored ? 0 : ParallelDeflate::Level)
+            < 0)
+            return addFailed();
         ++added;
     }
 
@@ -216,7 +251,8 @@ void ArchiveExport::run()
         progress.reset();
         QString reason;
         if (writeFileSafely(archive, EmptyArchive, &reason))
-            m_dialogs.message(Texts::ArchiveCreated(archive));
+            ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf),
+                         ExcludeBackslash(m_job.destDir), m_job, m_dialogs);
         else
             m_dialogs.message(Texts::ArchiveFailed(reason, archive));
         return;
@@ -241,7 +277,8 @@ void ArchiveExport::run()
     m_scan = nullptr;
     progress.reset();
     if (closed)
-        m_dialogs.message(Texts::ArchiveCreated(archive));
+        ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf),
+                     ExcludeBackslash(m_job.destDir), m_job, m_dialogs);
     else if (m_canceled)
         m_dialogs.message(Texts::ArchiveCanceled(archive));
     else

@@ -2,13 +2,17 @@
 
 #include "collection/layout.h"
 #include "distribute/collectionscan.h"
+#include "distribute/distribution.h"
 #include "distribute/filecopy.h"
+#include "distribute/handout.h"
 #include "distribute/nativepath.h"
 #include "distribute/progresspacer.h"
 #include "settings/pcsettings.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
+
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +41,31 @@ QString directoryOf(const QString &dir, const CollectionScan &scan,
     return dir + FromNativePath(scan.entries()[entry.parent].relative) + PathDelim;
 }
 
+Handout handoutOf(const CollectionScan &scan, const CollectionScan::Entry &entry)
+{
+    return HandoutOf(FromNativePath(entry.name), scan.targetName(entry),
+                     entry.parent == CollectionScan::NoParent);
+}
+
+// Where the Aufgabe.pdf in dir is read, which a copy without solutions puts in the place
+// of Loesung.pdf. Empty where it is missing or where it is no file a student may get
+// (*toSolution where it is a link to a solution).
+fs::path problemPdfIn(const CollectionScan &scan, const fs::path &dir, bool *toSolution, QString *reason)
+{
+    *toSolution = false;
+    const fs::path path = dir / ToNativePath(Layout::ProblemPdf);
+    const fs::path source = scan.resolveFile(path, reason);
+    if (source.empty() || source == path)
+        return source;
+    const QString target = FromNativePath(source.filename());
+    if (HandoutOf(Layout::ProblemPdf, target, false) == Handout::Ship)
+        return source;
+    *toSolution = IsSolutionName(target);
+    if (reason)
+        *reason = *toSolution ? Texts::LinkToSolution : Texts::NotRegularFile;
+    return {};
+}
+
 } // namespace
 
 CollectionCopier::CollectionCopier(const DistributionJob &job, Dialogs &dialogs)
@@ -57,7 +86,7 @@ void CollectionCopier::run()
     const QString dest = IncludeBackslash(m_job.destDir) + CopyDirName;
     const fs::path nativeDest = ToNativePath(dest);
     // Checked before anything is written: a copy inside the collection would meet
-    // itself, a collection inside the copy would be overwritten by itself.
+    // itself, a collection inside the copy would be replaced by it.
     if (CollectionScan::isWithin(probe.root(), nativeDest)) {
         m_dialogs.message(Texts::CopyOverRoot(dest, root));
         return;
@@ -66,37 +95,74 @@ void CollectionCopier::run()
         m_dialogs.message(Texts::CopyIntoRoot(dest, root));
         return;
     }
-    const auto prepare = [&] {
+    // An earlier copy (or a link in its place, which is replaced, never entered) goes
+    // only when the user says so; a file of that name is no copy and stays.
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(nativeDest, ec);
+    if (fs::exists(there)) {
+        if (!fs::is_directory(there) && !fs::is_symlink(there)) {
+            m_dialogs.message(Texts::DirectoryNotCreated(dest));
+            return;
+        }
+        if (!m_dialogs.confirm(Texts::ReplaceCopy(dest, m_job.noSolutions, m_job.onlyPdf),
+                               Dialogs::Answer::No))
+            return;
+    }
+
+    fs::path building;
+    const auto prepare = [&]() -> fs::path {
         QString reason;
         if (m_job.createDestDir && !MakeDestination(m_job.destDir, &reason)) {
             m_dialogs.message(Texts::CannotCreateDirectory(m_job.destDir, reason));
-            return false;
+            return {};
         }
-        if (!MakeDirectory(nativeDest, nullptr)) {
+        // What an earlier copy cut short by a kill left behind.
+        RemoveLeftoverTemporaries(m_job.destDir);
+        building = MakeBuildDirectory(nativeDest, &reason);
+        if (building.empty()) {
             m_dialogs.message(Texts::DirectoryNotCreated(dest));
-            return false;
+            return {};
         }
         if (m_job.onlyPdf) {
-            const QString ini = dest + PathDelim + SettingsFileName;
-            if (!WriteCopySettings(ini, &reason)) {
-                m_dialogs.message(Texts::CannotWriteFile(ini, reason));
-                return false;
+            const fs::path ini = building / ToNativePath(SettingsFileName);
+            if (!WriteCopySettings(FromNativePath(ini), &reason)) {
+                m_dialogs.message(Texts::CannotWriteFile(dest + PathDelim + SettingsFileName, reason));
+                return {};
             }
         }
-        return true;
+        return building;
     };
-    if (copy(root, dest, m_job.noSolutions, prepare))
-        m_dialogs.message(Texts::CopyFinished);
-    else if (m_canceled)
-        m_dialogs.message(Texts::CopyCanceled);
+    const bool copied = copy(dest, m_job.noSolutions, prepare);
+    if (!copied) {
+        if (!building.empty())
+            RemoveTree(building, nullptr);
+        if (m_canceled)
+            m_dialogs.message(Texts::CopyCanceled);
+        return;
+    }
+    fs::path old;
+    QString reason;
+    if (!PutInPlace(building, nativeDest, &old, &reason)) {
+        RemoveTree(building, nullptr);
+        m_dialogs.message(Texts::CopyNotPlaced(dest, reason));
+        return;
+    }
+    // The earlier copy may hold solutions the new one leaves out: nothing of it may stay.
+    if (!old.empty() && !RemoveTree(old, &reason))
+        m_dialogs.warning(Texts::OldCopyNotRemoved(dest, FromNativePath(old), reason));
+    ShowFinished(Texts::CopyDone(dest, m_job.noSolutions, m_job.onlyPdf), dest, m_job, m_dialogs);
 }
 
 QStringList CollectionCopier::MissingTemplates(const CollectionScan &scan, bool solutionPdfs)
 {
     QStringList missing;
     const QString root = IncludeBackslash(FromNativePath(scan.root()));
-    for (const QString &name : {Layout::ProblemPdf, Layout::SolutionPdf, Layout::SolutionSource}) {
-        QString reason;
+    bool toSolution = false;
+    QString reason;
+    if (problemPdfIn(scan, scan.root(), &toSolution, &reason).empty())
+        missing.append(toSolution ? Texts::TemplateIsSolution(root + Layout::ProblemPdf)
+                                  : Texts::TemplateMissing(root + Layout::ProblemPdf));
+    for (const QString &name : {Layout::SolutionPdf, Layout::SolutionSource}) {
         if (scan.resolveFile(ToNativePath(root + name), &reason).empty())
             missing.append(Texts::TemplateMissing(root + name));
     }
@@ -105,12 +171,13 @@ QStringList CollectionCopier::MissingTemplates(const CollectionScan &scan, bool 
     // Each Loesung.pdf below the root is replaced by its task's Aufgabe.pdf.
     QStringList tasks;
     for (const CollectionScan::Entry &e : scan.entries()) {
-        if (e.isDirectory || e.parent == CollectionScan::NoParent || !IsSolutionPdf(e.name))
+        if (e.isDirectory || e.parent == CollectionScan::NoParent
+            || handoutOf(scan, e) != Handout::SolutionPdf)
             continue;
-        const fs::path problem = scan.sourceDir(e) / ToNativePath(Layout::ProblemPdf);
-        QString reason;
-        if (scan.resolveFile(problem, &reason).empty())
-            tasks.append(Texts::ProblemPdfMissing(directoryOf(root, scan, e) + Layout::ProblemPdf));
+        if (problemPdfIn(scan, scan.sourceDir(e), &toSolution, &reason).empty()) {
+            const QString path = directoryOf(root, scan, e) + Layout::ProblemPdf;
+            tasks.append(toSolution ? Texts::ProblemPdfIsSolution(path) : Texts::ProblemPdfMissing(path));
+        }
     }
     // The walk's order is the file system's; the message lists them sorted, each once.
     tasks.sort();
@@ -118,37 +185,21 @@ QStringList CollectionCopier::MissingTemplates(const CollectionScan &scan, bool 
     return missing + tasks;
 }
 
-bool CollectionCopier::IsSolutionPdf(const CollectionScan::Name &name)
+bool CollectionCopier::copy(const QString &shownDst, bool noSolutions,
+                            const std::function<fs::path()> &prepare)
 {
-    // Any letter case: "loesung.pdf" on a stick from Windows is the same solution.
-    return FromNativePath(name).compare(Layout::SolutionPdf, Qt::CaseInsensitive) == 0;
-}
-
-bool CollectionCopier::IsSolutionSource(const CollectionScan::Name &name)
-{
-    return FromNativePath(name).compare(Layout::SolutionSource, Qt::CaseInsensitive) == 0;
-}
-
-bool CollectionCopier::CopyCollection(const QString &src, const QString &dst, bool noSolutions)
-{
-    return copy(src, dst, noSolutions, {});
-}
-
-bool CollectionCopier::copy(const QString &src, const QString &dst, bool noSolutions,
-                            const std::function<bool()> &prepare)
-{
-    const QString srcDir = IncludeBackslash(src);
-    const QString dstDir = IncludeBackslash(dst);
+    const QString srcDir = IncludeBackslash(m_job.sourceRoot);
+    const QString dstDir = IncludeBackslash(shownDst);
     m_canceled = false;
 
     CollectionScan scan;
     if (!scan.open(ToNativePath(srcDir)))
-        return true; // nothing there to copy
+        return false;
 
     auto progress = m_dialogs.progress(Texts::CopyTitle);
     ProgressPacer pacer(*progress);
     const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
-        && scan.scan(true, [&](std::size_t found) {
+        && scan.scan([&](std::size_t found) {
                return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
            });
     if (!scanned) {
@@ -160,25 +211,25 @@ bool CollectionCopier::copy(const QString &src, const QString &dst, bool noSolut
     // exact lower case, anywhere in the name.
     const Name pdf = native(QStringLiteral(".pdf")), diz = native(QStringLiteral(".diz")),
                exe = native(QStringLiteral(".exe"));
-    const auto kept = [&](const CollectionScan::Entry &e) {
-        if (noSolutions && e.parent == CollectionScan::NoParent
-            && IsSolutionScratch(FromNativePath(e.name)))
-            return false;
-        return !m_job.onlyPdf || contains(e.name, pdf) || contains(e.name, diz)
-            || contains(e.name, exe);
-    };
-
     const std::vector<CollectionScan::Entry> &entries = scan.entries();
+    std::vector<Handout> handouts(entries.size(), Handout::Never);
     int total = 0;
-    for (const CollectionScan::Entry &e : entries) {
-        if (!e.isDirectory && kept(e))
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CollectionScan::Entry &e = entries[i];
+        if (e.isDirectory)
+            continue;
+        Handout h = handoutOf(scan, e);
+        if (h == Handout::Solution && noSolutions)
+            h = Handout::Never;
+        else if (!noSolutions && h != Handout::Never)
+            h = Handout::Ship;
+        if (m_job.onlyPdf && !contains(e.name, pdf) && !contains(e.name, diz) && !contains(e.name, exe))
+            h = Handout::Never;
+        handouts[i] = h;
+        if (h != Handout::Never)
             ++total;
     }
 
-    const Name nativeDst = native(dstDir);
-    const fs::path rootTemplate = ToNativePath(IncludeBackslash(m_job.sourceRoot) + Layout::SolutionSource);
-    bool ok = true;
-    int done = 0;
     if (!pacer.show(0, total, QString())) {
         m_canceled = true;
         return false;
@@ -191,34 +242,40 @@ bool CollectionCopier::copy(const QString &src, const QString &dst, bool noSolut
             return false;
         }
     }
-    if (prepare && !prepare())
+    const fs::path building = prepare();
+    if (building.empty())
         return false;
-    // What an earlier copy cut short by a kill left behind.
-    RemoveLeftoverTemporaries(dstDir, true);
+    Name nativeDst = building.native();
+    nativeDst += fs::path::preferred_separator;
+    bool toSolution = false;
+    int done = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CollectionScan::Entry &entry = entries[i];
         const fs::path target(nativeDst + scan.relativeOf(entry));
         if (entry.isDirectory) {
             if (!MakeDirectory(target, nullptr)) {
-                // Reported and left out; the copy goes on, but is not complete.
-                m_dialogs.message(Texts::DirectoryNotCreated(FromNativePath(target)));
-                ok = false;
-                i = entry.end - 1;
+                m_dialogs.message(Texts::DirectoryNotCreated(dstDir + FromNativePath(scan.relativeOf(entry))));
+                return false;
             }
             continue;
         }
-        if (!kept(entry))
-            continue;
-
         QString reason;
         fs::path from;
-        if (noSolutions && IsSolutionPdf(entry.name))
-            from = scan.resolveFile(scan.sourceDir(entry) / ToNativePath(Layout::ProblemPdf), &reason);
-        else if (noSolutions && IsSolutionSource(entry.name))
-            from = scan.resolveFile(rootTemplate, &reason);
-        else
+        switch (handouts[i]) {
+        case Handout::Never:
+        case Handout::Solution:
+            continue;
+        case Handout::SolutionPdf:
+            from = problemPdfIn(scan, scan.sourceDir(entry), &toSolution, &reason);
+            break;
+        case Handout::SolutionSource:
+            from = scan.resolveFile(ToNativePath(srcDir + Layout::SolutionSource), &reason);
+            break;
+        case Handout::Ship:
             from = scan.sourceOf(entry);
-        if (from.empty() || !CopyFileReplacing(from, target, &reason)) {
+            break;
+        }
+        if (from.empty() || !CopyFileInto(from, target, &reason)) {
             m_dialogs.message(Texts::CopyFailed(directoryOf(srcDir, scan, entry),
                                                 FromNativePath(entry.name),
                                                 directoryOf(dstDir, scan, entry), reason));
@@ -231,5 +288,5 @@ bool CollectionCopier::copy(const QString &src, const QString &dst, bool noSolut
         }
     }
     pacer.show(done, total, QString());
-    return ok;
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 
 class Dialogs;
@@ -17,32 +18,31 @@ class CollectionCopier
 public:
     CollectionCopier(const DistributionJob &job, Dialogs &dialogs);
 
-    // The copy command: refuses a destination that overlaps the collection, creates
-    // (or reuses) "Zet", writes the PDF-only settings file with /p, copies, and reports.
+    // The copy command: refuses a destination that overlaps the collection, asks before
+    // an earlier "Zet" is replaced, builds the copy in a directory of its own beside
+    // "Zet" (with the PDF-only settings file with /p) and puts it in the place of "Zet"
+    // once it is complete, then reports. A copy that fails or is cancelled is removed,
+    // and an earlier "Zet" stays as it was.
     void run();
-
-    // Copies everything below src into dst. Without solutions, every "Loesung.pdf" gets
-    // the contents of its directory's "Aufgabe.pdf" and every "Loesung.tex" those of the
-    // root's template, whatever the letter case of their names; a missing template is
-    // named before anything is written. Temporary files of an earlier copy that was
-    // killed are removed from dst. The first failed file copy ends the whole copy. True
-    // when nothing failed and the user did not cancel.
-    bool CopyCollection(const QString &src, const QString &dst, bool noSolutions);
 
     bool canceled() const { return m_canceled; }
 
     // The templates a copy without solutions needs and the scanned collection lacks:
     // the root's Aufgabe.pdf, Loesung.pdf and Loesung.tex and, with solutionPdfs, each
-    // task's Aufgabe.pdf that stands in for its Loesung.pdf. Items for the message.
+    // task's Aufgabe.pdf that stands in for its Loesung.pdf. A link that leads to a
+    // solution counts as missing. Items for the message.
     static QStringList MissingTemplates(const CollectionScan &scan, bool solutionPdfs);
-    static bool IsSolutionPdf(const CollectionScan::Name &name);
-    static bool IsSolutionSource(const CollectionScan::Name &name);
 
 private:
-    // CopyCollection; prepare runs once everything is checked, before the first write,
-    // and false from it ends the copy.
-    bool copy(const QString &src, const QString &dst, bool noSolutions,
-              const std::function<bool()> &prepare);
+    // Copies what a student or a colleague gets of everything below the root into dst,
+    // which prepare makes once everything is checked, before the first write (empty:
+    // the copy ends). Without solutions every Loesung.pdf gets the contents of its
+    // directory's Aufgabe.pdf and every task's Loesung.tex those of the root's template
+    // (HandoutOf); a missing template is named before anything is written. Messages
+    // name the places below shownDst. The first failure ends the copy. True when
+    // nothing failed and the user did not cancel.
+    bool copy(const QString &shownDst, bool noSolutions,
+              const std::function<std::filesystem::path()> &prepare);
 
     DistributionJob m_job;
     Dialogs &m_dialogs;

@@ -1,11 +1,10 @@
 #include "distribute/collectionscan.h"
 
 #include "collection/insideroot.h"
-#include "collection/layout.h"
+#include "distribute/nativepath.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
-#include <QFileInfo>
 
 #include <system_error>
 
@@ -31,12 +30,6 @@ bool lexicallyWithin(const fs::path &path, const fs::path &base)
 }
 
 } // namespace
-
-bool IsSolutionScratch(const QString &rootFileName)
-{
-    static const QString base = QFileInfo(Layout::SolutionWrapper).completeBaseName();
-    return rootFileName.startsWith(base) && !rootFileName.endsWith(QLatin1String(".tex"));
-}
 
 bool CollectionScan::open(const fs::path &root)
 {
@@ -99,6 +92,13 @@ CollectionScan::Name CollectionScan::relativeOf(const Entry &entry) const
     return path;
 }
 
+QString CollectionScan::targetName(const Entry &entry) const
+{
+    if (entry.isDirectory || entry.source.empty())
+        return {};
+    return FromNativePath(fs::path(entry.source).filename());
+}
+
 fs::path CollectionScan::sourceOf(const Entry &entry) const
 {
     if (!entry.source.empty())
@@ -138,11 +138,10 @@ fs::path CollectionScan::resolveFile(const fs::path &path, QString *reason) cons
     return source;
 }
 
-bool CollectionScan::scan(bool hiddenFiles, const KeepGoing &keepGoing)
+bool CollectionScan::scan(const KeepGoing &keepGoing)
 {
     m_entries.clear();
     m_walk.clear();
-    m_hiddenFiles = hiddenFiles;
     m_keepGoing = keepGoing;
     m_stopped = false;
     m_files = 0;
@@ -211,8 +210,6 @@ bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, st
             if (!go)
                 return false;
         } else if (type == fs::file_type::regular) {
-            if (!m_hiddenFiles && startsWithDot(name))
-                continue;
             Entry e;
             e.name = std::move(name);
             if (link)

@@ -7,10 +7,6 @@
 #include <functional>
 #include <vector>
 
-// What the solution chain leaves in the root besides its wrappers (DVI, PostScript, log,
-// e-book pages): the last typeset solution, which copies without solutions leave out.
-bool IsSolutionScratch(const QString &rootFileName);
-
 // One walk over a collection for the copier and the archive: every directory and
 // regular file below the root, in the order the file system lists them, each directory
 // followed by its contents. Directories whose name begins with "." are left out (".book",
@@ -39,15 +35,17 @@ public:
 
     // False when the root is no directory (or does not exist).
     bool open(const std::filesystem::path &root);
-    // Walks below the root. hiddenFiles: whether files whose names begin with "." are
-    // taken. False when keepGoing stopped the walk.
-    bool scan(bool hiddenFiles, const KeepGoing &keepGoing = {});
+    // Walks below the root, taking every regular file (which of them a copy or an
+    // archive takes is for HandoutOf). False when keepGoing stopped the walk.
+    bool scan(const KeepGoing &keepGoing = {});
 
     const std::vector<Entry> &entries() const { return m_entries; }
     const std::filesystem::path &root() const { return m_root; }
     const std::filesystem::path &realRoot() const { return m_realRoot; }
     // The path below the root, with the system's separator.
     Name relativeOf(const Entry &entry) const;
+    // For a file that is a link: the name of the file it leads to; else empty.
+    QString targetName(const Entry &entry) const;
     // Where the entry is read: its own path, or for a link the place it leads to.
     std::filesystem::path sourceOf(const Entry &entry) const;
     // The directory an entry was listed in, as it is read.
@@ -75,7 +73,6 @@ private:
     // The real directories being listed, outermost first: a link into one of them would
     // lead the walk round in a circle.
     std::vector<std::filesystem::path> m_walk;
-    bool m_hiddenFiles = true;
     KeepGoing m_keepGoing;
     bool m_stopped = false;
     std::size_t m_files = 0;

@@ -2,16 +2,17 @@
 
 #include "distribute/archiveexport.h"
 #include "distribute/collectioncopier.h"
+#include "typeset/desktopopener.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QFileInfo>
 
-QString ChooseDestination(Dialogs &dialogs)
+QString ChooseDestination(Dialogs &dialogs, const QString &title)
 {
     for (;;) {
-        const QString chosen = dialogs.chooseDirectory();
+        const QString chosen = dialogs.chooseDirectory(title);
         if (chosen.isEmpty())
             return {};
         if (QFileInfo(chosen).isDir())
@@ -31,13 +32,21 @@ DistributionJob RunDistribution(QChar letter, bool onlyPdf, const QString &sourc
     job.sourceRoot = sourceRoot;
     job.noSolutions = letter == u'S' || letter == u'U';
     job.onlyPdf = onlyPdf;
-    job.destDir = ChooseDestination(dialogs);
+    const bool archive = letter == u'Z' || letter == u'U';
+    job.destDir = ChooseDestination(dialogs, Texts::DestinationTitle(archive, job.noSolutions, onlyPdf));
     if (job.destDir.isEmpty())
         return job;
     job.createDestDir = !QFileInfo(job.destDir).isDir();
-    if (letter == u'C' || letter == u'S')
-        CopyCommand(job, dialogs);
-    else
+    if (archive)
         ArchiveCommand(job, dialogs);
+    else
+        CopyCommand(job, dialogs);
     return job;
+}
+
+void ShowFinished(const QString &text, const QString &folder, const DistributionJob &job,
+                  Dialogs &dialogs)
+{
+    if (dialogs.choose(text, {Texts::Ok, Texts::OpenFolder}, 0, 0) == 1)
+        OpenWithDesktop(job.desktopOpener, folder, ShowNormal, dialogs);
 }

@@ -12,4 +12,6 @@ struct DistributionJob {
     // only once the command has accepted the place. Never a directory that vanished
     // since (a stick pulled out would be made anew on the system disk).
     bool createDestDir = false;
+    // What opens the result's folder in the file manager when the user asks for it.
+    QString desktopOpener = QStringLiteral("xdg-open");
 };

@@ -1,5 +1,6 @@
 #include "distribute/filecopy.h"
 
+#include "distribute/nativepath.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -7,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -28,10 +30,10 @@ namespace fs = std::filesystem;
 
 #ifdef Q_OS_WIN
 
-bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason)
+bool CopyFileInto(const fs::path &from, const fs::path &to, QString *reason)
 {
     std::error_code ec;
-    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
+    if (fs::copy_file(from, to, fs::copy_options::none, ec))
         return true;
     if (reason)
         *reason = QString::fromStdString(ec.message());
@@ -117,7 +119,7 @@ bool copyBytes(int in, int out)
 
 } // namespace
 
-bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason)
+bool CopyFileInto(const fs::path &from, const fs::path &to, QString *reason)
 {
     // The source was checked by the walk; O_NOFOLLOW refuses a link put there since,
     // O_NONBLOCK a FIFO.
@@ -134,44 +136,104 @@ bool CopyFileReplacing(const fs::path &from, const fs::path &to, QString *reason
     }
     // Copies stay writable for their owner, so that the next run can replace them.
     const mode_t mode = (src.st_mode & 0777) | S_IRUSR | S_IWUSR;
-
-    // Every copy is written under a temporary name and renamed: a copy cut short, even
-    // by a kill, never leaves a torn file under the final name.
-    struct stat old;
-    const bool exists = ::lstat(to.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(reason, errno);
-    if (exists && S_ISDIR(old.st_mode))
-        return fail(reason, EISDIR);
-    if (exists && S_ISREG(old.st_mode)) {
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return fail(reason, EACCES);
-        // Asks the system whether the file may be written, without changing it.
-        Fd probe(::open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        if (probe.fd < 0)
-            return fail(reason, errno);
-    }
-    std::string temp = to.native() + ".zettora-XXXXXX";
-    Fd out(::mkstemp(temp.data()));
-    if (out.fd < 0 && errno == ENAMETOOLONG) {
-        // A name near the limit has no room for the suffix; a short hidden name in the
-        // same directory serves as well.
-        temp = to.parent_path().native() + "/.zettora-XXXXXX";
-        out.fd = ::mkstemp(temp.data());
-    }
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (out.fd < 0)
         return fail(reason, errno);
-    const mode_t keep = exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : mode;
-    if (::fchmod(out.fd, keep) != 0 || !copyBytes(in.fd, out.fd) || out.close() != 0
-        || ::rename(temp.c_str(), to.c_str()) != 0) {
+    if (!copyBytes(in.fd, out.fd) || out.close() != 0) {
         const int code = errno;
-        ::unlink(temp.c_str());
+        ::unlink(to.c_str());
         return fail(reason, code);
     }
     return true;
 }
 
 #endif
+
+fs::path MakeBuildDirectory(const fs::path &target, QString *reason)
+{
+    // Made like any new folder, not with mkdtemp's private mode: the copy's folder gets
+    // the permissions every folder made there gets.
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix = QStringLiteral(".zettora-");
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        fs::path dir = target;
+        dir += ToNativePath(suffix);
+        if (fs::create_directory(dir, ec))
+            return dir;
+        if (ec)
+            break;
+    }
+    if (reason)
+        *reason = ec ? QString::fromLocal8Bit(ec.message().c_str()) : LastErrorText(EEXIST);
+    return {};
+}
+
+bool PutInPlace(const fs::path &built, const fs::path &target, fs::path *old, QString *reason)
+{
+    old->clear();
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(target, ec);
+    if (!fs::exists(there)) {
+        fs::rename(built, target, ec);
+    } else {
+#if defined(Q_OS_LINUX)
+        // One step: at every moment the name holds either the old or the new copy.
+        if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            *old = built;
+            return true;
+        }
+        // File systems without the exchange (FAT sticks among them) take two steps.
+#endif
+        QString why;
+        const fs::path aside = MakeBuildDirectory(target, &why);
+        if (aside.empty()) {
+            if (reason)
+                *reason = why;
+            return false;
+        }
+        // The name is taken for the old copy; a link cannot be renamed onto a directory.
+        fs::remove(aside, ec);
+        if (!ec)
+            fs::rename(target, aside, ec);
+        if (!ec) {
+            fs::rename(built, target, ec);
+            if (ec) {
+                std::error_code back;
+                fs::rename(aside, target, back);
+            } else {
+                *old = aside;
+            }
+        }
+    }
+    if (ec && reason)
+        *reason = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+bool RemoveTree(const fs::path &path, QString *reason)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (!ec)
+        return true;
+    // A directory without write permission keeps its entries: open them up and try once
+    // more. The iterator never follows links.
+    std::error_code walk;
+    for (fs::recursive_directory_iterator it(path, walk), end; !walk && it != end; it.increment(walk)) {
+        std::error_code status;
+        if (it->is_directory(status) && !it->is_symlink(status))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, status);
+    }
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, walk);
+    ec.clear();
+    fs::remove_all(path, ec);
+    if (ec && reason)
+        *reason = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
 
 bool MakeDestination(const QString &dir, QString *reason)
 {
@@ -185,17 +247,19 @@ bool MakeDestination(const QString &dir, QString *reason)
     return false;
 }
 
-void RemoveLeftoverTemporaries(const QString &dir, bool subdirectories)
+void RemoveLeftoverTemporaries(const QString &dir)
 {
-    // "name.zettora-XXXXXX" of the file copy, "Zettora.zip.XXXXXX" of libzip: six
-    // characters that mkstemp chose.
-    static const QRegularExpression leftover(
-        QStringLiteral("(\\.zettora-|^Zettora\\.zip\\.)[A-Za-z0-9]{6}$"));
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System,
-                    subdirectories ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    // "Zet.zettora-XXXXXX" of a copy being built, "Zettora.zip.XXXXXX" of the archive:
+    // six characters that mkstemp chose.
+    static const QRegularExpression leftover(QStringLiteral("^(Zet\\.zettora-|Zettora\\.zip\\.)[A-Za-z0-9]{6}$"));
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
-        if (leftover.match(info.fileName()).hasMatch() && !info.isSymLink())
+        if (!leftover.match(info.fileName()).hasMatch() || info.isSymLink())
+            continue;
+        if (info.isDir())
+            RemoveTree(ToNativePath(info.filePath()), nullptr);
+        else
             QFile::remove(info.filePath());
     }
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 #ifndef Q_OS_WIN
@@ -18,8 +19,12 @@
 
 namespace {
 
-// How many files are queued ahead of the one libzip writes; AheadBytes bounds the memory.
+// How many files ahead of the one libzip writes are prepared again; aheadBytes bounds the
+// memory.
 constexpr std::size_t Window = 1 << 14;
+constexpr std::size_t NoIndex = std::size_t(-1);
+
+qint64 aheadBytes = 96 * 1024 * 1024;
 
 const std::array<quint32, 256> &crcTable()
 {
@@ -40,11 +45,15 @@ const std::array<quint32, 256> &crcTable()
 
 struct ParallelDeflate::Slot {
     File file;           // set before the slot is shared
-    bool done = false;
+    bool done = false;   // prepared: whether it is stored is known
     bool large = false;  // over MaxBytes: libzip reads it itself
     bool stored = false; // raw holds the file as it is
+    bool held = false;   // raw holds the entry's data
+    bool again = false;  // queued to be prepared again
+    bool written = false;
     int error = 0;       // errno of a failed read
     QByteArray raw;
+    qint64 packed = 0; // the entry's data, also once raw is let go
     quint32 crc = 0;
     qint64 size = 0;
     std::time_t mtime = 0;
@@ -77,13 +86,23 @@ ParallelDeflate::~ParallelDeflate()
     m_pool->waitForDone();
 }
 
+void ParallelDeflate::setAheadBytes(qint64 bytes)
+{
+    aheadBytes = bytes;
+}
+
 std::size_t ParallelDeflate::add(File file)
 {
     auto slot = std::make_unique<Slot>();
     slot->file = std::move(file);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_slots.push_back(std::move(slot));
-    schedule();
+    // The workers start with the first file and then take every file as it comes.
+    if (m_slots.size() == 1) {
+        for (int i = 0; i < m_pool->maxThreadCount(); ++i)
+            m_pool->start([this] { work(); });
+    }
+    m_done.notify_all();
     return m_slots.size() - 1;
 }
 
@@ -103,7 +122,7 @@ QByteArray ParallelDeflate::deflate(const QByteArray &data)
         return QByteArray("\x03\x00", 2);
     // qCompress gives a 4-byte length, the 2-byte zlib header, the raw deflate data and
     // the 4-byte Adler-32; a zip entry holds only the raw data.
-    const QByteArray zlib = qCompress(data, 6);
+    const QByteArray zlib = qCompress(data, Level);
     if (zlib.size() < 10)
         return {};
     return zlib.mid(6, zlib.size() - 10);
@@ -168,82 +187,183 @@ int readWhole(const std::filesystem::path &path, qint64 limit, QByteArray &bytes
 #endif
 }
 
+// Whether deflating makes a file too large to hold smaller, judged on pieces deflated
+// one by one (the whole stream, with the window running on, does at least as well in
+// practice). 0, or the errno.
+int deflatesSmaller(const std::filesystem::path &path, bool &smaller)
+{
+    constexpr qint64 Piece = 4 * 1024 * 1024;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return errno ? errno : EIO;
+    qint64 plain = 0, packed = 0;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    while (in) {
+        in.read(piece.data(), Piece);
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        plain += got;
+        packed += ParallelDeflate::deflate(piece.left(qsizetype(got))).size();
+    }
+    if (in.bad())
+        return EIO;
+    smaller = packed < plain;
+    return 0;
+}
+
 } // namespace
 
-void ParallelDeflate::prepare(Slot &slot, std::size_t index)
+void ParallelDeflate::work()
 {
-    {
-        // Enough is prepared ahead: wait until libzip has written some of it, or waits
-        // for this one.
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_stopping || index <= m_wanted || m_held < AheadBytes; });
-        if (m_stopping)
-            return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        // Every file once, in the order of the entries; then again those libzip comes near
+        // whose data were let go.
+        if (m_next < m_slots.size()) {
+            Slot &slot = *m_slots[m_next++];
+            lock.unlock();
+            prepare(slot);
+            lock.lock();
+        } else if (const std::size_t index = nextAgain(); index != NoIndex) {
+            Slot &slot = *m_slots[index];
+            slot.again = true;
+            lock.unlock();
+            prepareAgain(slot);
+            lock.lock();
+        } else {
+            m_done.wait(lock);
+        }
     }
+}
+
+void ParallelDeflate::prepare(Slot &slot)
+{
     Slot result;
     QByteArray data;
-    errno = 0;
     result.error = readWhole(slot.file.path, MaxBytes, data, result.size, result.mtime);
     if (!result.error) {
         if (result.size > MaxBytes) {
             result.large = true;
-        } else if (slot.file.store) {
-            // libzip takes the CRC of stored data itself as it writes them.
-            result.stored = true;
-            result.raw = std::move(data);
+            bool smaller = false;
+            result.error = deflatesSmaller(slot.file.path, smaller);
+            result.stored = !smaller;
         } else {
-            result.crc = crc32(data);
-            result.raw = deflate(data);
+            // Stored where deflating gains nothing, as zip does. libzip takes the CRC of
+            // stored data itself as it writes them.
+            QByteArray packed = deflate(data);
+            if (!packed.isEmpty() && packed.size() < data.size()) {
+                result.crc = crc32(data);
+                result.raw = std::move(packed);
+            } else {
+                result.stored = true;
+                result.raw = std::move(data);
+            }
         }
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     slot.error = result.error;
     slot.large = result.large;
     slot.stored = result.stored;
-    slot.raw = std::move(result.raw);
     slot.crc = result.crc;
     slot.size = result.size;
     slot.mtime = result.mtime;
+    slot.packed = result.raw.size();
+    // Beyond the memory allowed only the decision is kept; the data are made again
+    // when libzip comes near.
+    if (!slot.large && !slot.error && m_held + result.raw.size() <= aheadBytes) {
+        slot.raw = std::move(result.raw);
+        slot.held = true;
+        m_held += slot.raw.size();
+    }
     slot.done = true;
+    m_done.notify_all();
+}
+
+void ParallelDeflate::prepareAgain(Slot &slot)
+{
+    QByteArray data, raw;
+    qint64 size = 0;
+    std::time_t mtime = 0;
+    quint32 crc = 0;
+    // Read whole whatever its size now: the entry's method is set and this source
+    // gives its data.
+    const int error = readWhole(slot.file.path, std::numeric_limits<qint64>::max(), data, size, mtime);
+    if (!error) {
+        if (slot.stored) {
+            raw = std::move(data);
+        } else {
+            crc = crc32(data);
+            raw = deflate(data);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    slot.error = error;
+    slot.size = size;
+    slot.mtime = mtime;
+    slot.crc = crc;
+    slot.raw = std::move(raw);
+    slot.packed = slot.raw.size();
+    slot.held = !error;
     m_held += slot.raw.size();
     m_done.notify_all();
 }
 
-void ParallelDeflate::schedule()
+std::size_t ParallelDeflate::nextAgain()
 {
     const std::size_t end = qMin(m_slots.size(), m_wanted + Window);
-    for (; m_scheduled < end; ++m_scheduled) {
-        Slot *slot = m_slots[m_scheduled].get();
-        const std::size_t index = m_scheduled;
-        m_pool->start([this, slot, index] { prepare(*slot, index); });
+    for (std::size_t index = m_againFrom; index < end; ++index) {
+        const Slot &slot = *m_slots[index];
+        if (!slot.done)
+            return NoIndex;
+        const bool needed = !slot.held && !slot.large && !slot.error && !slot.written;
+        if (!needed || slot.again) {
+            if (index == m_againFrom)
+                ++m_againFrom;
+            continue;
+        }
+        // In order, while memory allows; the one libzip waits for always.
+        return index <= m_wanted || m_held < aheadBytes ? index : NoIndex;
     }
+    return NoIndex;
+}
+
+bool ParallelDeflate::prepared(std::size_t index, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Slot &slot = *m_slots[index];
+    return m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&slot] { return slot.done; });
 }
 
 ParallelDeflate::Slot &ParallelDeflate::wait(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (index > m_wanted) {
-        m_wanted = index;
-        schedule();
-        m_done.notify_all();
-    }
     Slot &slot = *m_slots[index];
     m_done.wait(lock, [&slot] { return slot.done; });
+    if (index > m_wanted) {
+        m_wanted = index;
+        m_done.notify_all();
+    }
+    // libzip asks for the sizes once more after it has written the entry.
+    m_done.wait(lock, [&slot] { return slot.held || slot.large || slot.error || slot.written; });
     return slot;
 }
 
 void ParallelDeflate::release(Slot &slot)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_held -= slot.raw.size();
+    if (slot.held)
+        m_held -= slot.raw.size();
     slot.raw = QByteArray();
+    slot.held = false;
+    slot.written = true;
     m_done.notify_all();
 }
 
 bool ParallelDeflate::stores(std::size_t index)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_slots[index]->file.store;
+    return m_slots[index]->stored;
 }
 
 zip_source_t *ParallelDeflate::source(zip_t *archive, std::size_t index)
@@ -360,7 +480,7 @@ zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t leng
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
         st->size = zip_uint64_t(slot.size);
-        st->comp_size = zip_uint64_t(slot.raw.size());
+        st->comp_size = zip_uint64_t(slot.packed);
         st->comp_method = slot.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         st->mtime = slot.mtime;
         st->encryption_method = ZIP_EM_NONE;

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cerrno>
@@ -129,6 +132,44 @@ QString reason(int code)
     return LastErrorText(code);
 }
 
+// What the run told the user, in order: messages, warnings and the end messages, which
+// offer to open the folder.
+QStringList said(const FakeDialogs &dialogs)
+{
+    QStringList texts;
+    for (const FakeDialogs::Shown &s : dialogs.shown) {
+        if (s.kind == Kind::Message || s.kind == Kind::Warning || s.kind == Kind::Choose)
+            texts << s.text;
+    }
+    return texts;
+}
+
+QStringList copyDone(const QString &destDir, bool noSolutions = false, bool onlyPdf = false)
+{
+    return {Texts::CopyDone(destDir + "Zet", noSolutions, onlyPdf)};
+}
+
+QStringList archiveDone(const QString &destDir, bool noSolutions = false, bool onlyPdf = false)
+{
+    return {Texts::ArchiveDone(destDir + "Zettora.zip", noSolutions, onlyPdf)};
+}
+
+// The directories a copy is built in before it takes its place, and other temporaries.
+QStringList buildLeftovers(const QString &dir)
+{
+    return QDir(dir).entryList({"*.zettora-*", "Zettora.zip.*"},
+                               QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A script in place of xdg-open that writes its argument to a file beside it.
+QString recorder(const Fixture &fx)
+{
+    const QString out = fx.root() + "opened.txt";
+    const QString script = fx.file("bin/opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + out.toUtf8() + "'\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    return script;
+}
+
 // A small collection with everything the distribution rules tell apart.
 struct Collection {
     Fixture fx;
@@ -187,24 +228,30 @@ private slots:
     void missingTemplatesNamedBeforeWriting_data();
     void missingTemplatesNamedBeforeWriting();
     void copyPdfOnly();
-    void copyReusesZetAndOverwrites();
-    void copyReadOnlyDestinationFile();
-    void copyFailureInSubdirectoryEndsCopy();
-    void copyDirectoryNotCreated_data();
-    void copyDirectoryNotCreated();
+    void copyReplacesEarlierOnlyWhenAsked_data();
+    void copyReplacesEarlierOnlyWhenAsked();
+    void copyFailureLeavesEarlierCopy_data();
+    void copyFailureLeavesEarlierCopy();
     void copyCancelled();
     void copyRootMissing();
     // Archive
     void archiveEntries_data();
     void archiveEntries();
     void archivePdfOnlySettings();
-    void archiveReplacesExisting();
+    void archiveReplacesEarlierOnlyWhenAsked_data();
+    void archiveReplacesEarlierOnlyWhenAsked();
+    void archiveDeflatesWhereSmaller();
+    void archivePreparedAgainBeyondMemory();
     void archiveUnwritableDestination_data();
     void archiveUnwritableDestination();
     void archiveInterruptedKeepsOld();
     void archiveEmptyCollection();
     void archiveLargeFiles();
     // Both
+    void studentsGetNoSolution_data();
+    void studentsGetNoSolution();
+    void endMessageOpensFolder_data();
+    void endMessageOpensFolder();
     void destinationInsideRootRefused_data();
     void destinationInsideRootRefused();
     void refusedMissingDestinationLeavesNothing_data();
@@ -225,15 +272,18 @@ void TestDistribute::copyEverything()
     Collection c;
     FakeDialogs dialogs;
     CopyCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(said(dialogs), copyDone(c.out.root()));
+    QCOMPARE(dialogs.shown.last().buttons, (QStringList{"OK", "Ordner öffnen"}));
 
+    // Everything but dot names.
     Tree expected = treeOf(c.root());
-    for (auto it = expected.begin(); it != expected.end();) {
-        it = it.key().startsWith(u'.') && it.key().contains(u'/') ? expected.erase(it) : std::next(it);
-    }
-    QVERIFY(expected.contains(".gitignore"));
-    QVERIFY(!expected.contains(".book/Aufgaben.tex"));
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it.key().startsWith(u'.') ? expected.erase(it) : std::next(it);
+    QVERIFY(expected.contains("Analysis/_001/Loesung.tex"));
     QCOMPARE(treeOf(c.out.root() + "Zet"), expected);
+    QCOMPARE(buildLeftovers(c.out.root()), QStringList());
+    // The copy's folder is made like any other folder there, readable for others.
+    QCOMPARE(QFileInfo(c.out.root() + "Zet").permissions(), QFileInfo(c.out.dir("Vergleich")).permissions());
 
     // The progress window counted every file.
     QCOMPARE(dialogs.texts(Kind::Progress), QStringList{Texts::CopyTitle});
@@ -246,7 +296,7 @@ void TestDistribute::copyWithoutSolutions()
     Collection c;
     FakeDialogs dialogs;
     CopyCommand(c.job(true), dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(said(dialogs), copyDone(c.out.root(), true));
     const Tree copy = treeOf(c.out.root() + "Zet");
     const Tree source = treeOf(c.root());
     for (const QString task : {"Analysis/_001/", "Analysis/Integral/_001/"}) {
@@ -283,7 +333,7 @@ void TestDistribute::copyWithoutSolutionsAnyLetterCase()
     c.fx.file(task + name, pdf ? "%PDF SOLUTION 3" : "SOLUTION 3");
     FakeDialogs dialogs;
     CopyCommand(c.job(true), dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(said(dialogs), copyDone(c.out.root(), true));
     const Tree copy = treeOf(c.out.root() + "Zet");
     QCOMPARE(copy.value(task + name), pdf ? QByteArray("%PDF problem 3") : Template);
     for (auto it = copy.begin(); it != copy.end(); ++it)
@@ -320,7 +370,7 @@ void TestDistribute::missingTemplatesNamedBeforeWriting()
         ArchiveCommand(c.job(true), dialogs);
     else
         CopyCommand(c.job(true), dialogs);
-    QCOMPARE(dialogs.messages(),
+    QCOMPARE(said(dialogs),
              QStringList{Texts::CopyTemplatesMissing({Texts::TemplateMissing(c.root() + removed)})});
     QVERIFY(dialogs.messages().first().contains(QStringLiteral("Die Vorlage ") + c.root() + removed + " fehlt"));
     QCOMPARE(filesIn(c.out.root()), QStringList());
@@ -330,9 +380,7 @@ void TestDistribute::missingTemplatesNamedBeforeWriting()
         ArchiveCommand(c.job(false), full);
     else
         CopyCommand(c.job(false), full);
-    QCOMPARE(full.messages().size(), 1);
-    QVERIFY(full.messages().first() == Texts::CopyFinished
-            || full.messages().first() == Texts::ArchiveCreated(c.out.root() + "Zettora.zip"));
+    QCOMPARE(said(full), archive ? archiveDone(c.out.root()) : copyDone(c.out.root()));
 }
 
 void TestDistribute::copyWithoutSolutionsMissingProblemPdf()
@@ -355,7 +403,7 @@ void TestDistribute::copyPdfOnly()
     Collection c;
     FakeDialogs dialogs;
     CopyCommand(c.job(false, true), dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(said(dialogs), copyDone(c.out.root(), false, true));
     const Tree copy = treeOf(c.out.root() + "Zet");
     QCOMPARE(copy.keys(),
              (QStringList{"Analysis/Integral/_001/Aufgabe.diz", "Analysis/Integral/_001/Aufgabe.pdf",
@@ -367,78 +415,159 @@ void TestDistribute::copyPdfOnly()
     QCOMPARE(readAll(c.root() + "Zettora.ini"), QByteArray("[Paths]\r\nroot=/daten/Sammlung\r\n"));
 }
 
-void TestDistribute::copyReusesZetAndOverwrites()
+void TestDistribute::copyReplacesEarlierOnlyWhenAsked_data()
 {
-    Collection c;
-    c.out.file("Zet/Analysis/_001/Aufgabe.tex", "older text of the problem");
-    c.out.file("Zet/Analysis/_001/Extra.txt", "kept");
-    FakeDialogs dialogs;
-    CopyCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
-    QCOMPARE(readAll(c.out.root() + "Zet/Analysis/_001/Aufgabe.tex"), QByteArray("Problem 1"));
-    QCOMPARE(readAll(c.out.root() + "Zet/Analysis/_001/Extra.txt"), QByteArray("kept"));
-    // No temporary file of the replacement stays behind.
-    QCOMPARE(filesIn(c.out.root() + "Zet/Analysis/_001").size(), 6);
+    QTest::addColumn<QString>("earlier"); // student, full, link, read-only
+    QTest::addColumn<bool>("noSolutions");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("student copy, then a full one: Nein") << "student" << false << false;
+    QTest::newRow("student copy, then a full one: Ja") << "student" << false << true;
+    QTest::newRow("full copy, then a student one: Nein") << "full" << true << false;
+    QTest::newRow("full copy, then a student one: Ja") << "full" << true << true;
+    QTest::newRow("link to a folder elsewhere: Ja") << "link" << true << true;
+    QTest::newRow("link to a folder elsewhere: Nein") << "link" << false << false;
+    QTest::newRow("copy with read-only parts: Ja") << "read-only" << true << true;
 }
 
-void TestDistribute::copyReadOnlyDestinationFile()
+void TestDistribute::copyReplacesEarlierOnlyWhenAsked()
 {
+    QFETCH(QString, earlier);
+    QFETCH(bool, noSolutions);
+    QFETCH(bool, answer);
     Collection c;
-    const QString locked = c.out.file("Zet/Analysis/_001/Aufgabe.tex", "locked");
-    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0444) == 0);
+    Fixture elsewhere;
+    const QString zet = c.out.root() + "Zet";
+    if (earlier == "link") {
+        elsewhere.file("Fremd/Analysis/_001/Loesung.tex", "SOLUTION of someone else");
+        QVERIFY(QFile::link(elsewhere.root() + "Fremd", zet));
+    } else {
+        FakeDialogs first;
+        CopyCommand(c.job(earlier == "student"), first);
+        QCOMPARE(said(first), copyDone(c.out.root(), earlier == "student"));
+        // A file the collection no longer has.
+        c.out.file("Zet/Analysis/_001/Alt.txt", "stale");
+        if (earlier == "read-only") {
+            QVERIFY(::chmod(QFile::encodeName(zet + "/Analysis/_001/Alt.txt").constData(), 0444) == 0);
+            QVERIFY(::chmod(QFile::encodeName(zet + "/Analysis/_001").constData(), 0555) == 0);
+        }
+    }
+    const Tree before = treeOf(zet);
+    const Tree outside = treeOf(elsewhere.root());
+
     FakeDialogs dialogs;
-    CopyCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages(),
-             QStringList{Texts::CopyFailed(c.root() + "Analysis/_001/", "Aufgabe.tex",
-                                           c.out.root() + "Zet/Analysis/_001/", reason(EACCES))});
-    QCOMPARE(readAll(locked), QByteArray("locked"));
+    dialogs.confirmAnswers = {answer};
+    CopyCommand(c.job(noSolutions), dialogs);
+    // Asked with the output named, "Nein" the default.
+    QCOMPARE(dialogs.texts(Kind::Confirm), QStringList{Texts::ReplaceCopy(zet, noSolutions, false)});
+    QCOMPARE(dialogs.shown.first().buttons.first(), QStringLiteral("Nein"));
+    QCOMPARE(dialogs.shown.first().covered, false);
+    QCOMPARE(treeOf(elsewhere.root()), outside);
+    QCOMPARE(buildLeftovers(c.out.root()), QStringList());
+    if (!answer) {
+        QCOMPARE(said(dialogs), QStringList());
+        QCOMPARE(treeOf(zet), before);
+        QCOMPARE(dialogs.texts(Kind::Progress), QStringList());
+        return;
+    }
+    QCOMPARE(said(dialogs), copyDone(c.out.root(), noSolutions));
+    // Exactly what a copy into an empty folder holds: nothing stale, no solution of
+    // the earlier copy, and a real folder where the link was.
+    Fixture fresh;
+    DistributionJob job = c.job(noSolutions);
+    job.destDir = fresh.root();
+    FakeDialogs freshDialogs;
+    CopyCommand(job, freshDialogs);
+    QCOMPARE(treeOf(zet), treeOf(fresh.root() + "Zet"));
+    QVERIFY(!QFileInfo(zet).isSymLink());
 }
 
-void TestDistribute::copyFailureInSubdirectoryEndsCopy()
+void TestDistribute::copyFailureLeavesEarlierCopy_data()
 {
-    // A failure deep down ends everything: nothing is copied after it, and there is
-    // no completion message.
-    Collection c;
-    for (int i = 0; i < 30; ++i)
-        c.fx.file(QStringLiteral("Z-Thema/_%1/Aufgabe.tex").arg(i, 3, 10, QLatin1Char('0')), "x");
-    c.out.dir("Zet/Analysis/_001/Aufgabe.tex/blocked"); // a directory where a file goes
-    FakeDialogs dialogs;
-    CopyCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages().size(), 1);
-    QVERIFY(dialogs.messages().first().startsWith("Kopieren von " + c.root() + "Analysis/_001/Aufgabe.tex nach "));
-    QVERIFY(dialogs.messages().first().endsWith("Fehlermeldung: " + reason(EISDIR)));
-    QVERIFY(treeOf(c.out.root() + "Zet").size() < treeOf(c.root()).size() - 2);
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("a file where Zet goes") << "file";
+    QTest::newRow("directory name too long at the destination") << "directory";
+    QTest::newRow("file name too long at the destination") << "name";
 }
 
-void TestDistribute::copyDirectoryNotCreated_data()
+void TestDistribute::copyFailureLeavesEarlierCopy()
 {
-    QTest::addColumn<QString>("blocked"); // a file where the copy needs a directory
-    QTest::addColumn<bool>("copied");     // whether the rest is copied
-    QTest::newRow("Zet") << "Zet" << false;
-    QTest::newRow("subdirectory") << "Zet/Stochastik" << true;
-}
-
-void TestDistribute::copyDirectoryNotCreated()
-{
-    QFETCH(QString, blocked);
-    QFETCH(bool, copied);
+    QFETCH(QString, failure);
     Collection c;
-    c.out.file(blocked, "in the way");
+    // The destination's path is longer than the collection's, so that a path below it
+    // can pass the system's limit where the same path below the root does not.
+    const QString padding = "Ziel-" + QString(250, u'p');
+    const QString dest = c.out.dir(padding) + u'/';
+    DistributionJob job = c.job(true);
+    job.destDir = dest;
+    const QString zet = dest + "Zet";
+    constexpr int Limit = 4096; // PATH_MAX, with the closing zero
+    // The length of the build directory's path with its delimiter, and the root's.
+    const int base = int(dest.size() + QStringLiteral("Zet.zettora-XXXXXX/").size());
+    QString expected;
+    if (failure == "file") {
+        c.out.file(padding + "/Zet", "in the way");
+        expected = Texts::DirectoryNotCreated(zet);
+    } else {
+        FakeDialogs first;
+        CopyCommand(job, first);
+        QCOMPARE(said(first), copyDone(dest, true));
+        // A deep directory whose path below the destination is just longer than the
+        // limit, or just shorter with a file name that takes it over.
+        const int target = failure == "name" ? Limit - 60 : Limit + 10;
+        QStringList segments;
+        const auto length = [&] { return base + int(segments.join(u'/').size()); };
+        const auto add = [&](int n) { segments << QString(n, QChar(char16_t(u'a' + segments.size()))); };
+        while (target - length() > 400)
+            add(200);
+        while (target - length() > 256)
+            add(100);
+        add(target - length() - 1);
+        QCOMPARE(length(), target);
+        const QString rel = segments.join(u'/');
+        const QString name = QString(failure == "name" ? 100 : 20, u'n') + ".txt";
+        QVERIFY(c.root().size() + rel.size() + 1 + name.size() < Limit);
+        c.fx.file(rel + u'/' + name, "deep");
+        if (failure == "name") {
+            expected = Texts::CopyFailed(c.root() + rel + u'/', name, zet + u'/' + rel + u'/',
+                                         reason(ENAMETOOLONG));
+        } else {
+            QStringList failing;
+            for (const QString &segment : segments) {
+                failing << segment;
+                if (base + failing.join(u'/').size() >= Limit)
+                    break;
+            }
+            expected = Texts::DirectoryNotCreated(zet + u'/' + failing.join(u'/'));
+        }
+    }
+    const Tree before = treeOf(zet);
     FakeDialogs dialogs;
-    CopyCommand(c.job(), dialogs);
-    // Reported, left out, and the copy is not announced as complete.
-    QCOMPARE(dialogs.messages(), QStringList{Texts::DirectoryNotCreated(c.out.root() + blocked)});
-    QCOMPARE(QFileInfo::exists(c.out.root() + "Zet/Analysis/_001/Aufgabe.tex"), copied);
-    QVERIFY(!QFileInfo::exists(c.out.root() + "Zet/Stochastik/_001"));
+    dialogs.confirmAnswers = {true};
+    CopyCommand(job, dialogs);
+    // Reported, nothing announced as complete, and the earlier copy is as it was.
+    QCOMPARE(said(dialogs), QStringList{expected});
+    QCOMPARE(treeOf(zet), before);
+    if (failure == "file")
+        QCOMPARE(readAll(zet), QByteArray("in the way"));
+    QCOMPARE(buildLeftovers(dest), QStringList());
 }
 
 void TestDistribute::copyCancelled()
 {
     Collection c;
-    FakeDialogs dialogs;
-    dialogs.cancelAfterCalls = 1;
-    CopyCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyCanceled});
+    FakeDialogs first;
+    CopyCommand(c.job(true), first);
+    const Tree before = treeOf(c.out.root() + "Zet");
+    for (int calls : {1, 4}) {
+        FakeDialogs dialogs;
+        dialogs.confirmAnswers = {true};
+        dialogs.cancelAfterCalls = calls;
+        CopyCommand(c.job(), dialogs);
+        QCOMPARE(said(dialogs), QStringList{Texts::CopyCanceled});
+        // The earlier copy stays whole; nothing of the new one is left.
+        QCOMPARE(treeOf(c.out.root() + "Zet"), before);
+        QCOMPARE(buildLeftovers(c.out.root()), QStringList());
+    }
 }
 
 void TestDistribute::copyRootMissing()
@@ -504,7 +633,7 @@ void TestDistribute::archiveEntries()
     FakeDialogs dialogs;
     ArchiveCommand(c.job(noSolutions, onlyPdf), dialogs);
     const QString archive = c.out.root() + "Zettora.zip";
-    QCOMPARE(dialogs.messages(), QStringList{Texts::ArchiveCreated(archive)});
+    QCOMPARE(said(dialogs), archiveDone(c.out.root(), noSolutions, onlyPdf));
     bool ok = false;
     const Tree zip = zipContents(archive, &ok);
     QVERIFY(ok);
@@ -529,17 +658,151 @@ void TestDistribute::archivePdfOnlySettings()
     QCOMPARE(readAll(c.root() + "Zettora.ini"), QByteArray("[Paths]\r\nroot=/daten/Sammlung\r\n"));
 }
 
-void TestDistribute::archiveReplacesExisting()
+void TestDistribute::archiveReplacesEarlierOnlyWhenAsked_data()
 {
+    QTest::addColumn<QString>("earlier"); // student, link
+    QTest::addColumn<bool>("noSolutions");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("student archive, then a full one: Nein") << "student" << false << false;
+    QTest::newRow("student archive, then a full one: Ja") << "student" << false << true;
+    QTest::newRow("link to a file elsewhere: Nein") << "link" << true << false;
+    QTest::newRow("link to a file elsewhere: Ja") << "link" << true << true;
+}
+
+void TestDistribute::archiveReplacesEarlierOnlyWhenAsked()
+{
+    QFETCH(QString, earlier);
+    QFETCH(bool, noSolutions);
+    QFETCH(bool, answer);
     Collection c;
+    Fixture elsewhere;
+    const QString archive = c.out.root() + "Zettora.zip";
+    if (earlier == "link") {
+        elsewhere.file("Web/Zettora.zip", "the web page's archive");
+        QVERIFY(QFile::link(elsewhere.root() + "Web/Zettora.zip", archive));
+    } else {
+        FakeDialogs first;
+        ArchiveCommand(c.job(true), first);
+    }
+    const QByteArray before = readAll(archive);
+    const Tree outside = treeOf(elsewhere.root());
+
     FakeDialogs dialogs;
-    DistributionJob job = c.job();
-    job.sourceRoot = c.root() + "Stochastik/";
-    ArchiveCommand(job, dialogs);
-    ArchiveCommand(c.job(false, true), dialogs);
-    const QStringList keys = zipContents(c.out.root() + "Zettora.zip").keys();
-    QVERIFY(!keys.contains("Notizen.txt"));
-    QVERIFY(keys.contains("Stochastik/_001/Aufgabe.diz"));
+    dialogs.confirmAnswers = {answer};
+    ArchiveCommand(c.job(noSolutions), dialogs);
+    QCOMPARE(dialogs.texts(Kind::Confirm), QStringList{Texts::ReplaceArchive(archive, noSolutions, false)});
+    QCOMPARE(dialogs.shown.first().buttons.first(), QStringLiteral("Nein"));
+    QCOMPARE(treeOf(elsewhere.root()), outside);
+    QCOMPARE(buildLeftovers(c.out.root()), QStringList());
+    if (!answer) {
+        QCOMPARE(said(dialogs), QStringList());
+        QCOMPARE(readAll(archive), before);
+        QCOMPARE(QFileInfo(archive).isSymLink(), earlier == "link");
+        return;
+    }
+    QCOMPARE(said(dialogs), archiveDone(c.out.root(), noSolutions));
+    QVERIFY(!QFileInfo(archive).isSymLink());
+    bool ok = false;
+    const QStringList keys = zipContents(archive, &ok).keys();
+    QVERIFY(ok);
+    QCOMPARE(keys.contains("Analysis/_001/Loesung.tex"), !noSolutions);
+}
+
+// Every file is deflated and stored only where that gains nothing, as zip does: the
+// archive is no larger than zip's of the same files.
+void TestDistribute::archiveDeflatesWhereSmaller()
+{
+    Fixture fx;
+    Fixture out;
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "1 0 0 1 72 " + QByteArray::number(i) + " Tm (Aufgabe) Tj\n";
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator(26).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    fx.task("Analysis/_001", "Aufgabe");
+    fx.file("Analysis/_001/Aufgabe.pdf", "%PDF-1.4\n" + text);
+    fx.file("Analysis/_001/Loesung.pdf", "%PDF-1.4\n" + noise);
+    fx.file("Analysis/_001/skizze.png", noise.left(200));
+    fx.file("Analysis/_001/Aufgabe.tex", text.left(3000));
+    fx.file("Analysis/_001/leer.tex", "");
+    FakeDialogs dialogs;
+    ArchiveCommand({fx.root(), out.root(), false, false}, dialogs);
+    const QString archive = out.root() + "Zettora.zip";
+    QCOMPARE(said(dialogs), archiveDone(out.root()));
+    bool ok = false;
+    const Tree zip = zipContents(archive, &ok);
+    QVERIFY(ok);
+    QCOMPARE(zip, treeOf(fx.root()));
+
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    QVERIFY(za);
+    const auto stat = [&](const char *name) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat(za, name, 0, &st);
+        return st;
+    };
+    for (const char *name : {"Analysis/_001/Aufgabe.pdf", "Analysis/_001/Aufgabe.tex"}) {
+        const zip_stat_t st = stat(name);
+        QCOMPARE(st.comp_method, zip_uint16_t(ZIP_CM_DEFLATE));
+        QVERIFY2(st.comp_size < st.size, name);
+    }
+    // Random bytes, and names too short to gain anything.
+    for (const char *name : {"Analysis/_001/Loesung.pdf", "Analysis/_001/skizze.png", "Analysis/_001/leer.tex",
+                             "Analysis/_001/Aufgabe.diz"}) {
+        const zip_stat_t st = stat(name);
+        QCOMPARE(st.comp_method, zip_uint16_t(ZIP_CM_STORE));
+        QCOMPARE(st.comp_size, st.size);
+    }
+    zip_discard(za);
+
+    const QString zipProgram = QStandardPaths::findExecutable("zip");
+    if (zipProgram.isEmpty())
+        QSKIP("zip is not installed");
+    QProcess p;
+    p.setWorkingDirectory(fx.root());
+    p.start(zipProgram, {"-qr", out.root() + "zip.zip", "."});
+    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    QVERIFY2(QFileInfo(archive).size() <= QFileInfo(out.root() + "zip.zip").size(),
+             qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(archive).size()).arg(QFileInfo(out.root() + "zip.zip").size())));
+}
+
+// A collection larger than the memory allowed ahead of the writer: files beyond it keep
+// only whether they are stored and are read and deflated again for writing.
+void TestDistribute::archivePreparedAgainBeyondMemory()
+{
+    ParallelDeflate::setAheadBytes(100 * 1024);
+    const auto restore = qScopeGuard([] { ParallelDeflate::setAheadBytes(96 * 1024 * 1024); });
+    Fixture fx;
+    Fixture out;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i) {
+        const QString task = QStringLiteral("Thema/_%1/").arg(i, 3, 10, QLatin1Char('0'));
+        fx.task(task, QStringLiteral("Aufgabe %1").arg(i));
+        QByteArray noise(30 * 1024, '\0');
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        fx.file(task + "Aufgabe.pdf", noise);
+        fx.file(task + "Aufgabe.tex", QByteArray(40 * 1024, char('a' + i % 26)));
+    }
+    FakeDialogs dialogs;
+    ArchiveCommand({fx.root(), out.root(), false, false}, dialogs);
+    const QString archive = out.root() + "Zettora.zip";
+    QCOMPARE(said(dialogs), archiveDone(out.root()));
+    bool ok = false;
+    QCOMPARE(zipContents(archive, &ok), treeOf(fx.root()));
+    QVERIFY(ok);
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    QVERIFY(za);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        const QByteArray name(st.name);
+        if (name.endsWith(".pdf") || name.endsWith(".tex"))
+            QCOMPARE(st.comp_method, zip_uint16_t(name.endsWith(".pdf") ? ZIP_CM_STORE : ZIP_CM_DEFLATE));
+    }
+    zip_discard(za);
 }
 
 void TestDistribute::archiveUnwritableDestination_data()
@@ -592,31 +855,34 @@ void TestDistribute::archiveInterruptedKeepsOld()
         c.fx.file(QStringLiteral("Gross/_%1/Aufgabe.pdf").arg(i), big);
     for (int calls : {2, 6}) {
         FakeDialogs dialogs;
+        dialogs.confirmAnswers = {true};
         dialogs.cancelAfterCalls = calls;
         ArchiveCommand(c.job(true), dialogs);
-        QCOMPARE(dialogs.messages(), QStringList{Texts::ArchiveCanceled(archive)});
+        QCOMPARE(said(dialogs), QStringList{Texts::ArchiveCanceled(archive)});
         QCOMPARE(readAll(archive), before);
         QCOMPARE(filesIn(c.out.root()), QStringList{"Zettora.zip"});
     }
 }
 
-// Files too large to hold in memory ahead of the writer take libzip's own way, each with
-// its own compression: a PDF stays stored, a source is deflated.
+// Files too large to hold in memory ahead of the writer take libzip's own way, each
+// deflated or stored by what deflating gains.
 void TestDistribute::archiveLargeFiles()
 {
     Collection c;
     const QByteArray large = QByteArray(ParallelDeflate::MaxBytes, 'q') + "ENDE";
+    QByteArray noise(ParallelDeflate::MaxBytes + 4, '\0');
+    QRandomGenerator(32).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
     c.fx.file("Gross/_001/Aufgabe.tex", large);
-    c.fx.file("Gross/_001/Aufgabe.pdf", large);
+    c.fx.file("Gross/_001/Aufgabe.pdf", noise);
     FakeDialogs dialogs;
     ArchiveCommand(c.job(), dialogs);
     const QString archive = c.out.root() + "Zettora.zip";
-    QCOMPARE(dialogs.messages(), QStringList{Texts::ArchiveCreated(archive)});
+    QCOMPARE(said(dialogs), archiveDone(c.out.root()));
     bool ok = false;
     const Tree zip = zipContents(archive, &ok);
     QVERIFY(ok);
     QCOMPARE(zip.value("Gross/_001/Aufgabe.tex"), large);
-    QCOMPARE(zip.value("Gross/_001/Aufgabe.pdf"), large);
+    QCOMPARE(zip.value("Gross/_001/Aufgabe.pdf"), noise);
     QCOMPARE(zip.value("Analysis/_001/Aufgabe.tex"), treeOf(c.root()).value("Analysis/_001/Aufgabe.tex"));
     int error = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
@@ -628,6 +894,7 @@ void TestDistribute::archiveLargeFiles()
     QCOMPARE(tex.comp_method, zip_uint16_t(ZIP_CM_DEFLATE));
     QVERIFY(tex.comp_size < tex.size / 10);
     QCOMPARE(pdf.comp_method, zip_uint16_t(ZIP_CM_STORE));
+    QCOMPARE(pdf.comp_size, pdf.size);
 }
 
 void TestDistribute::archiveEmptyCollection()
@@ -636,11 +903,143 @@ void TestDistribute::archiveEmptyCollection()
     Fixture out;
     out.file("Zettora.zip", "an older archive");
     FakeDialogs dialogs;
+    dialogs.confirmAnswers = {true};
     ArchiveCommand({empty.root(), out.root(), false, false}, dialogs);
-    QCOMPARE(dialogs.messages(), QStringList{Texts::ArchiveCreated(out.root() + "Zettora.zip")});
+    QCOMPARE(said(dialogs), archiveDone(out.root()));
     bool ok = false;
     QVERIFY(zipContents(out.root() + "Zettora.zip", &ok).isEmpty());
     QVERIFY(ok);
+}
+
+void TestDistribute::studentsGetNoSolution_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<bool>("noSolutions");
+    QTest::addColumn<bool>("onlyPdf");
+    QTest::addColumn<bool>("link"); // the task's Aufgabe.pdf is a link to its Loesung.pdf
+    QTest::addColumn<QStringList>("task"); // what the result's task folder holds; none: refused
+    const QStringList problem = {"Aufgabe.diz", "Aufgabe.pdf", "Aufgabe.tex"};
+    // With the umlaut, composed and (as a Mac writes it) decomposed.
+    const QStringList umlauts = {"Lösungsskizze.pdf", QString::fromUtf8("Lo\xcc\x88sungsweg.pdf")};
+    const QStringList copies = QStringList{"Loesung (1).pdf", "Loesung.dvi", "Loesung.pdf", "Loesung.ps",
+                                           "Loesung.tex"}
+        + umlauts;
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    QTest::newRow("/c") << false << false << false << false << sorted(problem + copies);
+    QTest::newRow("/z") << true << false << false << false << sorted(problem + copies);
+    QTest::newRow("/c /p") << false << false << true << false
+                           << sorted(QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Loesung (1).pdf", "Loesung.pdf"}
+                                     + umlauts);
+    QTest::newRow("/s") << false << true << false << false << problem + QStringList{"Loesung.pdf", "Loesung.tex"};
+    QTest::newRow("/u") << true << true << false << false << problem;
+    QTest::newRow("/s /p") << false << true << true << false
+                           << QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Loesung.pdf"};
+    QTest::newRow("/u /p") << true << true << true << false << QStringList{"Aufgabe.diz", "Aufgabe.pdf"};
+    QTest::newRow("/c, link") << false << false << false << true
+                              << QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Aufgabe.tex", "Loesung.pdf", "Loesung.tex"};
+    QTest::newRow("/s, link") << false << true << false << true << QStringList();
+    QTest::newRow("/u, link") << true << true << false << true << QStringList{"Aufgabe.diz", "Aufgabe.tex"};
+    QTest::newRow("/s /p, link") << false << true << true << true << QStringList();
+    QTest::newRow("/u /p, link") << true << true << true << true << QStringList{"Aufgabe.diz"};
+}
+
+// A hostile task: copies, backups and typesetting leftovers of its solution, the
+// program's own backup of an interrupted save, and the generated script with the
+// teacher's paths in the root.
+void TestDistribute::studentsGetNoSolution()
+{
+    QFETCH(bool, archive);
+    QFETCH(bool, noSolutions);
+    QFETCH(bool, onlyPdf);
+    QFETCH(bool, link);
+    QFETCH(QStringList, task);
+    Collection c;
+    const QString dir = "Fremd/_001/";
+    c.fx.task(dir, "Von einem Stick");
+    c.fx.file(dir + "Aufgabe.tex", "Problem H");
+    c.fx.file(dir + "Loesung.tex", "SOLUTION H");
+    c.fx.file(dir + "Loesung.pdf", "%PDF SOLUTION H");
+    if (link) {
+        QVERIFY(QFile::link("Loesung.pdf", c.root() + dir + "Aufgabe.pdf"));
+    } else {
+        c.fx.file(dir + "Aufgabe.pdf", "%PDF problem H");
+        c.fx.file(dir + "Aufgabe.tex~", "Problem H, older");
+        c.fx.file(dir + "Aufgabe.tex.bak", "Problem H, older");
+        c.fx.file(dir + "Loesung.dvi", "SOLUTION H dvi");
+        c.fx.file(dir + "Loesung.ps", "%!PS SOLUTION H");
+        c.fx.file(dir + "Loesung.tex.bak", "SOLUTION H bak");
+        c.fx.file(dir + "Loesung.tex~", "SOLUTION H emacs");
+        c.fx.file(dir + "Loesung (1).pdf", "%PDF SOLUTION H again");
+        c.fx.file(dir + "Lösungsskizze.pdf", "%PDF SOLUTION H sketch");
+        c.fx.file(dir + QString::fromUtf8("Lo\xcc\x88sungsweg.pdf"), "%PDF SOLUTION H way");
+        c.fx.file(dir + ".Loesung.tex.sicherung", "SOLUTION H interrupted save");
+        c.fx.file(dir + ".gitignore", "*.aux\n");
+    }
+    c.fx.file("mkpdf.sh", "#!/bin/sh\ncd \"$1\"\nlatex /home/lehrer/Sammlung/UebAufg.tex\n");
+    FakeDialogs dialogs;
+    if (archive)
+        ArchiveCommand(c.job(noSolutions, onlyPdf), dialogs);
+    else
+        CopyCommand(c.job(noSolutions, onlyPdf), dialogs);
+
+    if (task.isEmpty()) {
+        // Its Loesung.pdf would have no Aufgabe.pdf to take: said before anything is written.
+        QCOMPARE(said(dialogs), QStringList{Texts::CopyTemplatesMissing(
+                                    {Texts::ProblemPdfIsSolution(c.root() + dir + "Aufgabe.pdf")})});
+        QCOMPARE(filesIn(c.out.root()), QStringList());
+        return;
+    }
+    QCOMPARE(said(dialogs), archive ? archiveDone(c.out.root(), noSolutions, onlyPdf)
+                                    : copyDone(c.out.root(), noSolutions, onlyPdf));
+    bool ok = true;
+    const Tree result = archive ? zipContents(c.out.root() + "Zettora.zip", &ok) : treeOf(c.out.root() + "Zet");
+    QVERIFY(ok);
+    QStringList inTask;
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        if (it.key().startsWith(dir))
+            inTask << it.key().mid(dir.size());
+        QVERIFY2(!it.key().startsWith(u'.') && !it.key().contains("/."), qPrintable(it.key()));
+        QVERIFY2(!noSolutions || !it.value().contains("SOLUTION"), qPrintable(it.key()));
+    }
+    QCOMPARE(inTask, task);
+    QVERIFY(!result.contains("mkpdf.sh"));
+    if (!archive && noSolutions) {
+        QCOMPARE(result.value(dir + "Loesung.pdf"), QByteArray("%PDF problem H"));
+        QCOMPARE(result.value(dir + "Loesung.tex"), onlyPdf ? QByteArray() : Template);
+    }
+}
+
+void TestDistribute::endMessageOpensFolder_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::newRow("copy") << false;
+    QTest::newRow("archive") << true;
+}
+
+void TestDistribute::endMessageOpensFolder()
+{
+    QFETCH(bool, archive);
+    Collection c;
+    DistributionJob job = c.job(true);
+    job.desktopOpener = recorder(c.out);
+    const QString dest = c.out.dir("Stick");
+    job.destDir = dest;
+    FakeDialogs dialogs;
+    dialogs.chooseAnswers = {1};
+    if (archive)
+        ArchiveCommand(job, dialogs);
+    else
+        CopyCommand(job, dialogs);
+    QCOMPARE(dialogs.texts(Kind::Choose),
+             QStringList{archive ? Texts::ArchiveDone(dest + "/Zettora.zip", true, false)
+                                 : Texts::CopyDone(dest + "/Zet", true, false)});
+    QCOMPARE(dialogs.shown.last().buttons, (QStringList{"OK", "Ordner öffnen"}));
+    // The opener runs on its own; the folder it got, exactly.
+    QTRY_VERIFY(QFileInfo::exists(c.out.root() + "opened.txt"));
+    QTRY_COMPARE(readAll(c.out.root() + "opened.txt"), (archive ? dest : dest + "/Zet").toUtf8() + '\n');
 }
 
 void TestDistribute::destinationInsideRootRefused_data()
@@ -783,32 +1182,37 @@ QStringList leftovers(const QString &dir)
 void TestDistribute::killedCopyLeavesNoTornFile()
 {
     Collection c;
+    FakeDialogs first;
+    CopyCommand(c.job(true), first);
+    const QString zet = c.out.root() + "Zet";
+    const Tree before = treeOf(zet);
     // Large files, so that the kill meets a copy under way.
     const QByteArray big = QByteArray(24 << 20, 'x') + "END";
     for (int i = 0; i < 6; ++i)
         c.fx.file(QStringLiteral("Gross/_%1/Aufgabe.pdf").arg(i), big);
-    const QString zet = c.out.root() + "Zet";
     const bool killed = killWhen(
         [&] {
             FakeDialogs dialogs;
+            dialogs.confirmAnswers = {true};
             CopyCommand(c.job(), dialogs);
         },
-        [&](pid_t) { return !leftovers(zet).isEmpty(); });
-    // Whatever stands under its final name is whole.
-    const Tree source = treeOf(c.root());
-    const Tree copy = treeOf(zet);
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
-        if (!it.key().contains(".zettora-"))
-            QVERIFY2(it.value() == source.value(it.key()), qPrintable(it.key()));
+        [&](pid_t) { return !leftovers(c.out.root()).isEmpty(); });
+    // Under its final name stands the earlier copy or the whole new one, never a mix.
+    const Tree after = treeOf(zet);
+    if (killed && after != before) {
+        QCOMPARE(after.value("Gross/_5/Aufgabe.pdf"), big);
+        QCOMPARE(after.value("Analysis/_001/Loesung.tex"), QByteArray("SOLUTION 1"));
     }
     if (!killed)
         qWarning("the copy ended before the kill");
     // A leftover of an earlier kill, too.
-    c.out.file("Zet/Analysis/_001/Aufgabe.pdf.zettora-Ab12Cd", "torn");
+    c.out.file("Zet.zettora-Ab12Cd/Analysis/_001/Loesung.tex", "SOLUTION torn");
     FakeDialogs again;
-    CopyCommand(c.job(), again);
-    QCOMPARE(again.messages(), QStringList{Texts::CopyFinished});
-    QCOMPARE(leftovers(zet), QStringList());
+    again.confirmAnswers = {true};
+    CopyCommand(c.job(true), again);
+    QCOMPARE(said(again), copyDone(c.out.root(), true));
+    QCOMPARE(leftovers(c.out.root()), QStringList());
+    QCOMPARE(buildLeftovers(c.out.root()), QStringList());
     QCOMPARE(treeOf(zet).value("Gross/_5/Aufgabe.pdf"), big);
 }
 
@@ -820,12 +1224,15 @@ void TestDistribute::killedArchiveKeepsTheOldOne()
     const QString archive = c.out.root() + "Zettora.zip";
     const QByteArray before = readAll(archive);
     QVERIFY(!before.isEmpty());
-    const QByteArray big = QByteArray(24 << 20, 'y');
+    // Random bytes, stored: more than is held ahead, so that writing takes a while.
+    QByteArray big(24 << 20, '\0');
+    QRandomGenerator(24).fillRange(reinterpret_cast<quint32 *>(big.data()), big.size() / 4);
     for (int i = 0; i < 6; ++i)
         c.fx.file(QStringLiteral("Gross/_%1/Aufgabe.tex").arg(i), big);
     const bool killed = killWhen(
         [&] {
             FakeDialogs dialogs;
+            dialogs.confirmAnswers = {true};
             ArchiveCommand(c.job(), dialogs);
         },
         [&](pid_t child) { return writesInto(child, c.out.root()); });
@@ -835,8 +1242,9 @@ void TestDistribute::killedArchiveKeepsTheOldOne()
         qWarning("the archive ended before the kill");
     c.out.file("Zettora.zip.Xy34Zw", "torn");
     FakeDialogs again;
+    again.confirmAnswers = {true};
     ArchiveCommand(c.job(), again);
-    QCOMPARE(again.messages(), QStringList{Texts::ArchiveCreated(archive)});
+    QCOMPARE(said(again), archiveDone(c.out.root()));
     QCOMPARE(filesIn(c.out.root()), QStringList{"Zettora.zip"});
     bool ok = false;
     QCOMPARE(zipContents(archive, &ok).value("Gross/_5/Aufgabe.tex"), big);
@@ -863,8 +1271,7 @@ void TestDistribute::linksAndSpecialFiles()
     FakeDialogs dialogs;
     CopyCommand(c.job(), dialogs);
     ArchiveCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages(), (QStringList{Texts::CopyFinished,
-                                              Texts::ArchiveCreated(c.out.root() + "Zettora.zip")}));
+    QCOMPARE(said(dialogs), copyDone(c.out.root()) + archiveDone(c.out.root()));
     const Tree copy = treeOf(c.out.root() + "Zet");
     const Tree zip = zipContents(c.out.root() + "Zettora.zip");
     for (const Tree &result : {copy, zip}) {
@@ -900,7 +1307,7 @@ void TestDistribute::unreadableNames()
     FakeDialogs dialogs;
     CopyCommand(c.job(), dialogs);
     ArchiveCommand(c.job(), dialogs);
-    QCOMPARE(dialogs.messages().first(), Texts::CopyFinished);
+    QCOMPARE(said(dialogs).first(), copyDone(c.out.root()).first());
     struct stat st;
     QVERIFY(::stat(copied.constData(), &st) == 0);
     QCOMPARE(qint64(st.st_size), qint64(11));
@@ -923,16 +1330,23 @@ void TestDistribute::commandLine_data()
 {
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<QString>("result"); // relative to the chosen directory
-    QTest::newRow("/c") << QStringList{"/c"} << "Zet/Analysis/_001/Loesung.tex";
-    QTest::newRow("/s /p") << QStringList{"/s", "/p"} << "Zet/Zettora.ini";
-    QTest::newRow("/z") << QStringList{"/z"} << "Zettora.zip";
-    QTest::newRow("/p /u") << QStringList{"/p", "/u"} << "Zettora.zip";
+    QTest::addColumn<QString>("title");  // of the chooser
+    QTest::newRow("/c") << QStringList{"/c"} << "Zet/Analysis/_001/Loesung.tex"
+                        << "Ziel für die Kopie mit Lösungen";
+    QTest::newRow("/s") << QStringList{"/s"} << "Zet/Analysis/_001/Loesung.tex"
+                        << "Ziel für die Kopie ohne Lösungen";
+    QTest::newRow("/s /p") << QStringList{"/s", "/p"} << "Zet/Zettora.ini"
+                           << "Ziel für die Kopie ohne Lösungen, nur PDFs";
+    QTest::newRow("/z") << QStringList{"/z"} << "Zettora.zip" << "Ziel für das Archiv mit Lösungen";
+    QTest::newRow("/p /u") << QStringList{"/p", "/u"} << "Zettora.zip"
+                           << "Ziel für das Archiv ohne Lösungen, nur PDFs";
 }
 
 void TestDistribute::commandLine()
 {
     QFETCH(QStringList, params);
     QFETCH(QString, result);
+    QFETCH(QString, title);
     Collection c;
     Fixture work;
     work.file("Zettora.ini", "[Paths]\r\nroot=" + QFile::encodeName(c.root()) + "\r\n");
@@ -941,11 +1355,13 @@ void TestDistribute::commandLine()
     dialogs.confirmAnswers = {true};
     RunCommandLine(params, work.root(), "/prog/", dialogs);
     QVERIFY(QFileInfo(c.out.root() + "Neu/" + result).isFile());
-    QCOMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(dialogs.texts(Kind::ChooseDirectory), QStringList{title});
     const bool copy = params.contains("/c") || params.contains("/s");
-    QCOMPARE(dialogs.messages().first(), copy ? Texts::CopyFinished
-                                              : Texts::ArchiveCreated(c.out.root() + "Neu/Zettora.zip"));
-    if (params.contains("/s"))
+    const bool noSolutions = params.contains("/s") || params.contains("/u");
+    const bool onlyPdf = params.contains("/p");
+    QCOMPARE(said(dialogs), copy ? copyDone(c.out.root() + "Neu/", noSolutions, onlyPdf)
+                                 : archiveDone(c.out.root() + "Neu/", noSolutions, onlyPdf));
+    if (copy && onlyPdf)
         QCOMPARE(readAll(c.out.root() + "Neu/Zet/Zettora.ini"), CopySettingsBytes());
 }
 
@@ -961,7 +1377,7 @@ void TestDistribute::commandLineWithoutLocalSettings()
     dialogs.directoryAnswers = {c.out.root()};
     const CommandLineRun run = RunCommandLine({"/c"}, work.root(), prog.root(), dialogs);
     QCOMPARE(run.sourceRoot, c.root());
-    QCOMPARE(dialogs.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(said(dialogs), copyDone(c.out.root()));
     QCOMPARE(readAll(c.out.root() + "Zet/Analysis/_001/Aufgabe.tex"), QByteArray("Problem 1"));
     // Neither the program nor the settings of every PC travel with the copy.
     QVERIFY(!QFileInfo::exists(c.out.root() + "Zet/zettora"));

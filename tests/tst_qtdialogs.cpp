@@ -29,7 +29,13 @@ private:
     // work on it and presses OK (or Cancel).
     QString runChooser(const QString &start, const std::function<void(QFileDialog *)> &act,
                        bool ok, bool *okEnabled);
+    // The title the chooser showed in the last run.
+    QString m_shownTitle;
 };
+
+namespace {
+const QString ChooserTitle = QStringLiteral("Ziel für die Kopie ohne Lösungen");
+}
 
 QString TestQtDialogs::runChooser(const QString &start,
                                   const std::function<void(QFileDialog *)> &act, bool ok,
@@ -44,6 +50,7 @@ QString TestQtDialogs::runChooser(const QString &start,
         if (!dialog || driven)
             return;
         driven = true;
+        m_shownTitle = dialog->windowTitle();
         dialog->setDirectory(start);
         act(dialog);
         auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
@@ -56,7 +63,7 @@ QString TestQtDialogs::runChooser(const QString &start,
             dialog->reject();
     });
     driver.start();
-    const QString chosen = dialogs.chooseDirectory();
+    const QString chosen = dialogs.chooseDirectory(ChooserTitle);
     driver.stop();
     return chosen;
 }
@@ -107,6 +114,8 @@ void TestQtDialogs::chooseDirectory()
         },
         true, &okEnabled);
     QVERIFY(okEnabled);
+    // The title says what goes there.
+    QCOMPARE(m_shownTitle, ChooserTitle);
     QCOMPARE(chosen, expected.startsWith(u'/') ? expected
                      : expected.isEmpty()      ? start
                                                : start + u'/' + expected);

@@ -264,7 +264,8 @@ void TestSwitches::programFolderWithoutTasksRefused()
     FakeDialogs again;
     again.directoryAnswers = {fx.root() + QStringLiteral("ziel")};
     RunCommandLine({QStringLiteral("/c")}, fx.root() + QStringLiteral("arbeit"), prog, again);
-    QCOMPARE(again.messages(), QStringList{Texts::CopyFinished});
+    QCOMPARE(again.texts(Kind::Choose),
+             QStringList{Texts::CopyDone(fx.root() + QStringLiteral("ziel/Zet"), false, false)});
     QVERIFY(QFileInfo(fx.root() + QStringLiteral("ziel/Zet/Thema/_001/Aufgabe.diz")).isFile());
 }
 
@@ -286,7 +287,7 @@ void TestSwitches::chooserCreatesMissingDirectory()
     FakeDialogs dialogs;
     dialogs.directoryAnswers = {typed};
     dialogs.confirmAnswers = {true};
-    QCOMPARE(ChooseDestination(dialogs), typed);
+    QCOMPARE(ChooseDestination(dialogs, QStringLiteral("Ziel")), typed);
     // Made by the command once it accepts the place, not by the chooser.
     QVERIFY(!QFileInfo::exists(typed));
     QCOMPARE(dialogs.texts(Kind::Confirm), QStringList{Texts::CreateMissingDirectory(typed)});
@@ -300,9 +301,9 @@ void TestSwitches::chooserNoKeepsItOpen()
     FakeDialogs dialogs;
     dialogs.directoryAnswers = {typed, existing};
     dialogs.confirmAnswers = {false};
-    QCOMPARE(ChooseDestination(dialogs), existing);
+    QCOMPARE(ChooseDestination(dialogs, QStringLiteral("Ziel")), existing);
     QVERIFY(!QFileInfo::exists(typed));
-    QCOMPARE(dialogs.texts(Kind::ChooseDirectory).size(), 2);
+    QCOMPARE(dialogs.texts(Kind::ChooseDirectory), (QStringList{QStringLiteral("Ziel"), QStringLiteral("Ziel")}));
 }
 
 QTEST_GUILESS_MAIN(TestSwitches)

@@ -157,9 +157,9 @@ QStringList BatchScript::shellLines(const ProgramValues &values)
 QString BatchScript::scriptPath(const ProgramValues &values)
 {
 #ifdef Q_OS_WIN
-    return values.RootDir + QStringLiteral("mkpdf.bat");
+    return values.RootDir + BatchFileName;
 #else
-    return values.RootDir + QStringLiteral("mkpdf.sh");
+    return values.RootDir + ShellScriptName;
 #endif
 }
 

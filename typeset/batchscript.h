@@ -12,6 +12,11 @@ struct ProgramValues;
 class BatchScript
 {
 public:
+    // The script's names: mkpdf.bat on Windows, mkpdf.sh elsewhere. A collection may hold
+    // either, written on the PC it came from.
+    static inline const QString BatchFileName = QStringLiteral("mkpdf.bat");
+    static inline const QString ShellScriptName = QStringLiteral("mkpdf.sh");
+
     // The eighteen lines of mkpdf.bat. The Ghostscript program is gswin32c.exe when
     // the Ghostscript directory holds it, else gswin64c.exe.
     static QStringList batchLines(const ProgramValues &values);

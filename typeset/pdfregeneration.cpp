@@ -28,7 +28,7 @@ public:
     {
         return m_dialogs.choose(text, buttons, defaultButton, escapeButton);
     }
-    QString chooseDirectory() override { return m_dialogs.chooseDirectory(); }
+    QString chooseDirectory(const QString &title) override { return m_dialogs.chooseDirectory(title); }
     QString chooseFolder(const QString &title) override { return m_dialogs.chooseFolder(title); }
     std::unique_ptr<Notice> notice(const QString &text) override { return m_dialogs.notice(text); }
     std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<Hidden>(); }

@@ -47,7 +47,7 @@ private:
 class DestinationChooser : public QFileDialog
 {
 public:
-    explicit DestinationChooser(QWidget *parent)
+    DestinationChooser(QWidget *parent, const QString &title)
         : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
@@ -57,7 +57,7 @@ public:
         setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
         setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
         setLabelText(QFileDialog::FileName, QStringLiteral("Verzeichnis:"));
-        setWindowTitle(QStringLiteral("Verzeichnis wählen"));
+        setWindowTitle(title);
         m_nameEdit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
             m_okButton = box->button(QDialogButtonBox::Open);
@@ -176,9 +176,9 @@ int QtDialogs::choose(const QString &text, const QStringList &buttons, int defau
     return pressed >= 0 ? pressed : escapeButton;
 }
 
-QString QtDialogs::chooseDirectory()
+QString QtDialogs::chooseDirectory(const QString &title)
 {
-    DestinationChooser dialog(m_parent);
+    DestinationChooser dialog(m_parent, title);
     dialog.setObjectName(QStringLiteral("destinationChooser"));
     if (dialog.exec() != QDialog::Accepted)
         return {};

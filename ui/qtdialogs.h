@@ -16,7 +16,7 @@ public:
     void warning(const QString &text) override;
     bool confirm(const QString &text, Answer defaultAnswer = Answer::Yes) override;
     int choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton) override;
-    QString chooseDirectory() override;
+    QString chooseDirectory(const QString &title) override;
     QString chooseFolder(const QString &title) override;
     std::unique_ptr<Notice> notice(const QString &text) override;
     std::unique_ptr<Progress> progress(const QString &title) override;

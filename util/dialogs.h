@@ -47,9 +47,10 @@ public:
     // button pressed. Enter presses defaultButton, Esc and closing the box escapeButton.
     virtual int choose(const QString &text, const QStringList &buttons, int defaultButton,
                        int escapeButton) = 0;
-    // The simple directory chooser of the command-line modes. Returns the chosen or
-    // typed directory, which may not exist yet; empty on Cancel.
-    virtual QString chooseDirectory() = 0;
+    // The simple directory chooser of the command-line modes, titled with what goes
+    // there. Returns the chosen or typed directory, which may not exist yet; empty on
+    // Cancel.
+    virtual QString chooseDirectory(const QString &title) = 0;
     // The folder chooser with the given title; empty on Cancel.
     virtual QString chooseFolder(const QString &title) = 0;
     // Shows a notice and paints it at once.

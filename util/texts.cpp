@@ -182,6 +182,63 @@ QString ArchiveCreated(const QString &archive)
     return archive + QStringLiteral(" erstellt");
 }
 
+namespace {
+
+QString outputKind(bool noSolutions, bool onlyPdf)
+{
+    return (noSolutions ? QStringLiteral("ohne Lösungen") : QStringLiteral("mit Lösungen"))
+        + (onlyPdf ? QStringLiteral(", nur PDFs") : QString());
+}
+
+} // namespace
+
+QString DestinationTitle(bool archive, bool noSolutions, bool onlyPdf)
+{
+    return (archive ? QStringLiteral("Ziel für das Archiv ") : QStringLiteral("Ziel für die Kopie "))
+        + outputKind(noSolutions, onlyPdf);
+}
+
+QString ReplaceCopy(const QString &copyDir, bool noSolutions, bool onlyPdf)
+{
+    return QStringLiteral("Den Ordner ") + copyDir + QStringLiteral(" gibt es schon.") + CrLf
+        + QStringLiteral("Soll er durch die neue Kopie ") + outputKind(noSolutions, onlyPdf)
+        + QStringLiteral(" ersetzt werden? Alles, was jetzt darin liegt, wird gelöscht.");
+}
+
+QString ReplaceArchive(const QString &archive, bool noSolutions, bool onlyPdf)
+{
+    return QStringLiteral("Die Datei ") + archive + QStringLiteral(" gibt es schon.") + CrLf
+        + QStringLiteral("Soll sie durch das neue Archiv ") + outputKind(noSolutions, onlyPdf)
+        + QStringLiteral(" ersetzt werden?");
+}
+
+QString CopyDone(const QString &copyDir, bool noSolutions, bool onlyPdf)
+{
+    return CopyFinished + CrLf + QStringLiteral("Die Kopie ") + outputKind(noSolutions, onlyPdf)
+        + QStringLiteral(" liegt in ") + copyDir;
+}
+
+QString ArchiveDone(const QString &archive, bool noSolutions, bool onlyPdf)
+{
+    return ArchiveCreated(archive) + CrLf + QStringLiteral("Es ist das Archiv ")
+        + outputKind(noSolutions, onlyPdf) + u'.';
+}
+
+QString CopyNotPlaced(const QString &copyDir, const QString &reason)
+{
+    return QStringLiteral("Die neue Kopie konnte nicht nach ") + copyDir
+        + QStringLiteral(" gebracht werden; dort ist alles wie vorher.") + CrLf
+        + QStringLiteral("Fehlermeldung: ") + reason;
+}
+
+QString OldCopyNotRemoved(const QString &copyDir, const QString &rest, const QString &reason)
+{
+    return QStringLiteral("Die neue Kopie liegt in ") + copyDir
+        + QStringLiteral(", aber die frühere ließ sich nicht ganz löschen. Was von ihr übrig ist, liegt in ")
+        + rest + QStringLiteral(" und kann Lösungen enthalten.") + CrLf
+        + QStringLiteral("Fehlermeldung: ") + reason;
+}
+
 QString ArchiveFailed(const QString &reason, const QString &archive)
 {
     return reason + QStringLiteral(" Fehler beim Erstellen von ") + archive;
@@ -707,6 +764,16 @@ QString TemplateMissing(const QString &path)
 QString ProblemPdfMissing(const QString &path)
 {
     return path + QStringLiteral(" (ersetzt in der Kopie Loesung.pdf) fehlt");
+}
+
+QString TemplateIsSolution(const QString &path)
+{
+    return QStringLiteral("Die Vorlage ") + path + QStringLiteral(" verweist auf eine Lösung");
+}
+
+QString ProblemPdfIsSolution(const QString &path)
+{
+    return path + QStringLiteral(" (ersetzt in der Kopie Loesung.pdf) verweist auf eine Lösung");
 }
 
 QString NoCollectionHere(const QString &dir)

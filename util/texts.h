@@ -109,7 +109,19 @@ QString CopyFailed(const QString &sourceDir, const QString &name, const QString 
 inline const QString CopyFinished = QStringLiteral("Kopieren abgeschlossen!");
 inline const QString CopyCanceled = QStringLiteral("Kopieren abgebrochen!");
 QString ArchiveCreated(const QString &archive);
+// The chooser's title names the output: "Ziel für die Kopie ohne Lösungen, nur PDFs"
+QString DestinationTitle(bool archive, bool noSolutions, bool onlyPdf);
+// Asked before an earlier copy or archive is replaced; the default answer is No.
+QString ReplaceCopy(const QString &copyDir, bool noSolutions, bool onlyPdf);
+QString ReplaceArchive(const QString &archive, bool noSolutions, bool onlyPdf);
+// The end messages: the old first line, then where the output is and what it holds.
+QString CopyDone(const QString &copyDir, bool noSolutions, bool onlyPdf);
+QString ArchiveDone(const QString &archive, bool noSolutions, bool onlyPdf);
 inline const QString OpenFolder = QStringLiteral("Ordner öffnen");
+// The finished copy could not take the place of the earlier one, which stays.
+QString CopyNotPlaced(const QString &copyDir, const QString &reason);
+// The new copy is in place, but what is left of the earlier one is not gone.
+QString OldCopyNotRemoved(const QString &copyDir, const QString &rest, const QString &reason);
 QString ArchiveFailed(const QString &reason, const QString &archive);
 QString ArchiveCanceled(const QString &archive);
 QString RootMissing(const QString &root);
@@ -120,6 +132,7 @@ inline const QString CopyTitle = QStringLiteral("Sammlung kopieren");
 inline const QString ArchiveTitle = QStringLiteral("Zip-Datei erstellen");
 inline const QString CountingFiles = QStringLiteral("Dateien werden gezählt …");
 inline const QString OutsideLink = QStringLiteral("Der Verweis führt aus der Sammlung hinaus.");
+inline const QString LinkToSolution = QStringLiteral("Der Verweis führt zu einer Lösung.");
 inline const QString NotRegularFile = QStringLiteral("Keine gewöhnliche Datei.");
 // Loading the collection
 inline const QString TreeLoading = QStringLiteral("Sammlung wird geladen …");
@@ -431,6 +444,9 @@ QString CopyTemplatesMissing(const QStringList &missing);
 // Items of CopyTemplatesMissing: "Die Vorlage … fehlt", and a task's Aufgabe.pdf
 QString TemplateMissing(const QString &path);
 QString ProblemPdfMissing(const QString &path);
+// ... and where it is a link to a solution, which no student gets
+QString TemplateIsSolution(const QString &path);
+QString ProblemPdfIsSolution(const QString &path);
 QString NoCollectionHere(const QString &dir);
 // "31 Aufgaben gesetzt, 2 mit Fehlern, 124,3 s"
 QString BatchSummary(int built, int failed, qint64 milliseconds);

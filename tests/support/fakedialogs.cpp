@@ -75,9 +75,9 @@ int FakeDialogs::choose(const QString &text, const QStringList &buttons, int def
     return chooseAnswers.isEmpty() ? escapeButton : chooseAnswers.takeFirst();
 }
 
-QString FakeDialogs::chooseDirectory()
+QString FakeDialogs::chooseDirectory(const QString &title)
 {
-    shown.append({Kind::ChooseDirectory, QString()});
+    shown.append({Kind::ChooseDirectory, title});
     return directoryAnswers.isEmpty() ? QString() : directoryAnswers.takeFirst();
 }
 
