@@ -15,6 +15,7 @@ PACKAGES=(
   xdg-utils fonts-dejavu-core
   desktop-file-utils
   zip unzip
+  python3
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)
