@@ -312,12 +312,6 @@ QString WorksheetTaskUnreadable(const QString &path, const QString &reason)
         + QStringLiteral(" kann nicht gelesen werden.") + CrLf + reason;
 }
 
-QString WorksheetSolutionEmpty(const QString &path)
-{
-    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + path
-        + QStringLiteral(" enthält keine Zeile, die nicht mit % beginnt.");
-}
-
 QString WorksheetNoPreamble(const QString &wrapper)
 {
     return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + wrapper

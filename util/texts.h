@@ -165,7 +165,6 @@ QString UsedIn(const QStringList &uses);
 QString WorksheetNotSaved(const QString &path, const QString &reason);
 QString WorksheetNotWritten(const QString &path, const QString &reason);
 QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
-QString WorksheetSolutionEmpty(const QString &path);
 // Put into the solution sheet in place of an empty solution.
 inline const QString WorksheetNoSolution = QStringLiteral("Zu dieser Aufgabe gibt es keine Lösung.");
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
