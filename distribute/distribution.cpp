@@ -47,6 +47,5 @@ DistributionJob RunDistribution(QChar letter, bool onlyPdf, const QString &sourc
 void ShowFinished(const QString &text, const QString &folder, const DistributionJob &job,
                   Dialogs &dialogs)
 {
-    if (dialogs.choose(text, {Texts::Ok, Texts::OpenFolder}, 0, 0) == 1)
-        OpenWithDesktop(job.desktopOpener, folder, ShowNormal, dialogs);
+    TellAndOfferToOpen(text, Texts::OpenFolder, folder, job.desktopOpener, dialogs);
 }

@@ -10,6 +10,7 @@
 #include "publish/latexencoding.h"
 #include "publish/worksheetsources.h"
 #include "typeset/desktopopener.h"
+#include "typeset/latexlog.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -153,7 +154,7 @@ bool BookMaker::run(const TreeNode *start)
         QString reason;
         if (!files.readText(problemFile, source.problem, &reason))
             note(Layout::ProblemSource, 0, reason);
-        else if (!BookRules::HasText(source.problem.lines))
+        else if (ContentOf(source.problem.lines) != SourceContent::Text)
             // Its first line is where the teacher writes.
             note(Layout::ProblemSource, 1, Texts::SourceWithoutText);
         if (!files.readText(taskDir + Layout::SolutionSource, source.solution, &reason))
@@ -298,7 +299,6 @@ bool WriteBooksAndTell(const QString &rootDir, const TreeNode *start, Dialogs &d
         return false;
     const QString dir = ExcludeBackslash(maker.bookDir());
     const QString text = Texts::BooksWritten(dir, int(maker.leftOut().size()));
-    if (dialogs.choose(text, {Texts::Ok, Texts::OpenFolder}, 0, 0) == 1)
-        OpenWithDesktop(desktopOpener, dir, ShowNormal, dialogs);
+    TellAndOfferToOpen(text, Texts::OpenFolder, dir, desktopOpener, dialogs);
     return true;
 }

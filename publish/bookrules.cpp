@@ -69,16 +69,6 @@ qsizetype SolutionHeadingAt(const QStringList &lines)
     return lines.size();
 }
 
-bool HasText(const QStringList &lines)
-{
-    for (const QString &line : lines) {
-        const QString text = line.trimmed();
-        if (!text.isEmpty() && !text.startsWith(u'%'))
-            return true;
-    }
-    return false;
-}
-
 QStringList PreambleOf(const QStringList &wrapper)
 {
     for (qsizetype i = 0; i < wrapper.size(); ++i) {

@@ -57,9 +57,6 @@ QString SolutionHeading(const QString &numberText);
 void InsertSolutionHeading(QStringList &lines, const QString &numberText);
 // The line where InsertSolutionHeading puts the heading; lines.size() when there is none.
 qsizetype SolutionHeadingAt(const QStringList &lines);
-// Whether a source holds anything for LaTeX to typeset: a line that is neither blank
-// nor a comment.
-bool HasText(const QStringList &lines);
 
 // The preamble of a wrapper such as UebAufg.tex: every line up to and including the
 // first uncommented "\begin{document}"; empty when there is none.

@@ -32,27 +32,6 @@ QString refusal(const QString &rootDir, const BatchTask &task)
     return QString();
 }
 
-// A sheet whose own source is empty or only comments: with a wrapper that brings text
-// of its own latex would make a page, and a solution sheet would show the problem
-// alone; either would pass as built. Empty when the source has text or cannot be read
-// here (the chain then says why).
-QString withoutText(const QString &source)
-{
-    QByteArray bytes;
-    if (!readRegularFile(source, MaxSourceSize, bytes))
-        return QString();
-    const QString name = QFileInfo(source).fileName();
-    switch (ContentOf(bytes)) {
-    case SourceContent::Empty:
-        return Texts::SourceEmpty(name);
-    case SourceContent::OnlyComments:
-        return Texts::SourceOnlyComments(name);
-    case SourceContent::Text:
-        break;
-    }
-    return QString();
-}
-
 } // namespace
 
 BatchTypesetter::BatchTypesetter(const ProgramValues &values, Dialogs &dialogs, const ProgramNames &names)
@@ -106,7 +85,10 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
             return refused;
         const QString source = jobs[job].report.pdf == Layout::SolutionPdf ? Layout::SolutionSource
                                                                              : Layout::ProblemSource;
-        const QString empty = withoutText(task.dir + source);
+        // A sheet whose own source is empty or only comments: with a wrapper that
+        // brings text of its own latex would make a page, and a solution sheet would
+        // show the problem alone; either would pass as built.
+        const QString empty = SourceWithoutTextReason(task.dir + source);
         if (!empty.isEmpty())
             refusedFile[job] = source;
         return empty;

@@ -442,6 +442,23 @@ SourceContent ContentOf(const QStringList &lines)
     return content;
 }
 
+QString SourceWithoutTextReason(const QString &path)
+{
+    QByteArray bytes;
+    if (!readRegularFile(path, MaxSourceSize, bytes))
+        return QString();
+    const QString name = QFileInfo(path).fileName();
+    switch (ContentOf(bytes)) {
+    case SourceContent::Empty:
+        return Texts::SourceEmpty(name);
+    case SourceContent::OnlyComments:
+        return Texts::SourceOnlyComments(name);
+    case SourceContent::Text:
+        break;
+    }
+    return QString();
+}
+
 std::optional<NoPage> NoPageReason(const QByteArray &log, const QString &workDir)
 {
     const QStringList lines = logicalLines(log);
@@ -453,18 +470,10 @@ std::optional<NoPage> NoPageReason(const QByteArray &log, const QString &workDir
     const QString dir = QDir::cleanPath(workDir);
     for (const QString &opened : filesOpened(lines)) {
         const QString path = sourcePath(workDir, opened);
-        QByteArray bytes;
-        if (workDir.isEmpty() || QFileInfo(path).path() != dir || !readRegularFile(path, MaxSourceSize, bytes))
+        if (workDir.isEmpty() || QFileInfo(path).path() != dir)
             continue;
-        const QString name = QFileInfo(path).fileName();
-        switch (ContentOf(bytes)) {
-        case SourceContent::Empty:
-            return NoPage{name, Texts::SourceEmpty(name)};
-        case SourceContent::OnlyComments:
-            return NoPage{name, Texts::SourceOnlyComments(name)};
-        case SourceContent::Text:
-            break;
-        }
+        if (const QString reason = SourceWithoutTextReason(path); !reason.isEmpty())
+            return NoPage{QFileInfo(path).fileName(), reason};
     }
     return NoPage{QString(), Texts::NoDviMade};
 }

@@ -45,6 +45,9 @@ enum class SourceContent { Empty, OnlyComments, Text };
 SourceContent ContentOf(const QByteArray &bytes);
 // The same for lines already read.
 SourceContent ContentOf(const QStringList &lines);
+// What is wrong with the source at path when it has no text: "Aufgabe.tex ist leer",
+// "… enthält nur Kommentare". Empty when it has text or cannot be read.
+QString SourceWithoutTextReason(const QString &path);
 
 // Why latex made no page although its log names no error: the first source it read
 // from workDir (the task's own files) that is empty or only comments, named in reason

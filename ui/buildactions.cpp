@@ -242,8 +242,7 @@ void BuildActions::makeBooks(bool typeset, const QStringList &accepted)
         const QString text = Texts::BooksNotTypeset(BookMaker::BookCount - int(result.pdfs.size()), dir);
         showReport(result.failures, FailedTaskCount(result.failures));
         m_report->setIntro(Texts::ReportTitle, text);
-        if (m_dialogs.choose(text, {Texts::Ok, Texts::OpenFolder}, 0, 0) == 1)
-            OpenWithDesktop(opener, dir, ShowNormal, m_dialogs);
+        TellAndOfferToOpen(text, Texts::OpenFolder, dir, opener, m_dialogs);
         return;
     }
     // The problem book first: the one a teacher hands out.
