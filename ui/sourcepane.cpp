@@ -84,9 +84,7 @@ bool SourcePane::loadSource(const TreeNode *node)
         m_dialogs.warning(Texts::CannotReadFile(path, error));
         return false;
     }
-    m_encoding = file.encoding;
     m_showOnly = !file.writable;
-    m_fingerprint = file.fingerprint;
     m_asOnDisk = file;
     m_fileName = QFileInfo(path).fileName();
     if (text() != file.text)
@@ -113,7 +111,7 @@ bool SourcePane::save()
         m_dialogs.warning(Texts::CannotWriteFile(path, refusal));
         return false;
     }
-    switch (SaveCheck(path, m_fingerprint, m_dialogs)) {
+    switch (SaveCheck(path, m_asOnDisk.fingerprint, m_dialogs)) {
     case SaveCheckAnswer::Save:
         break;
     case SaveCheckAnswer::Reload:
@@ -125,7 +123,7 @@ bool SourcePane::save()
     QString error;
     // Lines not edited keep their own ends: LF stays LF, CR LF stays CR LF.
     EditorFile saved = EditorFile::afterSave(text(), m_asOnDisk);
-    if (!EditorFile::write(path, saved.inFileForm(), m_encoding, &error, &m_fingerprint)) {
+    if (!EditorFile::write(path, saved.inFileForm(), saved.encoding, &error, &saved.fingerprint)) {
         m_dialogs.warning(Texts::CannotWriteFile(path, error));
         return false;
     }

@@ -54,7 +54,7 @@ public:
     // characters start..start+length of it selected; the one way to a source line, for
     // search hits and "Zur Stelle" alike.
     void showLine(int line, int start = 0, int length = 0);
-    TextEncoding encoding() const { return m_encoding; }
+    TextEncoding encoding() const { return m_asOnDisk.encoding; }
 
     // The node whose file the editor holds (or held last); saving writes there.
     TreeNode *lastSelected() const { return m_lastSelected; }
@@ -79,13 +79,12 @@ private:
     SourceEditor *m_editor = nullptr;
     QString m_fileName;        // of the file last loaded
     QString m_rootDir;
-    QByteArray m_fingerprint;  // its bytes as last read or written
-    EditorFile m_asOnDisk;     // its text and line ends as last read or written
+    // The file last loaded: text, line ends, encoding and fingerprint as last read or written.
+    EditorFile m_asOnDisk;
     QGroupBox *m_modeGroup = nullptr;
     QButtonGroup *m_modes = nullptr;
     std::function<TreeNode *()> m_selected;
     TreeNode *m_lastSelected = nullptr;
-    TextEncoding m_encoding = TextEncoding::Ansi; // of the file last loaded
     // The file last loaded would not come back unchanged from the editor: shown only.
     bool m_showOnly = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");

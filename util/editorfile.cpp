@@ -146,12 +146,7 @@ bool EditorFile::read(const QString &path, EditorFile &out, QString *error, Text
 
 QString EditorFile::fileText(const QString &editorText)
 {
-    return fileText(editorText, EditorFile());
-}
-
-QString EditorFile::fileText(const QString &editorText, const EditorFile &before)
-{
-    return afterSave(editorText, before).inFileForm();
+    return afterSave(editorText, EditorFile()).inFileForm();
 }
 
 QString EditorFile::inFileForm() const

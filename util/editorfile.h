@@ -32,14 +32,13 @@ struct EditorFile {
     // Whether the text survives a trip through the editor unchanged.
     static bool editorKeeps(const QString &text);
 
-    // The editor's text in the file's form: lines separated by CR LF, nothing added
-    // at the end. With the file as it was read (text and lineEnds), lines that are as
-    // they were keep their own ends, and new lines take the end most of the file's
-    // lines have (CR LF where it has none).
+    // The editor's text as a new file has it: lines separated by CR LF, nothing added
+    // at the end.
     static QString fileText(const QString &editorText);
-    static QString fileText(const QString &editorText, const EditorFile &before);
     // The file as it will be after saving editorText over before: what to write
-    // (inFileForm) and what the next save compares with.
+    // (inFileForm) and what the next save compares with. Lines that are as they were
+    // keep their own ends, new lines take the end most of the file's lines have (CR LF
+    // where it has none).
     static EditorFile afterSave(const QString &editorText, const EditorFile &before);
     // text with each line's own end.
     QString inFileForm() const;
