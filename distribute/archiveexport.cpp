@@ -83,13 +83,13 @@ void ArchiveExport::onProgress(double fraction)
 {
     if (!m_pacer || !m_pacer->due())
         return;
-    // Writing is the second half: the first was preparing each file.
+    // Files are read and deflated while libzip writes the ones before them.
     const int total = int(m_packed.size());
     const int done = qBound(0, int(fraction * total), total);
     const QString item = done < total
         ? FromNativePath(m_scan->relativeOf(m_scan->entries()[m_packed[std::size_t(done)]]))
         : QString();
-    if (!m_pacer->show(total + done, 2 * total, item))
+    if (!m_pacer->show(done, total, item))
         m_canceled = true;
 }
 
@@ -211,26 +211,18 @@ void ArchiveExport::run()
         }
         ++added;
     }
-    // The files are read and deflated on all cores meanwhile; each entry's method waits
-    // for its file: stored where deflating gained nothing.
-    const int steps = 2 * int(m_packed.size());
+    // The files are read and deflated on all cores meanwhile, and libzip writes each
+    // entry as soon as its file is ready; each source sets its entry's method then.
     for (std::size_t k = 0; k < m_packed.size(); ++k) {
         const CollectionScan::Entry &e = entries[m_packed[k]];
-        while (!parallel.prepared(k, 40)) {
-            if (!pacer.keepAlive()) {
-                zip_discard(za);
-                progress.reset();
-                m_dialogs.message(Texts::ArchiveCanceled(archive));
-                return;
-            }
-        }
-        if (pacer.due() && !pacer.show(int(k), steps, FromNativePath(scan.relativeOf(e)))) {
+        if (pacer.due() && !pacer.keepAlive()) {
             zip_discard(za);
             progress.reset();
             m_dialogs.message(Texts::ArchiveCanceled(archive));
             return;
         }
-        zip_source_t *src = parallel.source(za, k);
+        const zip_uint64_t entry = zip_uint64_t(zip_get_num_entries(za, 0));
+        zip_source_t *src = parallel.source(za, k, entry);
         if (!src)
             return addFailed();
         const zip_int64_t at = zip_file_add(za, ToEntryName(fs::path(scan.relativeOf(e))).c_str(), src, ZIP_FL_ENC_GUESS);
@@ -238,11 +230,8 @@ void ArchiveExport::run()
             zip_source_free(src);
             return addFailed();
         }
-        const bool stored = parallel.stores(k);
-        if (zip_set_file_compression(za, zip_uint64_t(at), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                     stored ? 0 : ParallelDeflate::Level)
-            < 0)
-            return addFailed();
+        // Entries are numbered in the order they are added; the source relies on it.
+        Q_ASSERT(zip_uint64_t(at) == entry);
         ++added;
     }
 
@@ -259,6 +248,8 @@ void ArchiveExport::run()
     }
 
     m_pacer = &pacer;
+    // While libzip waits for a file that is still being read or deflated.
+    parallel.setWhileWaiting([this] { return !onCancel(); });
     zip_register_progress_callback_with_state(
         za, 0.0,
         [](zip_t *, double fraction, void *self) {

@@ -4,12 +4,13 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
+
+#include <libdeflate.h>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -26,19 +27,15 @@ constexpr std::size_t NoIndex = std::size_t(-1);
 
 qint64 aheadBytes = 96 * 1024 * 1024;
 
-const std::array<quint32, 256> &crcTable()
+// One compressor per worker: libdeflate's are not shared between threads.
+libdeflate_compressor *compressor()
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
+    struct Owned {
+        libdeflate_compressor *c = libdeflate_alloc_compressor(ParallelDeflate::Level);
+        ~Owned() { libdeflate_free_compressor(c); }
+    };
+    thread_local Owned owned;
+    return owned.c;
 }
 
 } // namespace
@@ -64,6 +61,9 @@ struct ParallelDeflate::Reader {
     ParallelDeflate *owner;
     std::size_t index;
     Slot *slot;
+    zip_t *archive;
+    zip_uint64_t entry;
+    bool methodSet = false;
     qint64 offset = 0;
     zip_error_t error;
     zip_source_t *file = nullptr; // libzip's own source for a large file
@@ -81,6 +81,7 @@ ParallelDeflate::~ParallelDeflate()
         // libzip stopped early (canceled, failed): what waits for room gives up.
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
+        m_work.notify_all();
         m_done.notify_all();
     }
     m_pool->waitForDone();
@@ -97,35 +98,37 @@ std::size_t ParallelDeflate::add(File file)
     slot->file = std::move(file);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_slots.push_back(std::move(slot));
-    // The workers start with the first file and then take every file as it comes.
+    // The workers start with the first file and then take every file as it comes; a
+    // worker is woken only when one waits (a wake is a system call, and there is one
+    // file to add for every entry).
     if (m_slots.size() == 1) {
         for (int i = 0; i < m_pool->maxThreadCount(); ++i)
             m_pool->start([this] { work(); });
+    } else if (m_idleWorkers > 0) {
+        m_work.notify_one();
     }
-    m_done.notify_all();
     return m_slots.size() - 1;
 }
 
 quint32 ParallelDeflate::crc32(const QByteArray &data)
 {
-    const auto &table = crcTable();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char ch : data)
-        c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return quint32(libdeflate_crc32(0, data.constData(), std::size_t(data.size())));
 }
 
-QByteArray ParallelDeflate::deflate(const QByteArray &data)
+QByteArray ParallelDeflate::deflate(const QByteArray &data, qsizetype below)
 {
-    // Nothing still takes one empty final block.
-    if (data.isEmpty())
-        return QByteArray("\x03\x00", 2);
-    // qCompress gives a 4-byte length, the 2-byte zlib header, the raw deflate data and
-    // the 4-byte Adler-32; a zip entry holds only the raw data.
-    const QByteArray zlib = qCompress(data, Level);
-    if (zlib.size() < 10)
+    libdeflate_compressor *c = compressor();
+    if (!c)
         return {};
-    return zlib.mid(6, zlib.size() - 10);
+    const std::size_t bound = libdeflate_deflate_compress_bound(c, std::size_t(data.size()));
+    const std::size_t room = below < 0 ? bound : qMin(bound, std::size_t(qMax<qsizetype>(below - 1, 0)));
+    QByteArray out(qsizetype(room), Qt::Uninitialized);
+    // Nothing still takes one empty final block, which libdeflate writes too.
+    const std::size_t n = libdeflate_deflate_compress(c, data.constData(), std::size_t(data.size()), out.data(), room);
+    if (n == 0)
+        return {};
+    out.truncate(qsizetype(n));
+    return out;
 }
 
 namespace {
@@ -204,7 +207,8 @@ int deflatesSmaller(const std::filesystem::path &path, bool &smaller)
         if (got <= 0)
             break;
         plain += got;
-        packed += ParallelDeflate::deflate(piece.left(qsizetype(got))).size();
+        const QByteArray part = ParallelDeflate::deflate(piece.left(qsizetype(got)));
+        packed += part.isEmpty() ? got : part.size();
     }
     if (in.bad())
         return EIO;
@@ -232,7 +236,9 @@ void ParallelDeflate::work()
             prepareAgain(slot);
             lock.lock();
         } else {
-            m_done.wait(lock);
+            ++m_idleWorkers;
+            m_work.wait(lock);
+            --m_idleWorkers;
         }
     }
 }
@@ -251,8 +257,8 @@ void ParallelDeflate::prepare(Slot &slot)
         } else {
             // Stored where deflating gains nothing, as zip does. libzip takes the CRC of
             // stored data itself as it writes them.
-            QByteArray packed = deflate(data);
-            if (!packed.isEmpty() && packed.size() < data.size()) {
+            QByteArray packed = deflate(data, data.size());
+            if (!packed.isEmpty()) {
                 result.crc = crc32(data);
                 result.raw = std::move(packed);
             } else {
@@ -277,7 +283,8 @@ void ParallelDeflate::prepare(Slot &slot)
         m_held += slot.raw.size();
     }
     slot.done = true;
-    m_done.notify_all();
+    if (m_libzipWaits)
+        m_done.notify_all();
 }
 
 void ParallelDeflate::prepareAgain(Slot &slot)
@@ -306,7 +313,8 @@ void ParallelDeflate::prepareAgain(Slot &slot)
     slot.packed = slot.raw.size();
     slot.held = !error;
     m_held += slot.raw.size();
-    m_done.notify_all();
+    if (m_libzipWaits)
+        m_done.notify_all();
 }
 
 std::size_t ParallelDeflate::nextAgain()
@@ -328,25 +336,31 @@ std::size_t ParallelDeflate::nextAgain()
     return NoIndex;
 }
 
-bool ParallelDeflate::prepared(std::size_t index, int timeoutMs)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    const Slot &slot = *m_slots[index];
-    return m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&slot] { return slot.done; });
-}
-
-ParallelDeflate::Slot &ParallelDeflate::wait(std::size_t index)
+ParallelDeflate::Slot *ParallelDeflate::wait(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Slot &slot = *m_slots[index];
-    m_done.wait(lock, [&slot] { return slot.done; });
     if (index > m_wanted) {
         m_wanted = index;
-        m_done.notify_all();
+        m_work.notify_all();
     }
     // libzip asks for the sizes once more after it has written the entry.
-    m_done.wait(lock, [&slot] { return slot.held || slot.large || slot.error || slot.written; });
-    return slot;
+    auto ready = [&slot] { return slot.done && (slot.held || slot.large || slot.error || slot.written); };
+    while (!ready()) {
+        m_libzipWaits = true;
+        const bool now = m_done.wait_for(lock, std::chrono::milliseconds(40), ready);
+        m_libzipWaits = false;
+        if (now || m_stopping)
+            break;
+        if (m_whileWaiting) {
+            lock.unlock();
+            const bool go = m_whileWaiting();
+            lock.lock();
+            if (!go)
+                return nullptr;
+        }
+    }
+    return ready() ? &slot : nullptr;
 }
 
 void ParallelDeflate::release(Slot &slot)
@@ -357,23 +371,18 @@ void ParallelDeflate::release(Slot &slot)
     slot.raw = QByteArray();
     slot.held = false;
     slot.written = true;
-    m_done.notify_all();
+    // Room for files to be prepared again.
+    m_work.notify_all();
 }
 
-bool ParallelDeflate::stores(std::size_t index)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_slots[index]->stored;
-}
-
-zip_source_t *ParallelDeflate::source(zip_t *archive, std::size_t index)
+zip_source_t *ParallelDeflate::source(zip_t *archive, std::size_t index, zip_uint64_t entry)
 {
     Slot *slot = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         slot = m_slots[index].get();
     }
-    auto *reader = new Reader{this, index, slot, 0, {}};
+    auto *reader = new Reader{this, index, slot, archive, entry, false, 0, {}};
     zip_error_init(&reader->error);
     zip_source_t *src = zip_source_function(archive, &ParallelDeflate::callback, reader);
     if (!src) {
@@ -454,10 +463,26 @@ zip_int64_t ParallelDeflate::callback(void *state, void *data, zip_uint64_t leng
         return -1;
 
     // The file's data, once a worker has it.
-    const Slot &slot = reader->owner->wait(reader->index);
+    const Slot *ready = reader->owner->wait(reader->index);
+    if (!ready) {
+        zip_error_set(&reader->error, ZIP_ER_CANCELLED, 0);
+        return -1;
+    }
+    const Slot &slot = *ready;
     if (slot.error) {
         zip_error_set(&reader->error, ZIP_ER_READ, slot.error);
         return -1;
+    }
+    // libzip asks for the sizes before it looks at the entry's method, the first time
+    // while it writes this entry: the method is set then, now that it is known.
+    if (command == ZIP_SOURCE_STAT && !reader->methodSet) {
+        reader->methodSet = true;
+        if (zip_set_file_compression(reader->archive, reader->entry, slot.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     slot.stored ? 0 : Level)
+            < 0) {
+            zip_error_set(&reader->error, ZIP_ER_INTERNAL, 0);
+            return -1;
+        }
     }
     if (slot.large)
         return forward(*reader, data, length, command);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,12 +18,13 @@ class QThreadPool;
 // Prepares the entries of an archive on all cores ahead of libzip, which reads and
 // compresses one entry after the other on one thread only. Every file is read and
 // deflated as soon as a worker is free after it is added, while the collection is still
-// being walked; where
-// deflating does not make it smaller it is stored as it is (as zip does), which the
-// entry's compression method must say before libzip writes anything: stores() tells
-// once the file is prepared. Each file gets a libzip source that hands over the data
-// already read, with its CRC and sizes, and for a deflated file the finished raw
-// deflate data, so libzip only writes it.
+// being walked and while libzip writes the entries before it. Where deflating does not
+// make a file smaller it is stored as it is (as zip does): the source tells libzip the
+// entry's method when libzip first asks for the entry's sizes, which is before libzip
+// looks at the method, so the archive can be written while later files are still being
+// prepared. Each file gets a libzip source that hands over the data already read, with
+// its CRC and sizes, and for a deflated file the finished raw deflate data, so libzip only
+// writes it.
 //
 // Prepared data are held until libzip writes them, up to a bound; a file prepared
 // beyond that keeps only its decision and is prepared again, a bounded amount ahead,
@@ -41,12 +43,12 @@ public:
 
     // Adds the next file in the order of the archive's entries; returns its index.
     std::size_t add(File file);
-    // Waits at most timeoutMs for the index-th file to be prepared; true once it is.
-    bool prepared(std::size_t index, int timeoutMs);
-    // Whether the index-th file, once prepared, is stored as it is rather than deflated.
-    bool stores(std::size_t index);
-    // The source of the index-th file; libzip owns it once added.
-    zip_source_t *source(zip_t *archive, std::size_t index);
+    // The source of the index-th file, for the archive's entry number entry (the one
+    // zip_file_add gives it next); libzip owns it once added.
+    zip_source_t *source(zip_t *archive, std::size_t index, zip_uint64_t entry);
+    // Called about every 40 ms while libzip waits for a file still being prepared, so
+    // that a progress window stays alive; false cancels the archive.
+    void setWhileWaiting(std::function<bool()> keepGoing) { m_whileWaiting = std::move(keepGoing); }
 
     // Files larger than this are left to libzip: they would cost their size in memory.
     static constexpr qint64 MaxBytes = 32 * 1024 * 1024;
@@ -57,8 +59,9 @@ public:
     static constexpr int Level = 6;
     // The CRC-32 of zip entries.
     static quint32 crc32(const QByteArray &data);
-    // Raw deflate data (no zlib header) at Level.
-    static QByteArray deflate(const QByteArray &data);
+    // Raw deflate data (no zlib header) at Level; empty when they would not be shorter
+    // than below bytes.
+    static QByteArray deflate(const QByteArray &data, qsizetype below = -1);
 
 private:
     struct Slot;
@@ -71,7 +74,8 @@ private:
     // The next file to prepare again for libzip, if memory allows; NoIndex when none.
     // Holds m_mutex.
     std::size_t nextAgain();
-    Slot &wait(std::size_t index);
+    // The index-th slot once it can be handed to libzip; nullptr when canceled.
+    Slot *wait(std::size_t index);
     void release(Slot &slot);
     void prepare(Slot &slot);
     void prepareAgain(Slot &slot);
@@ -80,7 +84,11 @@ private:
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::unique_ptr<QThreadPool> m_pool;
     std::mutex m_mutex;
-    std::condition_variable m_done;
+    std::condition_variable m_work; // workers wait here for files, and for room
+    std::condition_variable m_done; // libzip's thread waits here for a file
+    int m_idleWorkers = 0;
+    bool m_libzipWaits = false;
+    std::function<bool()> m_whileWaiting;
     std::size_t m_next = 0;      // the next file to prepare
     std::size_t m_wanted = 0;    // the entry libzip waits for
     std::size_t m_againFrom = 0; // files below this need not be prepared again

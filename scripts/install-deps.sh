@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-pdf-dev qt6-translations-l10n libgl-dev
-  libzip-dev
+  libzip-dev libdeflate-dev
   texlive-latex-base texlive-latex-recommended texlive-plain-generic texlive-binaries
   texlive-lang-german lmodern
   ghostscript
