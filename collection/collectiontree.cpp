@@ -225,6 +225,54 @@ void CollectionTree::forEach(const std::function<void(TreeNode *)> &f) const
         f(n);
 }
 
+TreeNode *CollectionTree::lookUp(const QString &path, bool (*fits)(const TreeNode *)) const
+{
+    const quint64 revision = this->revision();
+    const quint64 stamp = m_pathStamp.load(std::memory_order_relaxed);
+    if (m_indexRevision != revision || m_indexStamp != stamp) {
+        m_pathIndex.clear();
+        m_pathIndex.reserve(count());
+        // Inserted backwards: values() of a key then come in walk order.
+        std::vector<TreeNode *> walk;
+        for (TreeNode *n = first(); n; n = n->next())
+            walk.push_back(n);
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it)
+            m_pathIndex.insert((*it)->path(), *it);
+        m_indexRevision = revision;
+        m_indexStamp = stamp;
+    }
+    const QString key = ExcludeBackslash(path);
+    TreeNode *firstFit = nullptr;
+    for (auto it = m_pathIndex.constFind(key); it != m_pathIndex.cend() && it.key() == key; ++it) {
+        TreeNode *n = it.value();
+        if (!fits(n))
+            continue;
+        // A link task and the sources below it carry their target's paths.
+        if (!isLink(n) && !(n->parent() && isLink(n->parent())))
+            return n;
+        if (!firstFit)
+            firstFit = n;
+    }
+    return firstFit;
+}
+
+TreeNode *CollectionTree::nodeShowing(const QString &path) const
+{
+    return lookUp(path, [](const TreeNode *) { return true; });
+}
+
+TreeNode *CollectionTree::taskAt(const QString &dir) const
+{
+    return lookUp(dir, [](const TreeNode *n) { return IsTaskNode(n); });
+}
+
+TreeNode *CollectionTree::sourceAt(const QString &path) const
+{
+    return lookUp(path, [](const TreeNode *n) {
+        return !IsTaskNode(n) && IsSourceLabel(n->label) && IsTaskNode(n->parent());
+    });
+}
+
 QString CollectionTree::linkDirName(const TreeNode *node) const
 {
     const std::lock_guard lock(m_linkMutex);
@@ -233,6 +281,7 @@ QString CollectionTree::linkDirName(const TreeNode *node) const
 
 void CollectionTree::setLinkDirName(const TreeNode *node, const QString &name)
 {
+    m_pathStamp.fetch_add(1, std::memory_order_relaxed);
     const std::lock_guard lock(m_linkMutex);
     if (name.isEmpty())
         m_linkDirs.remove(node);
@@ -259,6 +308,7 @@ void CollectionTree::setLabel(TreeNode *node, const QString &label)
 
 void CollectionTree::setPath(TreeNode *node, const QString &path)
 {
+    m_pathStamp.fetch_add(1, std::memory_order_relaxed);
     const QString old = node->path();
     const qsizetype n = old.size();
     if (node->m_wholePath)

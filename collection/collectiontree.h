@@ -75,6 +75,16 @@ public:
     // Calls f for every node in pre-order.
     void forEach(const std::function<void(TreeNode *)> &f) const;
 
+    // The node showing a path (with or without trailing delimiter), or nullptr. One rule
+    // for a link task and its target, which show the same directory: the task itself
+    // (and its sources) before any link to it, else the first in the walk. For the GUI
+    // thread once the tree is loaded: the index is rebuilt on the first lookup after a
+    // change (appends, moves, removals, new paths, links).
+    TreeNode *nodeShowing(const QString &path) const;
+    // The same for a task directory and for a task's source file.
+    TreeNode *taskAt(const QString &dir) const;
+    TreeNode *sourceAt(const QString &path) const;
+
     // A link task's node carries its target's path; the name of the link's own
     // directory in its parent's ("_004") is kept here. Empty for every other node.
     // The loader sets it from several threads at once.
@@ -103,6 +113,7 @@ public:
 
 private:
     TreeNode *appendNode(TreeNode *parent, std::unique_ptr<TreeNode> node);
+    TreeNode *lookUp(const QString &path, bool (*fits)(const TreeNode *)) const;
     void relink(std::vector<std::unique_ptr<TreeNode>> &list);
 
     QString m_rootDir;
@@ -113,6 +124,12 @@ private:
     mutable std::mutex m_linkMutex;
     QHash<const TreeNode *, QString> m_linkDirs;
     QDateTime m_loadedAt;
+    // Path changes that keep the structure (setPath, links): with the revision they say
+    // whether the path index still holds.
+    std::atomic<quint64> m_pathStamp{0};
+    mutable QMultiHash<QString, TreeNode *> m_pathIndex; // path without delimiter, in walk order
+    mutable quint64 m_indexRevision = ~quint64(0);
+    mutable quint64 m_indexStamp = 0;
     QHash<QString, QDateTime> m_ownChanges; // path -> its time after the program's change
 };
 

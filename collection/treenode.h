@@ -33,8 +33,6 @@ public:
     QString label;
     int imageIndex = 0;
     bool expanded = false;
-    // The picture of a selected row: the same as the plain one.
-    int selectedIndex() const { return imageIndex; }
 
     NodeKind kind() const { return m_kind; }
     // Absolute path without trailing delimiter; for a link task the target's directory.

@@ -65,6 +65,8 @@ private slots:
     void hiddenAndUndescribedEntries();
     void emptyDescriptionUsesDirectoryName();
     void linkTask();
+    void pathIndexPrefersTheTaskOverItsLinks_data();
+    void pathIndexPrefersTheTaskOverItsLinks();
     void linkGuards_data();
     void linkGuards();
     void symlinkLoop();
@@ -135,8 +137,6 @@ void TestCollection::kindsAndIcons()
     QCOMPARE(shape(tree->topLevel()),
              QStringLiteral("Algebra(1) Analysis(1)[Folgen(2)[alt.tex.bak(4) Anhang.tex(3) "
                             "Aufgabe.tex(3) aufgabe2.tex(4) Loesung.tex(4)]]"));
-    for (TreeNode *n = tree->first(); n; n = n->next())
-        QCOMPARE(n->selectedIndex(), n->imageIndex);
 }
 
 void TestCollection::sourcesOnlyBelowTopLevel()
@@ -172,6 +172,54 @@ void TestCollection::emptyDescriptionUsesDirectoryName()
     fx.file(QStringLiteral("T/_008/Aufgabe.diz"), "\r\nzweite Zeile\r\n");
     const auto tree = load(fx);
     QCOMPARE(shape(tree->topLevel()), QStringLiteral("T(1)[_007(2) _008(2)]"));
+}
+
+void TestCollection::pathIndexPrefersTheTaskOverItsLinks_data()
+{
+    QTest::addColumn<QString>("targetTopic");
+    QTest::addColumn<QString>("linkTopic");
+    // The walk meets the link first, or the task first: the task wins either way.
+    QTest::newRow("link before its target") << "Zahlen" << "Analysis";
+    QTest::newRow("link after its target") << "Analysis" << "Zahlen";
+}
+
+void TestCollection::pathIndexPrefersTheTaskOverItsLinks()
+{
+    QFETCH(QString, targetTopic);
+    QFETCH(QString, linkTopic);
+    Fixture fx;
+    fx.task(targetTopic + QStringLiteral("/_001"), QStringLiteral("Ziel"));
+    fx.file(targetTopic + QStringLiteral("/_001/Aufgabe.tex"));
+    fx.link(linkTopic + QStringLiteral("/_001"), QStringLiteral("Verweis"), targetTopic + QStringLiteral("\\_001"));
+    const auto tree = load(fx);
+    TreeNode *task = childLabelled(tree->nodeShowing(fx.root() + targetTopic), QStringLiteral("Ziel"));
+    TreeNode *link = childLabelled(tree->nodeShowing(fx.root() + linkTopic), QStringLiteral("Verweis"));
+    QVERIFY(task && link && tree->isLink(link));
+    const QString dir = fx.root() + targetTopic + QStringLiteral("/_001");
+    const QString source = dir + QStringLiteral("/Aufgabe.tex");
+
+    // With or without the trailing delimiter; a source only where it is one.
+    QCOMPARE(tree->taskAt(dir), task);
+    QCOMPARE(tree->taskAt(dir + u'/'), task);
+    QCOMPARE(tree->nodeShowing(dir), task);
+    QCOMPARE(tree->sourceAt(source), task->firstChild());
+    QCOMPARE(tree->sourceAt(dir), nullptr);
+    QCOMPARE(tree->taskAt(source), nullptr);
+    QCOMPARE(tree->nodeShowing(fx.root() + QStringLiteral("fehlt")), nullptr);
+
+    // The index follows a new path of the topic above the task; the link still names
+    // the old directory (the editor rewrites it) and alone shows it now.
+    TreeNode *topic = task->parent();
+    tree->setPath(topic, fx.root() + QStringLiteral("Neu"));
+    QCOMPARE(tree->taskAt(fx.root() + QStringLiteral("Neu/_001")), task);
+    QCOMPARE(tree->sourceAt(fx.root() + QStringLiteral("Neu/_001/Aufgabe.tex")), task->firstChild());
+    QCOMPARE(tree->taskAt(dir), link);
+    QCOMPARE(tree->sourceAt(source), link->firstChild());
+
+    // And a removal.
+    tree->remove(link->parent());
+    QCOMPARE(tree->taskAt(dir), nullptr);
+    QCOMPARE(tree->taskAt(fx.root() + QStringLiteral("Neu/_001")), task);
 }
 
 void TestCollection::linkTask()
@@ -491,7 +539,6 @@ void TestCollection::sameTreeAsReference()
         QCOMPARE(a->path(), b->path());
         QVERIFY2(a->imageIndex == b->imageIndex, qPrintable(where));
         QVERIFY2(a->kind() == b->kind(), qPrintable(where));
-        QVERIFY2(a->selectedIndex() == b->selectedIndex(), qPrintable(where));
         QVERIFY2(a->level() == b->level(), qPrintable(where));
         QVERIFY2(a->expanded == b->expanded, qPrintable(where));
         QVERIFY2(a->children().size() == b->children().size(), qPrintable(where));
@@ -659,7 +706,6 @@ void TestCollection::expandCollapseIcons()
     TreeNode *task = topic->firstChild();
     tree->setExpanded(topic, true);
     QCOMPARE(topic->imageIndex, int(IconTopicOpen));
-    QCOMPARE(topic->selectedIndex(), int(IconTopicOpen));
     tree->setExpanded(task, true);
     QCOMPARE(task->imageIndex, int(IconTask));
     tree->setExpanded(topic, false);

@@ -490,37 +490,41 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     }
     const QString task = c.writeTask(QStringLiteral("A/_001"), problem, "Loesung.");
     FakeDialogs dialogs;
-    dialogs.chooseAnswers = {1};
     Recorder rec;
     PdfRegeneration::Callbacks callbacks = rec.callbacks(dialogs);
     QString openedPath;
     int openedLine = 0;
-    callbacks.goToSource = [&](const QString &path, int at) {
+    QString openedText;
+    bool coveredThen = false;
+    // The caller goes to the first error: the rest shows after the fix.
+    callbacks.sourceError = [&](const QString &path, int at, const QString &message) {
         openedPath = path;
         openedLine = at;
+        openedText = message;
+        coveredThen = dialogs.openNotices > 0;
+        return false;
     };
     PdfRegeneration regeneration(c.values, dialogs, callbacks);
     QVERIFY(regeneration.run(task));
 
-    // The notice, the problem's error and, unless "Zur Stelle" went to the first one,
+    // The notice and, unless the caller took the first error, the problem's error and
     // the solution's.
-    QCOMPARE(dialogs.shown.size(), line > 0 ? 2 : 3);
+    QCOMPARE(dialogs.shown.size(), line > 0 ? 1 : 3);
     QCOMPARE(dialogs.shown.first().kind, FakeDialogs::Kind::Notice);
-    const FakeDialogs::Shown &first = dialogs.shown.at(1);
+    const QString firstText = line > 0 ? openedText : dialogs.shown.at(1).text;
     if (whole)
-        QCOMPARE(first.text, text);
+        QCOMPARE(firstText, text);
     else
-        QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
+        QVERIFY2(firstText.startsWith(text), qPrintable(firstText));
     // Not behind the notice: it went before the message came.
-    QVERIFY(!first.covered);
+    QVERIFY(line > 0 ? !coveredThen : !dialogs.shown.at(1).covered);
     const QString record = regeneration.record().problem;
     QVERIFY2(record.contains(excerpt), qPrintable(record));
     if (line > 0) {
-        QCOMPARE(first.kind, FakeDialogs::Kind::Choose);
-        QCOMPARE(first.buttons, (QStringList{"OK", "Zur Stelle"}));
         QCOMPARE(openedPath, task + QStringLiteral("Aufgabe.tex"));
         QCOMPARE(openedLine, line);
     } else {
+        const FakeDialogs::Shown &first = dialogs.shown.at(1);
         QCOMPARE(first.kind, FakeDialogs::Kind::Message);
         QVERIFY2(first.text.contains(QStringLiteral("kopf.tex")), qPrintable(first.text));
         QVERIFY(openedPath.isEmpty());

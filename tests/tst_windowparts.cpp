@@ -1,10 +1,11 @@
 #include "app/commandlinemode.h"
 #include "collection/collectiontree.h"
 #include "collection/treeloader.h"
+#include "publish/latexencoding.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
 #include "support/windowsetup.h"
-#include "ui/collectionsession.h"
+#include "session/collectionsession.h"
 #include "ui/icons.h"
 #include "ui/mainmenu.h"
 #include "ui/placement.h"
@@ -305,7 +306,7 @@ void TestWindowParts::sourcePaneOnItsOwn()
     TreeNode *source = nodeIn(tree, s.coll + QStringLiteral("Analysis/_001/Loesung.tex"));
     QVERIFY(source);
     SourcePane pane(s.dialogs);
-    pane.setRootDir(s.coll);
+    pane.setRootDir(s.coll, CollectionLatexEncoding(s.coll));
     pane.setSelectedNode([&] { return source; });
     QVERIFY(pane.loadSource(source));
     QCOMPARE(pane.text(), QStringLiteral("Lösung\n"));
@@ -341,7 +342,7 @@ void TestWindowParts::sessionRunsActionsAfterTheLoad()
     QCOMPARE(started.size(), 1);
     QVERIFY(!session.isTreeLoaded());
     QVERIFY(session.tree().isEmpty());
-    session.whenTreeLoaded([&] { order << QStringLiteral("action ") + QString::number(session.model()->rowCount()); });
+    session.whenTreeLoaded([&] { order << QStringLiteral("action ") + QString::number(session.tree().topLevel().size()); });
     session.windowPainted(); // the load waits for the window's first paint
     QTRY_COMPARE(loaded.size(), 1);
     QCOMPARE(order, QStringList({"taken", "loaded", "action 2"}));

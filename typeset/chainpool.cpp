@@ -80,12 +80,15 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
 
     // A missing program would fail every chain alike: one message, before anything runs.
     if (const int code = missingProgram()) {
-        m_dialogs.message(StartFailureText(code));
+        result.startFailure = StartFailureText(code);
+        if (!m_quiet)
+            m_dialogs.message(result.startFailure);
         result.startFailed = true;
         return result;
     }
 
-    const auto progress = m_dialogs.progress(progressTitle);
+    Q_ASSERT(!m_quiet || (!hooks.starting && !hooks.ended));
+    const auto progress = m_quiet ? nullptr : m_dialogs.progress(progressTitle);
     QEventLoop loop;
     const int chainCount = int(qMin<qsizetype>(m_parallel, jobs.size()));
     std::vector<std::unique_ptr<IsolatedChain>> chains;
@@ -148,8 +151,11 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
         case IsolatedChain::Result::Outcome::StartFailed:
             if (const int code = programProblem(chain.program)) {
                 // The program itself is gone: say so once and start nothing more.
-                if (!result.startFailed)
-                    m_dialogs.message(StartFailureText(code));
+                if (!result.startFailed) {
+                    result.startFailure = StartFailureText(code);
+                    if (!m_quiet)
+                        m_dialogs.message(result.startFailure);
+                }
                 result.startFailed = true;
                 stop = true;
             } else {
@@ -178,7 +184,7 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
 
     QTimer keepAlive;
     QObject::connect(&keepAlive, &QTimer::timeout, &loop, [&] {
-        if (!stop && !progress->keepAlive())
+        if (!stop && progress && !progress->keepAlive())
             cancelAll();
     });
     keepAlive.start(KeepAliveMs);

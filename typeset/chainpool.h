@@ -39,6 +39,7 @@ public:
         QList<JobResult> jobs; // in the order of the jobs given
         bool canceled = false;
         bool startFailed = false; // a program could not be started; its message was shown
+        QString startFailure;     // that message (when quiet: not shown)
     };
 
     struct Hooks {
@@ -60,6 +61,9 @@ public:
     // Held: clicks and keys wait until the run is over, for a caller whose window takes
     // none meanwhile (a notice instead of the progress window). Off by default.
     void setInputHeld(bool held) { m_inputHeld = held; }
+    // Quiet: no progress window (so no cancel; hooks are not called) and the message of a
+    // program that cannot be started is left in the result for the caller to show.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // Blocks until every job has ended, the user canceled or a program went missing;
     // the window stays alive meanwhile.
@@ -84,4 +88,5 @@ private:
     int m_parallel;
     QString m_scratchBase;
     bool m_inputHeld = false;
+    bool m_quiet = false;
 };

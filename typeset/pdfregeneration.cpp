@@ -11,42 +11,6 @@
 
 namespace {
 
-// What the pool has to say while the notice is up waits for the notice to go. The
-// notice is the only window: the pool's progress window stays hidden, and without a
-// cancel button the run is never canceled.
-class AfterNotice : public Dialogs
-{
-public:
-    explicit AfterNotice(Dialogs &dialogs)
-        : m_dialogs(dialogs)
-    {
-    }
-    void message(const QString &text) override { said.append(text); }
-    void warning(const QString &text) override { said.append(text); }
-    bool confirm(const QString &text, Answer defaultAnswer) override { return m_dialogs.confirm(text, defaultAnswer); }
-    int choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton) override
-    {
-        return m_dialogs.choose(text, buttons, defaultButton, escapeButton);
-    }
-    QString chooseDirectory(const QString &title) override { return m_dialogs.chooseDirectory(title); }
-    QString chooseFolder(const QString &title) override { return m_dialogs.chooseFolder(title); }
-    std::unique_ptr<Notice> notice(const QString &text) override { return m_dialogs.notice(text); }
-    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<Hidden>(); }
-
-    QStringList said;
-
-private:
-    class Hidden : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-
-    Dialogs &m_dialogs;
-};
-
 struct Message {
     QString text;
     QString source; // the task's file the error lies in; empty: none
@@ -82,8 +46,10 @@ bool PdfRegeneration::run(const QString &taskPath)
     {
         // Held until the chains are done, an exception included.
         const auto notice = m_dialogs.notice(Texts::PdfNotice);
-        AfterNotice later(m_dialogs);
-        ChainPool pool(m_values, later, m_names);
+        // The notice is the only window: no progress window (and so no cancel), and what
+        // the pool has to say waits for the notice to go.
+        ChainPool pool(m_values, m_dialogs, m_names);
+        pool.setQuiet(true);
         pool.setParallel(int(jobs.size()));
         // The notice is not modal: the window must not take a second run or an edit
         // while this one works on the task.
@@ -96,7 +62,11 @@ bool PdfRegeneration::run(const QString &taskPath)
             // A program the pool found missing stopped every sheet that had not ended.
             const bool started = r.ended ? !r.notStarted : !ran.startFailed;
             if (!started) {
-                const QStringList why = r.notStarted ? QStringList{r.failure->error} : later.said;
+                QStringList why;
+                if (r.notStarted)
+                    why << r.failure->error;
+                else if (!ran.startFailure.isEmpty())
+                    why << ran.startFailure;
                 for (const QString &text : why)
                     messages.append({text, QString(), 0});
                 // "Protokoll" says why nothing ran rather than showing an earlier run.
@@ -119,12 +89,10 @@ bool PdfRegeneration::run(const QString &taskPath)
             m_callbacks.showTaskAgain();
     }
     for (const Message &m : std::as_const(messages)) {
-        if (m.source.isEmpty() || !m_callbacks.goToSource) {
+        if (m.source.isEmpty() || !m_callbacks.sourceError)
             m_dialogs.message(m.text);
-        } else if (m_dialogs.choose(m.text, {Texts::Ok, Texts::GoToSource}, 0, 0) == 1) {
-            m_callbacks.goToSource(m.source, m.line);
+        else if (!m_callbacks.sourceError(m.source, m.line, m.text))
             break; // the teacher is at the first error; the next one shows after the fix
-        }
     }
     return solutionStarted;
 }

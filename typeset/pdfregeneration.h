@@ -22,9 +22,10 @@ public:
         std::function<void()> showHelpPage;
         // After a solution chain whose programs all started: show the task's PDFs again.
         std::function<void()> showTaskAgain;
-        // Set: a LaTeX error in a source of the task offers "Zur Stelle", which calls
-        // this with the source's path and the line.
-        std::function<void(const QString &path, int line)> goToSource;
+        // Set: a LaTeX error in a source of the task is handed here (the source's path,
+        // the line and the message) instead of being shown; the caller decides whether
+        // to offer the place. False: the messages after it are not shown.
+        std::function<bool(const QString &path, int line, const QString &text)> sourceError;
     };
 
     PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks,

@@ -8,8 +8,7 @@
 #include "typeset/batchtask.h"
 #include "typeset/batchtypesetter.h"
 #include "typeset/desktopopener.h"
-#include "typeset/pdfregeneration.h"
-#include "ui/collectionsession.h"
+#include "session/collectionsession.h"
 #include "ui/documentview.h"
 #include "ui/errorreportwindow.h"
 #include "ui/placement.h"
@@ -55,7 +54,7 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
     m_showWorksheet->setObjectName(QStringLiteral("showWorksheetAction"));
 
     // Tasks are dragged from the tree onto the worksheet, whose uses the tooltips name.
-    m_session.model()->setDragMimeType(WorksheetWindow::TaskPathsMime);
+    m_tree.model()->setDragMimeType(WorksheetWindow::TaskPathsMime);
     m_tree.treeView()->setDragEnabled(true);
     m_tree.treeView()->setDragDropMode(QAbstractItemView::DragOnly);
     m_worksheet = new WorksheetWindow(m_session.values().RootDir, m_dialogs, window);
@@ -94,28 +93,6 @@ bool BuildActions::canBuildBelow(const TreeNode *node, bool noTeX)
     return !noTeX && (kind == SelectionKind::Task || kind == SelectionKind::Other);
 }
 
-void BuildActions::regeneratePdfs()
-{
-    regeneratePdfsOf(m_tree.selectedNode());
-}
-
-void BuildActions::regeneratePdfsOf(const TreeNode *task)
-{
-    if (!IsTaskNode(task))
-        return;
-    PdfRegeneration regeneration(m_session.values(), m_dialogs,
-                                 {
-                                     // Lets go of the task's PDF before Ghostscript rewrites it.
-                                     [this] { emit letGoOfDocument(); },
-                                     [this] { emit selectionOutdated(); },
-                                     [this](const QString &path, int line) { emit sourceLineWanted(path, line); },
-                                 });
-    // For a link task the node's path is its target's directory.
-    const QString dir = NodePath(task);
-    regeneration.run(dir);
-    m_records.keep(dir, regeneration.record());
-}
-
 void BuildActions::buildPdfsHere(bool all)
 {
     buildPdfsBelow(m_tree.popupNode(), all);
@@ -146,7 +123,7 @@ void BuildActions::buildPdfsOf(const QList<BatchTask> &tasks, const QString &not
         m_report->close();
 
     BatchTypesetter batch(m_session.values(), m_dialogs);
-    batch.setRecords(&m_records);
+    batch.setRecords(&m_session.records());
     const BatchResult result = batch.run(tasks);
 
     // A task in view shows its new PDFs; a source with the user's edits is left alone.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "typeset/typesetrecords.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -30,13 +28,6 @@ public:
     BuildActions(CollectionSession &session, TreePanel &tree, DocumentView &document,
                  Dialogs &dialogs, QWidget *window);
 
-    // Rebuilds the PDFs of the selected task.
-    void regeneratePdfs();
-    // Rebuilds the PDFs of this task node.
-    void regeneratePdfsOf(const TreeNode *task);
-    // What the last typesetting of the task in dir (NodePath) ran, for "Protokoll";
-    // empty when it was not typeset in this session.
-    QString protocolOf(const QString &dir) const { return m_records.of(dir).text(); }
     // Builds the PDFs of every task below start: the out-of-date ones, or all. Ends with
     // the error report or a short message.
     void buildPdfsBelow(const TreeNode *start, bool all);
@@ -87,7 +78,6 @@ private:
     WorksheetWindow *m_worksheet = nullptr;
     bool m_worksheetPlaced = false;
     QPointer<ErrorReportWindow> m_report;
-    TypesetRecords m_records;
     QAction *m_buildStale = nullptr;
     QAction *m_buildAll = nullptr;
     QAction *m_buildCollection = nullptr;

@@ -4,7 +4,7 @@
 #include "distribute/distribution.h"
 #include "publish/ebookmaker.h"
 #include "publish/webnavmaker.h"
-#include "ui/collectionsession.h"
+#include "session/collectionsession.h"
 
 void CollectionJobs::writeWeb()
 {

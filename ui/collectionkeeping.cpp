@@ -2,10 +2,12 @@
 
 #include "collection/collectiontree.h"
 #include "collection/fulltextsearch.h"
+#include "session/collectionsession.h"
 #include "ui/fulltextpanel.h"
 #include "ui/icons.h"
 #include "ui/treeeditactions.h"
 #include "ui/treemodel.h"
+#include "ui/treepanel.h"
 #include "util/texts.h"
 
 #include <QAction>
@@ -13,34 +15,39 @@
 #include <QMenu>
 #include <QTreeView>
 
-CollectionKeeping::CollectionKeeping(Window window)
-    : QObject(window.window)
-    , m_w(std::move(window))
-    , m_actions(new TreeEditActions(*m_w.tree, *m_w.dialogs, m_w.window))
+CollectionKeeping::CollectionKeeping(QWidget *window, TreePanel &panel, CollectionSession &session)
+    : QObject(window)
+    , m_window(window)
+    , m_treePanel(panel)
+    , m_session(session)
+    , m_view(panel.treeView())
+    , m_model(panel.model())
+    , m_actions(new TreeEditActions(session, window))
     , m_fullTextAction(new QAction(Texts::FullTextTitle, this))
 {
-    m_w.model->setLinkIcon(LinkTaskIcon());
+    m_model->setLinkIcon(LinkTaskIcon());
 
-    m_actions->setCurrentNode([this] { return m_w.model->nodeOf(m_w.treeView->currentIndex()); });
+    m_actions->setCurrentNode([this] { return m_model->nodeOf(m_view->currentIndex()); });
     // The editor lets go of its file first: the operation may move it.
-    m_actions->setBeforeChange([this] { return m_w.select(nullptr); });
-    m_actions->addTo(m_w.contextMenu, m_w.treeView);
-    connect(m_w.treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { m_actions->updateFor(m_w.model->nodeOf(current)); });
-    connect(m_w.contextMenu, &QMenu::aboutToShow, this,
-            [this] { m_actions->updateFor(m_w.model->nodeOf(m_w.treeView->currentIndex())); });
-    connect(m_actions, &TreeEditActions::changed, this, &CollectionKeeping::onChanged);
+    m_actions->setBeforeChange([this] { return m_treePanel.selectNode(nullptr); });
+    m_actions->addTo(m_treePanel.contextMenu(), m_view);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { m_actions->updateFor(m_model->nodeOf(current)); });
+    connect(m_treePanel.contextMenu(), &QMenu::aboutToShow, this,
+            [this] { m_actions->updateFor(m_model->nodeOf(m_view->currentIndex())); });
+    connect(&m_session, &CollectionSession::entriesChanged, this, &CollectionKeeping::onChanged);
 
-    m_w.model->setMoveHandler([this](TreeNode *node, TreeNode *target) { m_actions->moveNode(node, target); });
-    m_w.treeView->setDragDropMode(QAbstractItemView::DragDrop);
-    m_w.treeView->setDefaultDropAction(Qt::MoveAction);
-    m_w.treeView->setDropIndicatorShown(true);
+    m_model->setMoveHandler([this](TreeNode *node, TreeNode *target) { m_actions->moveNode(node, target); });
+    m_view->setDragDropMode(QAbstractItemView::DragDrop);
+    m_view->setDefaultDropAction(Qt::MoveAction);
+    m_view->setDropIndicatorShown(true);
 
     m_fullTextAction->setObjectName(QStringLiteral("fullTextAction"));
     m_fullTextAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     m_fullTextAction->setShortcutContext(Qt::WindowShortcut);
-    m_w.window->addAction(m_fullTextAction);
+    m_window->addAction(m_fullTextAction);
     connect(m_fullTextAction, &QAction::triggered, this, [this] { openFullTextSearch(QString()); });
+    connect(&m_treePanel, &TreePanel::fullTextRequested, this, &CollectionKeeping::openFullTextSearch);
 }
 
 CollectionKeeping::~CollectionKeeping()
@@ -53,11 +60,11 @@ void CollectionKeeping::openFullTextSearch(const QString &text)
     if (!m_panel) {
         // A window of its own, not one kept above the main window: a hit opened in the
         // editor must be able to come to the front.
-        m_panel = new FullTextPanel([this] { return FullTextSearch::SourcesOf(*m_w.tree); });
+        m_panel = new FullTextPanel([this] { return FullTextSearch::SourcesOf(m_session.tree()); });
         m_panel->setAttribute(Qt::WA_QuitOnClose, false);
         connect(m_panel, &FullTextPanel::hitActivated, this, &CollectionKeeping::onHitActivated);
         // Over the main window, not at the screen's corner.
-        const QRect area = m_w.window->geometry();
+        const QRect area = m_window->geometry();
         m_panel->move(area.center() - QPoint(m_panel->width() / 2, m_panel->height() / 2));
     }
     m_panel->show();
@@ -72,34 +79,27 @@ void CollectionKeeping::openFullTextSearch(const QString &text)
 void CollectionKeeping::selectShowing(TreeNode *node)
 {
     for (TreeNode *p = node ? node->parent() : nullptr; p; p = p->parent())
-        m_w.treeView->expand(m_w.model->indexOf(p));
-    if (m_w.select(node) && node)
-        m_w.treeView->scrollTo(m_w.model->indexOf(node));
+        m_view->expand(m_model->indexOf(p));
+    if (m_treePanel.selectNode(node) && node)
+        m_view->scrollTo(m_model->indexOf(node));
 }
 
 void CollectionKeeping::onChanged(TreeNode *select)
 {
-    if (m_w.changed)
-        m_w.changed();
+    emit collectionChanged();
     selectShowing(select);
 }
 
 void CollectionKeeping::onHitActivated(const FullTextHit &hit)
 {
     // The source below the task itself rather than below a link to it.
-    TreeNode *source = nullptr;
-    m_w.tree->forEach([&](TreeNode *n) {
-        if (n->path() != hit.file || !n->parent() || !IsTaskNode(n->parent()))
-            return;
-        if (!source || (m_w.tree->isLink(source->parent()) && !m_w.tree->isLink(n->parent())))
-            source = n;
-    });
+    TreeNode *source = m_session.tree().sourceAt(hit.file);
     if (!source)
         return;
     selectShowing(source);
-    if (m_w.model->nodeOf(m_w.treeView->currentIndex()) != source)
+    if (m_model->nodeOf(m_view->currentIndex()) != source)
         return;
-    m_w.window->raise();
-    m_w.window->activateWindow();
-    m_w.showSourceLine(hit.line, hit.matchStart, hit.matchLength);
+    m_window->raise();
+    m_window->activateWindow();
+    emit sourceLineWanted(hit.line, hit.matchStart, hit.matchLength);
 }

@@ -3,10 +3,9 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
 
+class CollectionSession;
 class CollectionTree;
-class Dialogs;
 class FullTextPanel;
 class QAction;
 class QMenu;
@@ -15,6 +14,7 @@ class QWidget;
 class TreeEditActions;
 class TreeModel;
 class TreeNode;
+class TreePanel;
 struct FullTextHit;
 
 // What the main window gives the tree for keeping a collection in order: the edit
@@ -24,24 +24,8 @@ class CollectionKeeping : public QObject
 {
     Q_OBJECT
 public:
-    struct Window {
-        QWidget *window = nullptr;
-        QTreeView *treeView = nullptr; // with its model and selection model set
-        TreeModel *model = nullptr;
-        CollectionTree *tree = nullptr;
-        Dialogs *dialogs = nullptr;
-        QMenu *contextMenu = nullptr;
-        // Selects a node (nullptr: none) as a click would, with the discard check;
-        // false when the user kept the old selection.
-        std::function<bool(TreeNode *)> select;
-        // Shows a source selected in the tree in the built-in editor at a line (from 1)
-        // with the given characters of it marked.
-        std::function<void(int line, int start, int length)> showSourceLine;
-        // Called after an operation changed the collection (lists to read again).
-        std::function<void()> changed;
-    };
-
-    explicit CollectionKeeping(Window window);
+    // window: the parent of the search window; the tree panel shows the session's tree.
+    CollectionKeeping(QWidget *window, TreePanel &panel, CollectionSession &session);
     ~CollectionKeeping() override;
 
     // Opens the full-text search window with text and starts searching when not empty.
@@ -51,12 +35,23 @@ public:
     FullTextPanel *fullTextPanel() const { return m_panel; }
     QAction *fullTextAction() const { return m_fullTextAction; }
 
+signals:
+    // A full-text hit: the selected source in the editor at a line (from 1), with the
+    // given characters of it marked.
+    void sourceLineWanted(int line, int start, int length);
+    // An operation changed the collection (lists to read again).
+    void collectionChanged();
+
 private:
     void onChanged(TreeNode *select);
     void onHitActivated(const FullTextHit &hit);
     void selectShowing(TreeNode *node);
 
-    Window m_w;
+    QWidget *m_window;
+    TreePanel &m_treePanel;
+    CollectionSession &m_session;
+    QTreeView *m_view;
+    TreeModel *m_model;
     TreeEditActions *m_actions;
     FullTextPanel *m_panel = nullptr;
     QAction *m_fullTextAction;

@@ -10,6 +10,7 @@
 #include "ui/sourcepane.h"
 #include "ui/mainwindow.h"
 #include "ui/treepanel.h"
+#include "ui/windowcommands.h"
 #include "util/texts.h"
 
 #include <QAction>
@@ -49,31 +50,16 @@ MainMenu::MainMenu(MainWindow &window)
 
 MainMenu::~MainMenu() = default;
 
-QPushButton *MainMenu::button(const char *name) const
-{
-    return m_window.findChild<QPushButton *>(QLatin1String(name));
-}
-
 void MainMenu::fillFileMenu()
 {
-    MainWindow &w = m_window;
-    follow(add(m_file, Texts::MenuSave, "saveEntry",
-               [&w] {
-                   if (w.canSave())
-                       w.saveFile();
-               },
-               QKeySequence::Save),
-           button("remakeOrSaveButton"), [&w] { return w.canSave(); });
-    follow(add(m_file, Texts::MenuReloadFile, "reloadFileEntry", [&w] { w.reloadFile(); }),
-           button("reloadFileButton"));
+    const WindowCommands &c = m_window.commands();
+    for (QAction *entry : {c.save, c.reloadFile})
+        m_file->addAction(entry);
     m_file->addSeparator();
-    add(m_file, Texts::MenuRebuildTask, "rebuildTaskEntry", [&w] { w.rebuildSelectedTask(); },
-        QKeySequence(Qt::Key_F9));
-    follow(add(m_file, Texts::MenuProtocol, "protocolEntry", [&w] { w.showProtocol(); }),
-           button("protocolButton"));
+    for (QAction *entry : {c.rebuildTask, c.protocol})
+        m_file->addAction(entry);
     m_file->addSeparator();
-    // Closing runs the discard check.
-    add(m_file, Texts::MenuQuit, "quitEntry", [&w] { w.close(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_file->addAction(c.quit);
 }
 
 void MainMenu::fillEditMenu()
@@ -94,21 +80,11 @@ void MainMenu::fillEditMenu()
 void MainMenu::fillCollectionMenu()
 {
     MainWindow &w = m_window;
-    QPushButton *newEntry = button("newEntryButton");
-    // The button copies the editor's text instead while a saved file is shown.
-    const auto offersNewEntry = [newEntry] { return newEntry->text() == Texts::NewEntry; };
-    follow(add(m_collection, Texts::MenuNewEntry, "newEntryEntry",
-               [&w, newEntry, offersNewEntry] {
-                   if (newEntry->isEnabled() && offersNewEntry())
-                       w.newEntry();
-               },
-               QKeySequence(Qt::CTRL | Qt::Key_N)),
-           newEntry, offersNewEntry);
-    // While the tree loads this button is off, and so is everything that needs the tree.
-    QPushButton *treeThere = button("reloadTreeButton");
-    follow(add(m_collection, Texts::MenuReloadTree, "reloadTreeEntry", [&w] { w.reloadTree(); },
-               QKeySequence(Qt::Key_F5)),
-           treeThere);
+    const WindowCommands &c = w.commands();
+    m_collection->addAction(c.newEntry);
+    m_collection->addAction(c.reloadTree);
+    // While the tree loads reloading it is off, and so is everything that needs the tree.
+    QAction *treeThere = c.reloadTree;
     m_collection->addSeparator();
     // Below the selected topic or task, as the tree's context menu does below its node.
     const auto buildable = [&w] { return BuildActions::canBuildBelow(w.selectedNode(), w.values().noTeX); };
@@ -158,9 +134,8 @@ void MainMenu::fillViewMenu()
 {
     MainWindow &w = m_window;
     follow(add(m_view, Texts::MenuOpenCloseTree, "openCloseTreeEntry", [&w] { w.treePanel().openCloseAll(); }),
-           button("openCloseAllButton"));
-    follow(add(m_view, Texts::MenuHelp, "helpEntry", [&w] { w.showHelp(); }, QKeySequence::HelpContents),
-           button("helpButton"));
+           w.treePanel().openCloseAllButton());
+    m_view->addAction(w.commands().help);
     // The document view's keys (Ctrl++, Ctrl+-, Ctrl+P) work while the focus is in it.
     m_view->addSeparator();
     PdfViewer *viewer = w.documentView().viewer();
@@ -195,10 +170,24 @@ QAction *MainMenu::add(QMenu *menu, const QString &text, const char *name, std::
     return entry;
 }
 
-void MainMenu::follow(QAction *entry, QWidget *button, std::function<bool()> extra)
+QMenu *MainMenu::addMenu(const QString &title, const char *name)
 {
-    m_followers.append({entry, button, std::move(extra)});
-    button->installEventFilter(this);
+    auto *menu = new QMenu(title, m_bar);
+    menu->setObjectName(QLatin1String(name));
+    m_bar->insertMenu(m_view->menuAction(), menu);
+    connect(menu, &QMenu::aboutToShow, this, &MainMenu::refresh);
+    return menu;
+}
+
+void MainMenu::follow(QAction *entry, QObject *source, std::function<bool()> extra)
+{
+    m_followers.append({entry, source, std::move(extra)});
+    if (auto *action = qobject_cast<QAction *>(source)) {
+        const Follower f = m_followers.constLast();
+        connect(action, &QAction::changed, this, [this, f] { update(f); });
+    } else {
+        source->installEventFilter(this);
+    }
     update(m_followers.constLast());
 }
 
@@ -210,14 +199,16 @@ void MainMenu::refresh()
 
 void MainMenu::update(const Follower &f) const
 {
-    f.entry->setEnabled(f.button->isEnabled() && (!f.extra || f.extra()));
+    const auto *action = qobject_cast<const QAction *>(f.source);
+    const bool on = action ? action->isEnabled() : static_cast<const QWidget *>(f.source)->isEnabled();
+    f.entry->setEnabled(on && (!f.extra || f.extra()));
 }
 
 bool MainMenu::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::EnabledChange) {
         for (const Follower &f : std::as_const(m_followers)) {
-            if (f.button == watched)
+            if (f.source == watched)
                 update(f);
         }
     }

@@ -12,12 +12,12 @@ class MainWindow;
 class QAction;
 class QMenu;
 class QMenuBar;
-class QPushButton;
 class QWidget;
 
 // The main window's menu bar: "Datei", "Sammlung" and "Ansicht", every job of the
-// window with its shortcut. An entry is one call of add(); follow() keeps it enabled
-// exactly while a tool-row button is.
+// window with its shortcut. The window's own commands are its shared actions
+// (WindowCommands); another entry is one call of add(), another menu one call of
+// addMenu(). follow() keeps an entry enabled exactly while a command or a button is.
 class MainMenu : public QObject
 {
     Q_OBJECT
@@ -29,14 +29,17 @@ public:
     QMenu *fileMenu() const { return m_file; }
     QMenu *collectionMenu() const { return m_collection; }
     QMenu *viewMenu() const { return m_view; }
+    // A further menu before "Ansicht"; name is its object name.
+    QMenu *addMenu(const QString &title, const char *name);
     // The whole-collection jobs, which the start switches run too.
     CollectionJobs &jobs() const { return *m_jobs; }
 
     // Adds an entry that runs job; name is its object name.
     QAction *add(QMenu *menu, const QString &text, const char *name, std::function<void()> job,
                  const QKeySequence &shortcut = {});
-    // The entry is enabled while button is (and extra, when given, says yes).
-    void follow(QAction *entry, QWidget *button, std::function<bool()> extra = {});
+    // The entry is enabled while source (an action or a button) is, and extra, when
+    // given, says yes.
+    void follow(QAction *entry, QObject *source, std::function<bool()> extra = {});
     // Brings every following entry up to date (after a caption or selection changed).
     void refresh();
 
@@ -46,7 +49,7 @@ protected:
 private:
     struct Follower {
         QAction *entry;
-        QWidget *button;
+        QObject *source;
         std::function<bool()> extra;
     };
     void update(const Follower &f) const;
@@ -54,7 +57,6 @@ private:
     void fillEditMenu();
     void fillCollectionMenu();
     void fillViewMenu();
-    QPushButton *button(const char *name) const;
 
     MainWindow &m_window;
     std::unique_ptr<CollectionJobs> m_jobs;

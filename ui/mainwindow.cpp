@@ -1,37 +1,36 @@
 #include "ui/mainwindow.h"
 
-#include "collection/entrycreator.h"
+#include "session/collectionsession.h"
 #include "ui/buildactions.h"
 #include "ui/collectionkeeping.h"
-#include "ui/collectionsession.h"
 #include "typeset/desktopopener.h"
 #include "ui/documentview.h"
 #include "ui/editorpanel.h"
-#include "ui/flowlayout.h"
 #include "ui/icons.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainmenu.h"
 #include "ui/newentrydialog.h"
 #include "ui/pdfviewer.h"
-#include "ui/placement.h"
 #include "ui/protocolwindow.h"
 #include "ui/sourceeditor.h"
 #include "ui/worksheetwindow.h"
 #include "ui/selectionstate.h"
 #include "ui/sourcepane.h"
+#include "ui/treemodel.h"
 #include "ui/treepanel.h"
+#include "ui/windowcommands.h"
 #include "ui/windowmemory.h"
+#include "ui/windowplacer.h"
 #include "util/dialogs.h"
 #include "util/texts.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -48,14 +47,20 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     setWindowTitle(Texts::MainCaption);
     setWindowIcon(ApplicationIcon());
     resize(1234, 814);
+    m_commands = new WindowCommands(this);
     m_atFirstActivation = std::move(hooks.atFirstActivation);
     m_memoryFile = hooks.windowMemoryFile;
     m_session = new CollectionSession(m_dialogs, this);
     m_session->start(std::move(env), hooks.toolSearch, hooks.scriptWriter, hooks.loadTreeInBackground);
+    m_model = new TreeModel(m_session->tree(), TreeIcons(), this);
+    m_model->setToolTipSource([this](const TreeNode *node) {
+        return m_session->worksheetUsage().text(m_session->tree(), node);
+    });
     buildLayout();
     connectParts();
-    buildMenu();
-    m_restored = WindowMemory(m_memoryFile).restore(*this, *m_splitter);
+    m_menu = new MainMenu(*this);
+    static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
+    m_placer = std::make_unique<WindowPlacer>(*this, WindowMemory(m_memoryFile).restore(*this, *m_splitter));
     m_newEntryDialog = new NewEntryDialog(this);
     m_linkChooser = new LinkTargetChooser(m_session->tree(), this);
     m_menu->refresh();
@@ -64,45 +69,12 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
 
 MainWindow::~MainWindow()
 {
-    // The views read the session's model and tree: let go of them first.
+    // The views read the model, the model the session's tree: let go of them first.
     m_treePanel->treeView()->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
     delete m_session;
     m_session = nullptr;
-}
-
-ProgramValues &MainWindow::values()
-{
-    return m_session->values();
-}
-
-CollectionTree &MainWindow::tree()
-{
-    return m_session->tree();
-}
-
-TreeModel *MainWindow::model() const
-{
-    return m_session->model();
-}
-
-TreeNode *MainWindow::selectedNode() const
-{
-    return m_treePanel->selectedNode();
-}
-
-bool MainWindow::selectNode(TreeNode *node)
-{
-    return m_treePanel->selectNode(node);
-}
-
-void MainWindow::whenTreeLoaded(std::function<void()> action)
-{
-    m_session->whenTreeLoaded(std::move(action));
-}
-
-bool MainWindow::isTreeLoaded() const
-{
-    return m_session->isTreeLoaded();
 }
 
 void MainWindow::setDesktopOpener(const QString &program)
@@ -121,18 +93,18 @@ void MainWindow::buildLayout()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_splitter);
 
-    m_treePanel = new TreePanel(m_session->tree(), m_session->model(), m_dialogs, m_splitter);
+    m_treePanel = new TreePanel(m_session->tree(), m_model, m_dialogs, m_splitter);
 
     auto *contentPanel = new QWidget(m_splitter);
     contentPanel->setObjectName(QStringLiteral("contentPanel"));
     m_sourcePane = new SourcePane(m_dialogs, contentPanel);
-    m_sourcePane->setRootDir(m_session->values().RootDir);
+    m_sourcePane->setRootDir(m_session->values().RootDir, m_session->latexEncoding());
     m_documentView = new DocumentView(contentPanel);
     m_documentView->setHelpPage(m_session->helpPage());
     auto *right = new QVBoxLayout(contentPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    right->addWidget(buildToolRow());
+    right->addWidget(m_commands->toolRow(m_sourcePane->editModeGroup(), this));
     m_contentArea = new QStackedWidget(contentPanel);
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->addWidget(m_sourcePane);
@@ -147,65 +119,11 @@ void MainWindow::buildLayout()
     m_splitter->setSizes({306, 1234 - 306});
 
     m_buildActions = new BuildActions(*m_session, *m_treePanel, *m_documentView, m_dialogs, this);
-    buildKeeping();
+    m_keeping = new CollectionKeeping(this, *m_treePanel, *m_session);
 
     // Not the tree: a tree view that gets the focus without a current row makes its
     // first row current, and nothing is to be selected at start.
     m_treePanel->setFocus();
-}
-
-void MainWindow::buildKeeping()
-{
-    CollectionKeeping::Window keep;
-    keep.window = this;
-    keep.treeView = m_treePanel->treeView();
-    keep.model = m_session->model();
-    keep.tree = &m_session->tree();
-    keep.dialogs = &m_dialogs;
-    keep.contextMenu = m_treePanel->contextMenu();
-    keep.select = [this](TreeNode *node) { return m_treePanel->selectNode(node); };
-    keep.showSourceLine = [this](int line, int start, int length) {
-        showInFront(m_sourcePane);
-        m_sourcePane->showLine(line, start, length);
-    };
-    keep.changed = [this] {
-        m_session->reloadUsage();
-        m_buildActions->worksheetWindow()->reload();
-    };
-    m_keeping = new CollectionKeeping(keep);
-    connect(m_treePanel, &TreePanel::fullTextRequested, m_keeping, &CollectionKeeping::openFullTextSearch);
-}
-
-QWidget *MainWindow::buildToolRow()
-{
-    auto *toolRow = new QWidget(this);
-    toolRow->setObjectName(QStringLiteral("toolRow"));
-    // Wraps onto a second row in a narrow window rather than cutting buttons off.
-    auto *row = new FlowLayout(toolRow);
-    row->setContentsMargins(6, 2, 6, 4);
-    auto button = [toolRow, row](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, toolRow);
-        b->setObjectName(QLatin1String(name));
-        row->addWidget(b);
-        return b;
-    };
-    row->addWidget(m_sourcePane->editModeGroup());
-    m_reloadFile = button("reloadFileButton", Texts::ReloadFile);
-    m_remakeOrSave = button("remakeOrSaveButton", Texts::PdfRemakeInitial);
-    m_newEntry = button("newEntryButton", Texts::NewEntry);
-    m_reloadTree = button("reloadTreeButton", Texts::ReloadTree);
-    m_help = button("helpButton", Texts::Help);
-    m_protocolButton = button("protocolButton", Texts::ProtocolButton);
-    m_protocolButton->setEnabled(false);
-
-    setTabOrder(m_sourcePane->editModeGroup(), m_reloadFile);
-    setTabOrder(m_reloadFile, m_remakeOrSave);
-    setTabOrder(m_remakeOrSave, m_reloadTree);
-    setTabOrder(m_reloadTree, m_help);
-    setTabOrder(m_help, m_newEntry);
-    m_reloadFile->setEnabled(false);
-    m_remakeOrSave->setEnabled(false);
-    return toolRow;
 }
 
 void MainWindow::connectParts()
@@ -213,22 +131,40 @@ void MainWindow::connectParts()
     m_treePanel->setSelectionGuard([this] { return canLeaveSelection(); });
     m_sourcePane->setSelectedNode([this] { return selectedNode(); });
     connect(m_treePanel, &TreePanel::nodeChanged, this, &MainWindow::onSelectionChanged);
-    connect(m_sourcePane, &SourcePane::edited, this, [this] { m_remakeOrSave->setEnabled(true); });
+    connect(m_sourcePane, &SourcePane::edited, this, [this] { m_commands->remakeOrSave->setEnabled(true); });
     connect(m_session, &CollectionSession::loadStarted, this, &MainWindow::onLoadStarted);
+    // One reset for the whole tree: the view is redrawn once.
+    connect(m_session, &CollectionSession::treeAboutToBeTaken, m_model, &TreeModel::beginBulkChange);
     connect(m_session, &CollectionSession::treeTaken, this, &MainWindow::onTreeTaken);
     connect(m_session, &CollectionSession::treeLoaded, this, &MainWindow::treeLoaded);
+    connect(m_session, &CollectionSession::pdfsAboutToChange, this, &MainWindow::showHelp);
+    connect(m_session, &CollectionSession::pdfsRebuilt, this, &MainWindow::reloadFile);
+    connect(m_session, &CollectionSession::latexError, this, &MainWindow::onLatexError);
+    connect(m_keeping, &CollectionKeeping::collectionChanged, m_buildActions->worksheetWindow(),
+            &WorksheetWindow::reload);
+    connect(m_keeping, &CollectionKeeping::sourceLineWanted, this, [this](int line, int start, int length) {
+        showInFront(m_sourcePane);
+        m_sourcePane->showLine(line, start, length);
+    });
     connect(m_buildActions, &BuildActions::letGoOfDocument, this, &MainWindow::showHelp);
     connect(m_buildActions, &BuildActions::selectionOutdated, this, &MainWindow::reloadFile);
     connect(m_buildActions, &BuildActions::documentMade, this, &MainWindow::showDocument);
-    connect(m_reloadFile, &QPushButton::clicked, this, &MainWindow::reloadFile);
-    connect(m_remakeOrSave, &QPushButton::clicked, this, &MainWindow::remakeOrSave);
-    connect(m_newEntry, &QPushButton::clicked, this, &MainWindow::newEntryOrCopy);
-    connect(m_reloadTree, &QPushButton::clicked, this, &MainWindow::reloadTree);
-    connect(m_help, &QPushButton::clicked, this, &MainWindow::showHelp);
-    connect(m_protocolButton, &QPushButton::clicked, this, &MainWindow::showProtocol);
+    connect(m_buildActions, &BuildActions::sourceLineWanted, this, &MainWindow::openSourceAt);
+    const WindowCommands &c = *m_commands;
+    connect(c.reloadFile, &QAction::triggered, this, &MainWindow::reloadFile);
+    connect(c.remakeOrSave, &QAction::triggered, this, &MainWindow::remakeOrSave);
+    // A disabled action is not triggered: save and new entry only while the tool row offers them.
+    connect(c.save, &QAction::triggered, this, &MainWindow::saveFile);
+    connect(c.rebuildTask, &QAction::triggered, this, &MainWindow::rebuildSelectedTask);
+    connect(c.protocol, &QAction::triggered, this, &MainWindow::showProtocol);
+    connect(c.newEntryOrCopy, &QAction::triggered, this, &MainWindow::newEntryOrCopy);
+    connect(c.newEntry, &QAction::triggered, this, &MainWindow::newEntry);
+    connect(c.reloadTree, &QAction::triggered, this, &MainWindow::reloadTree);
+    connect(c.help, &QAction::triggered, this, &MainWindow::showHelp);
+    // Closing runs the discard check.
+    connect(c.quit, &QAction::triggered, this, &QWidget::close);
     connect(m_sourcePane, &SourcePane::modifiedChanged, this, &MainWindow::showEditedMark);
     connect(m_sourcePane, &SourcePane::reloadWanted, this, &MainWindow::reloadFile);
-    connect(m_buildActions, &BuildActions::sourceLineWanted, this, &MainWindow::openSourceAt);
     connect(m_documentView->viewer(), &PdfViewer::openExternallyRequested, this,
             [this](const QString &path) { OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_dialogs); });
 }
@@ -265,7 +201,15 @@ void MainWindow::rebuildSelectedTask()
         if (m_sourcePane->isModified())
             return; // not saved: the old text would be typeset
     }
-    m_buildActions->regeneratePdfsOf(task);
+    m_session->rebuildPdfs(task);
+}
+
+void MainWindow::onLatexError(const TreeNode *, const SourceRef &where)
+{
+    if (m_dialogs.choose(where.text, {Texts::Ok, Texts::GoToSource}, 0, 0) != 1)
+        return;
+    m_session->stopErrorReports();
+    openSourceAt(where.file, where.line);
 }
 
 void MainWindow::showProtocol()
@@ -273,18 +217,12 @@ void MainWindow::showProtocol()
     const TreeNode *task = selectedTask();
     if (!m_protocol)
         m_protocol = new ProtocolWindow(this);
-    m_protocol->showProtocol(task ? m_buildActions->protocolOf(NodePath(task)) : QString());
-}
-
-void MainWindow::buildMenu()
-{
-    m_menu = new MainMenu(*this);
-    static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
+    m_protocol->showProtocol(m_session->protocolOf(task));
 }
 
 bool MainWindow::canSave() const
 {
-    return m_remakeOrSave->isEnabled() && m_remakeOrSave->text() == Texts::SaveFile;
+    return m_commands->remakeOrSave->isEnabled() && m_commands->offersSave();
 }
 
 void MainWindow::showEditorInFront()
@@ -309,19 +247,21 @@ void MainWindow::onLoadStarted()
     showInFront(m_documentView);
     m_documentView->showHelp();
     m_treePanel->setLoading(true);
-    m_newEntry->setEnabled(false);
-    m_reloadTree->setEnabled(false);
+    m_commands->newEntryOrCopy->setEnabled(false);
+    m_commands->reloadTree->setEnabled(false);
 }
 
 void MainWindow::onTreeTaken()
 {
+    m_model->endBulkChange();
+    m_sourcePane->setRootDir(m_session->values().RootDir, m_session->latexEncoding());
     m_treePanel->resetView();
     m_sourcePane->setLastSelected(nullptr);
     // Nothing is selected now: the help page in view rather than an empty editor.
     showHelp();
     m_treePanel->setLoading(false);
-    m_newEntry->setEnabled(true);
-    m_reloadTree->setEnabled(true);
+    m_commands->newEntryOrCopy->setEnabled(true);
+    m_commands->reloadTree->setEnabled(true);
 }
 
 bool MainWindow::canLeaveSelection()
@@ -341,11 +281,12 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 void MainWindow::onSelectionChanged(TreeNode *node)
 {
-    m_newEntry->setEnabled(true);
+    WindowCommands &c = *m_commands;
+    c.newEntryOrCopy->setEnabled(true);
     const SelectionKind kind = SelectionKindOf(node);
     if (kind == SelectionKind::NoNode) {
         m_documentView->showHelp();
-        m_protocolButton->setEnabled(false);
+        c.protocol->setEnabled(false);
         return;
     }
     const QString pdf = kind == SelectionKind::Task ? TaskPdf(node) : QString();
@@ -353,47 +294,19 @@ void MainWindow::onSelectionChanged(TreeNode *node)
     if (kind == SelectionKind::Source && !m_sourcePane->loadSource(node))
         return;
 
-    QPlainTextEdit *editor = m_sourcePane->editor();
     const SelectionState state = SelectionState::forSelection(kind, !pdf.isEmpty(), values().noTeX);
-    if (state.editorReadOnly)
-        editor->setReadOnly(true);
-    switch (state.editor) {
-    case SelectionState::Editor::Cleared:
-        editor->clear();
-        // An emptied editor holds no edit; the document drops its modified flag without
-        // a signal, so the title's mark goes here.
-        showEditedMark(false, QString());
-        break;
-    case SelectionState::Editor::TwoEmptyLines:
-        editor->setPlainText(QStringLiteral("\n"));
-        showEditedMark(false, QString());
-        break;
-    case SelectionState::Editor::File: // loaded above
-    case SelectionState::Editor::Unchanged:
-        break;
-    }
+    m_sourcePane->showSelection(state);
     if (state.front == SelectionState::Front::Document)
         showDocument(pdf);
     else if (state.front == SelectionState::Front::Editor)
         showInFront(m_sourcePane);
-    if (state.radioToNo)
-        m_sourcePane->setModeToNo();
-    if (kind == SelectionKind::Source)
-        m_sourcePane->applyScrollBarRule();
+    m_sourcePane->finishSelection(state, kind == SelectionKind::Source);
 
     // Loading and clearing the editor enabled the PDF/save button on the way; the final states last.
-    if (state.reloadFileEnabled)
-        m_reloadFile->setEnabled(*state.reloadFileEnabled);
-    if (state.remakeOrSaveCaption)
-        m_remakeOrSave->setText(*state.remakeOrSaveCaption);
-    if (state.remakeOrSaveEnabled)
-        m_remakeOrSave->setEnabled(*state.remakeOrSaveEnabled);
-    if (state.newEntryCaption)
-        m_newEntry->setText(*state.newEntryCaption);
-    m_newEntry->setEnabled(state.newEntryEnabled);
+    c.show(state);
     if (state.radioEnabled)
         m_sourcePane->editModeGroup()->setEnabled(*state.radioEnabled);
-    m_protocolButton->setEnabled(selectedTask() != nullptr);
+    c.protocol->setEnabled(selectedTask() != nullptr);
     m_menu->refresh();
 }
 
@@ -404,14 +317,14 @@ void MainWindow::reloadFile()
 
 void MainWindow::remakeOrSave()
 {
-    if (m_remakeOrSave->text() == Texts::SaveFile) {
+    if (m_commands->offersSave()) {
         saveFile();
         return;
     }
     // Text typed before anything was selected enables the button too; without a
     // selected task there is nothing to build.
     if (SelectionKindOf(selectedNode()) == SelectionKind::Task)
-        m_buildActions->regeneratePdfs();
+        m_session->rebuildPdfs(selectedNode());
 }
 
 void MainWindow::saveFile()
@@ -419,16 +332,16 @@ void MainWindow::saveFile()
     if (!m_sourcePane->save())
         return;
     showInFront(m_sourcePane);
-    m_reloadFile->setEnabled(true);
-    m_remakeOrSave->setText(Texts::SaveFile);
-    m_remakeOrSave->setEnabled(false);
-    m_newEntry->setText(Texts::CopyToClipboard);
+    m_commands->reloadFile->setEnabled(true);
+    m_commands->offerSave();
+    m_commands->remakeOrSave->setEnabled(false);
+    m_commands->offerCopy();
     m_menu->refresh();
 }
 
 void MainWindow::newEntryOrCopy()
 {
-    if (m_newEntry->text() == Texts::NewEntry)
+    if (m_commands->offersNewEntry())
         newEntry();
     else
         m_sourcePane->copyToClipboard();
@@ -437,37 +350,8 @@ void MainWindow::newEntryOrCopy()
 void MainWindow::newEntry()
 {
     TreeNode *selected = selectedNode();
-    const int result = m_newEntryDialog->ask();
-    const QString text = m_newEntryDialog->text();
-    EntryCreator creator(tree(), m_dialogs);
-    EntryCreator::Outcome outcome;
-    switch (result) {
-    case EntryCreator::TopicBeside:
-        outcome = creator.topicBeside(selected, text);
-        break;
-    case EntryCreator::TopicInside:
-        outcome = creator.topicInside(selected, text);
-        break;
-    case EntryCreator::Task:
-        outcome = creator.task(selected, text);
-        break;
-    case EntryCreator::Link:
-        outcome = creator.link(selected, text, m_linkChooser->chooseTarget());
-        break;
-    default:
-        return; // "gar nichts"
-    }
-    if (outcome.openSelected)
-        m_treePanel->expandWithAllBelow(selected);
-    if (outcome.created) {
-        selectNode(outcome.created);
-        if (outcome.openCreated)
-            m_treePanel->expandWithAllBelow(outcome.created);
-    }
-    if (outcome.sort)
-        tree().sortAll();
-    if (outcome.created)
-        m_treePanel->scrollToNode(outcome.created);
+    const int kind = m_newEntryDialog->ask();
+    m_treePanel->createEntry(selected, kind, m_newEntryDialog->text(), *m_linkChooser);
 }
 
 void MainWindow::reloadTree()
@@ -477,9 +361,9 @@ void MainWindow::reloadTree()
     m_sourcePane->editor()->clear();
     showEditedMark(false, QString());
     m_sourcePane->editModeGroup()->setEnabled(false);
-    m_reloadFile->setEnabled(false);
-    m_remakeOrSave->setEnabled(false);
-    m_newEntry->setText(Texts::NewEntry);
+    m_commands->reloadFile->setEnabled(false);
+    m_commands->remakeOrSave->setEnabled(false);
+    m_commands->offerNewEntry();
     m_sourcePane->setLastSelected(nullptr);
     m_menu->refresh();
     m_session->reload();
@@ -492,55 +376,14 @@ void MainWindow::showHelp()
     m_documentView->repaint();
 }
 
-void MainWindow::onActivated(bool first)
-{
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QList<QRect> workAreas;
-    for (const QScreen *each : QGuiApplication::screens())
-        workAreas << each->availableGeometry();
-    if (!NeedsPlacement(first, m_restored, frameGeometry(), workAreas))
-        return;
-    // The rule places the frame; the title bar and borders come off the inside. Until
-    // the window manager has said how wide its frame is, that is not known: place
-    // again once it is.
-    const QMargins frame = FrameMargins(*this);
-    m_frameUnknown = frame.isNull();
-    const QRect place = MainWindowPlacement(screen->availableGeometry());
-    QRect inside = place.marginsRemoved(frame);
-    inside.setSize(inside.size().expandedTo(minimumSizeHint()));
-    setGeometry(inside);
-}
-
 bool MainWindow::event(QEvent *e)
 {
     const bool handled = QWidget::event(e);
-    switch (e->type()) {
-    case QEvent::Paint:
+    if (e->type() == QEvent::Paint)
         m_session->windowPainted();
-        break;
-    case QEvent::Show:
-        // Without a window manager nothing activates the window before the first click:
-        // it is placed when first shown.
-        if (std::exchange(m_placedOnce, true))
-            break;
-        onActivated(true);
-        // Queued, so the placed window paints before a long generation starts.
-        if (m_atFirstActivation)
-            QMetaObject::invokeMethod(this, &MainWindow::runFirstActivationHook, Qt::QueuedConnection);
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (m_frameUnknown && !FrameMargins(*this).isNull())
-            onActivated(true);
-        break;
-    case QEvent::WindowActivate:
-        onActivated(!std::exchange(m_activatedOnce, true));
-        break;
-    default:
-        break;
-    }
+    // Queued, so the placed window paints before a long generation starts.
+    if (m_placer->handle(e) && m_atFirstActivation)
+        QMetaObject::invokeMethod(this, &MainWindow::runFirstActivationHook, Qt::QueuedConnection);
     return handled;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "session/collectionsession.h"
 #include "settings/startsequence.h"
+#include "ui/treepanel.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class BuildActions;
 class CollectionKeeping;
@@ -23,8 +26,11 @@ class SourcePane;
 class TreeModel;
 class TreeNode;
 class TreePanel;
+class WindowCommands;
+class WindowPlacer;
 class MainWindow;
 struct ProgramValues;
+struct SourceRef;
 
 // What the start sequence of the main window calls out to.
 struct MainWindowHooks {
@@ -57,17 +63,18 @@ public:
     BuildActions &buildActions() const { return *m_buildActions; }
     CollectionKeeping &keeping() const { return *m_keeping; }
     MainMenu &menu() const { return *m_menu; }
+    WindowCommands &commands() const { return *m_commands; }
 
-    ProgramValues &values();
-    CollectionTree &tree();
-    TreeModel *model() const;
-    TreeNode *selectedNode() const;
+    ProgramValues &values() { return m_session->values(); }
+    CollectionTree &tree() { return m_session->tree(); }
+    TreeModel *model() const { return m_model; }
+    TreeNode *selectedNode() const { return m_treePanel->selectedNode(); }
     // Selects a node as a click would: the discard check runs first. True when the
     // node is selected afterwards.
-    bool selectNode(TreeNode *node);
+    bool selectNode(TreeNode *node) { return m_treePanel->selectNode(node); }
     // Runs action once the tree is there (see CollectionSession).
-    void whenTreeLoaded(std::function<void()> action);
-    bool isTreeLoaded() const;
+    void whenTreeLoaded(std::function<void()> action) { m_session->whenTreeLoaded(std::move(action)); }
+    bool isTreeLoaded() const { return m_session->isTreeLoaded(); }
 
     // The program that opens files and folders with the desktop's choice of program;
     // tests put a recorder in its place.
@@ -110,22 +117,21 @@ protected:
 
 private:
     void buildLayout();
-    QWidget *buildToolRow();
-    void buildKeeping();
     void connectParts();
     void onSelectionChanged(TreeNode *node);
     void onLoadStarted();
     void onTreeTaken();
+    // A LaTeX error in a task's source: offers "Zur Stelle".
+    void onLatexError(const TreeNode *task, const SourceRef &where);
     void showInFront(QWidget *side);
     void showDocument(const QString &pdf);
-    void buildMenu();
     void showEditedMark(bool modified, const QString &fileName);
     const TreeNode *selectedTask() const;
-    void onActivated(bool first);
     void runFirstActivationHook();
 
     Dialogs &m_dialogs;
     CollectionSession *m_session = nullptr;
+    TreeModel *m_model = nullptr;
     TreePanel *m_treePanel = nullptr;
     SourcePane *m_sourcePane = nullptr;
     DocumentView *m_documentView = nullptr;
@@ -133,12 +139,7 @@ private:
     CollectionKeeping *m_keeping = nullptr;
     QSplitter *m_splitter = nullptr;
     QStackedWidget *m_contentArea = nullptr;
-    QPushButton *m_reloadFile = nullptr;
-    QPushButton *m_remakeOrSave = nullptr;
-    QPushButton *m_newEntry = nullptr;
-    QPushButton *m_reloadTree = nullptr;
-    QPushButton *m_help = nullptr;
-    QPushButton *m_protocolButton = nullptr;
+    WindowCommands *m_commands = nullptr;
     ProtocolWindow *m_protocol = nullptr;
     QString m_desktopOpener = QStringLiteral("xdg-open");
     // Made once and shown again for every new entry.
@@ -146,9 +147,6 @@ private:
     LinkTargetChooser *m_linkChooser = nullptr;
     MainMenu *m_menu = nullptr;
     QString m_memoryFile;
-    bool m_restored = false; // the remembered place was taken at start
-    bool m_placedOnce = false;
-    bool m_activatedOnce = false;
-    bool m_frameUnknown = false; // placed before the window manager framed the window
+    std::unique_ptr<WindowPlacer> m_placer;
     std::function<void(MainWindow &)> m_atFirstActivation;
 };

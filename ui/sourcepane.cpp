@@ -3,7 +3,6 @@
 #include "collection/collectiontree.h"
 #include "collection/insideroot.h"
 #include "collection/layout.h"
-#include "publish/latexencoding.h"
 #include "typeset/programrunner.h"
 #include "typeset/desktopopener.h"
 #include "ui/discardcheck.h"
@@ -12,6 +11,7 @@
 #include "ui/sourceeditor.h"
 #include "util/editorfile.h"
 #include "ui/scrollbarrule.h"
+#include "ui/selectionstate.h"
 #include "util/dialogs.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -80,7 +80,7 @@ bool SourcePane::loadSource(const TreeNode *node)
     const QString path = ExcludeBackslash(NodePath(node));
     EditorFile file;
     QString error;
-    if (!EditorFile::read(path, file, &error, CollectionLatexEncoding(m_rootDir))) {
+    if (!EditorFile::read(path, file, &error, m_latexEncoding)) {
         m_dialogs.warning(Texts::CannotReadFile(path, error));
         return false;
     }
@@ -130,6 +130,35 @@ bool SourcePane::save()
     m_asOnDisk = std::move(saved);
     m_editor->document()->setModified(false);
     return true;
+}
+
+void SourcePane::showSelection(const SelectionState &state)
+{
+    if (state.editorReadOnly)
+        m_editor->setReadOnly(true);
+    switch (state.editor) {
+    case SelectionState::Editor::Cleared:
+        m_editor->clear();
+        // An emptied editor holds no edit; the document drops its modified flag without
+        // a signal, so the title's mark goes here.
+        emit modifiedChanged(false, QString());
+        break;
+    case SelectionState::Editor::TwoEmptyLines:
+        m_editor->setPlainText(QStringLiteral("\n"));
+        emit modifiedChanged(false, QString());
+        break;
+    case SelectionState::Editor::File: // loaded before
+    case SelectionState::Editor::Unchanged:
+        break;
+    }
+}
+
+void SourcePane::finishSelection(const SelectionState &state, bool source)
+{
+    if (state.radioToNo)
+        setModeToNo();
+    if (source)
+        applyScrollBarRule();
 }
 
 void SourcePane::setModeToIntern()

@@ -13,6 +13,7 @@ class QButtonGroup;
 class QGroupBox;
 class SourceEditor;
 class TreeNode;
+struct SelectionState;
 
 // The source side of the content area: the editor of a task's .tex file, its edit
 // mode ("nein", "intern", "extern") and loading and saving in the file's own encoding.
@@ -24,8 +25,13 @@ public:
     enum EditMode { ModeNo = 0, ModeIntern = 1, ModeExtern = 2 };
 
     SourcePane(Dialogs &dialogs, QWidget *parent = nullptr);
-    // The collection whose LaTeX encoding a pure-ASCII source is saved in.
-    void setRootDir(const QString &rootDir) { m_rootDir = rootDir; }
+    // The collection, and its LaTeX encoding (CollectionLatexEncoding) that a pure-ASCII
+    // source is saved in; without a wrapper that is Windows-1252.
+    void setRootDir(const QString &rootDir, TextEncoding latexEncoding = TextEncoding::Ansi)
+    {
+        m_rootDir = rootDir;
+        m_latexEncoding = latexEncoding;
+    }
 
     SourceEditor *editor() const { return m_editor; }
     // The editor with its find bar.
@@ -49,6 +55,10 @@ public:
     QString text() const;
     void copyToClipboard() const;
     void applyScrollBarRule();
+    // What a selection does to the editor before the content area shows its side (the
+    // text, read-only), and afterwards (the mode, the scroll bars of a source).
+    void showSelection(const SelectionState &state);
+    void finishSelection(const SelectionState &state, bool source);
     void setModeToNo();
     // Puts the editor (editable when the file allows it) at a line, from 1, with the
     // characters start..start+length of it selected; the one way to a source line, for
@@ -79,6 +89,7 @@ private:
     SourceEditor *m_editor = nullptr;
     QString m_fileName;        // of the file last loaded
     QString m_rootDir;
+    TextEncoding m_latexEncoding = TextEncoding::Ansi;
     // The file last loaded: text, line ends, encoding and fingerprint as last read or written.
     EditorFile m_asOnDisk;
     QGroupBox *m_modeGroup = nullptr;

@@ -2,7 +2,7 @@
 
 #include "collection/collectioneditor.h"
 #include "collection/collectiontree.h"
-#include "publish/worksheetpathfollower.h"
+#include "session/collectionsession.h"
 #include "util/texts.h"
 
 #include <QAction>
@@ -10,13 +10,11 @@
 #include <QMenu>
 #include <QWidget>
 
-TreeEditActions::TreeEditActions(CollectionTree &tree, Dialogs &dialogs, QWidget *window)
+TreeEditActions::TreeEditActions(CollectionSession &session, QWidget *window)
     : QObject(window)
-    , m_tree(tree)
-    , m_dialogs(dialogs)
+    , m_session(session)
+    , m_tree(session.tree())
     , m_window(window)
-    , m_follower(std::make_unique<WorksheetPathFollower>(tree.rootDir(), dialogs))
-    , m_editor(std::make_unique<CollectionEditor>(tree, dialogs, m_follower.get()))
 {
     const auto make = [this](const QString &text, const QString &name, const QKeySequence &key) {
         auto *action = new QAction(text, this);
@@ -81,8 +79,7 @@ void TreeEditActions::onRename()
     const QString name = m_askName(task ? Texts::RenameTaskPrompt : Texts::RenameTopicPrompt, node->label);
     if (name.isEmpty() || name == node->label || !mayChange())
         return;
-    m_editor->rename(node, name);
-    emit changed(node);
+    m_session.rename(node, name);
 }
 
 void TreeEditActions::onCut()
@@ -108,8 +105,7 @@ void TreeEditActions::moveNode(TreeNode *node, TreeNode *target)
 {
     if (!node || !mayChange())
         return;
-    m_editor->move(node, target);
-    emit changed(node);
+    m_session.move(node, target);
 }
 
 void TreeEditActions::onCopyTask()
@@ -117,8 +113,7 @@ void TreeEditActions::onCopyTask()
     TreeNode *node = current();
     if (!CollectionEditor::isTask(node) || !mayChange())
         return;
-    TreeNode *copy = m_editor->copyTask(node);
-    emit changed(copy ? copy : node);
+    m_session.copyTask(node);
 }
 
 void TreeEditActions::onDelete()
@@ -126,6 +121,5 @@ void TreeEditActions::onDelete()
     TreeNode *node = current();
     if (!node || !mayChange())
         return;
-    TreeNode *parent = node->parent();
-    emit changed(m_editor->moveToTrash(node) ? parent : node);
+    m_session.moveToTrash(node);
 }

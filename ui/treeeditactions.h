@@ -4,25 +4,23 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
-class CollectionEditor;
+class CollectionSession;
 class CollectionTree;
-class Dialogs;
 class QAction;
 class QMenu;
 class QWidget;
 class TreeNode;
-class WorksheetPathFollower;
 
 // The tree's entries for keeping a collection in order: Umbenennen (F2), Ausschneiden
 // and Einfügen (moving), Aufgabe kopieren and Löschen (to the trash). The actions work
-// on the current node; the window hears through changed() which node to select.
+// on the current node through the session, whose entriesChanged() names the node to
+// select.
 class TreeEditActions : public QObject
 {
     Q_OBJECT
 public:
-    TreeEditActions(CollectionTree &tree, Dialogs &dialogs, QWidget *window);
+    TreeEditActions(CollectionSession &session, QWidget *window);
     ~TreeEditActions() override;
 
     // The current node, and a check that may refuse before anything changes (unsaved
@@ -48,11 +46,6 @@ public:
     QAction *copyTaskAction;
     QAction *deleteAction;
 
-signals:
-    // An operation ran (or was refused) after the check before changes had cleared the
-    // selection: select is the entry to show now (nullptr: the root).
-    void changed(TreeNode *select);
-
 private:
     void onRename();
     void onCut();
@@ -63,11 +56,9 @@ private:
     bool mayChange() const { return !m_beforeChange || m_beforeChange(); }
     TreeNode *cutNode() const;
 
+    CollectionSession &m_session;
     CollectionTree &m_tree;
-    Dialogs &m_dialogs;
     QWidget *m_window;
-    std::unique_ptr<WorksheetPathFollower> m_follower;
-    std::unique_ptr<CollectionEditor> m_editor;
     std::function<TreeNode *()> m_current;
     std::function<bool()> m_beforeChange;
     std::function<QString(const QString &, const QString &)> m_askName;

@@ -1,10 +1,12 @@
 #include "ui/treepanel.h"
 
 #include "collection/collectiontree.h"
+#include "collection/entrycreator.h"
 #include "collection/layout.h"
 #include "typeset/desktopopener.h"
 #include "ui/guardedselectionmodel.h"
 #include "ui/icons.h"
+#include "ui/linktargetchooser.h"
 #include "ui/selectionstate.h"
 #include "ui/treemodel.h"
 #include "collection/treesearch.h"
@@ -122,26 +124,54 @@ bool TreePanel::selectNode(TreeNode *node)
 
 bool TreePanel::selectTaskByDir(const QString &dir)
 {
-    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
-        if (IsTaskNode(node) && NodePath(node) == dir) {
-            const bool selected = selectNode(node);
-            scrollToNode(node);
-            return selected;
-        }
-    }
-    return false;
+    return selectAndShow(m_tree.taskAt(dir));
 }
 
 bool TreePanel::selectSourceByPath(const QString &path)
 {
-    for (TreeNode *node = m_tree.first(); node; node = node->next()) {
-        if (SelectionKindOf(node) == SelectionKind::Source && ExcludeBackslash(NodePath(node)) == path) {
-            const bool selected = selectNode(node);
-            scrollToNode(node);
-            return selected;
-        }
+    return selectAndShow(m_tree.sourceAt(path));
+}
+
+bool TreePanel::selectAndShow(TreeNode *node)
+{
+    if (!node)
+        return false;
+    const bool selected = selectNode(node);
+    scrollToNode(node);
+    return selected;
+}
+
+void TreePanel::createEntry(TreeNode *selected, int kind, const QString &text, LinkTargetChooser &chooser)
+{
+    EntryCreator creator(m_tree, m_dialogs);
+    EntryCreator::Outcome outcome;
+    switch (kind) {
+    case EntryCreator::TopicBeside:
+        outcome = creator.topicBeside(selected, text);
+        break;
+    case EntryCreator::TopicInside:
+        outcome = creator.topicInside(selected, text);
+        break;
+    case EntryCreator::Task:
+        outcome = creator.task(selected, text);
+        break;
+    case EntryCreator::Link:
+        outcome = creator.link(selected, text, chooser.chooseTarget());
+        break;
+    default:
+        return; // "gar nichts"
     }
-    return false;
+    if (outcome.openSelected)
+        expandWithAllBelow(selected);
+    if (outcome.created) {
+        selectNode(outcome.created);
+        if (outcome.openCreated)
+            expandWithAllBelow(outcome.created);
+    }
+    if (outcome.sort)
+        m_tree.sortAll();
+    if (outcome.created)
+        scrollToNode(outcome.created);
 }
 
 void TreePanel::scrollToNode(const TreeNode *node)
@@ -244,6 +274,7 @@ bool TreePanel::openContextMenu(const QPoint &pos)
         if (m_loading || m_tree.isEmpty())
             return false;
         m_rightPressed = QPersistentModelIndex();
+        m_popupIndex = QPersistentModelIndex();
         m_popupPath = IncludeBackslash(m_tree.rootDir());
         QString caption = m_popupPath;
         m_openFolder->setText(caption.replace(u'&', QStringLiteral("&&")));
@@ -258,6 +289,7 @@ bool TreePanel::openContextMenu(const QPoint &pos)
     m_rightPressed = QPersistentModelIndex();
     if (!pressedHere)
         m_view->setCurrentIndex(index);
+    m_popupIndex = index;
     m_popupPath = NodePath(node);
     QString caption = m_popupPath;
     m_openFolder->setText(caption.replace(u'&', QStringLiteral("&&")));
@@ -268,13 +300,7 @@ bool TreePanel::openContextMenu(const QPoint &pos)
 
 const TreeNode *TreePanel::popupNode() const
 {
-    if (m_popupPath.isEmpty())
-        return nullptr;
-    for (const TreeNode *node = m_tree.first(); node; node = node->next()) {
-        if (NodePath(node) == m_popupPath)
-            return node;
-    }
-    return nullptr;
+    return m_model->nodeOf(m_popupIndex);
 }
 
 bool TreePanel::eventFilter(QObject *watched, QEvent *e)

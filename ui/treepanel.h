@@ -8,6 +8,7 @@
 class CollectionTree;
 class Dialogs;
 class GuardedSelectionModel;
+class LinkTargetChooser;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,8 @@ public:
     TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, QWidget *parent = nullptr);
 
     QTreeView *treeView() const { return m_view; }
+    TreeModel *model() const { return m_model; }
+    QPushButton *openCloseAllButton() const { return m_openCloseAll; }
     QMenu *contextMenu() const { return m_menu; }
     // Asked before the current row changes (a click, a key, code); false keeps it.
     void setSelectionGuard(std::function<bool()> guard);
@@ -36,13 +39,17 @@ public:
     // Selects a node as a click would: the guard runs first. True when the node is
     // selected afterwards.
     bool selectNode(TreeNode *node);
-    // Selects the first task node showing this directory (trailing delimiter) and
-    // scrolls to it.
+    // Selects the task node showing this directory, or the source node of the file at
+    // path, as the tree's index finds it (CollectionTree::taskAt, sourceAt), and scrolls
+    // to it.
     bool selectTaskByDir(const QString &dir);
-    // Selects the source node of the file at path (no trailing delimiter) and scrolls
-    // to it; for a task of several nodes the first one.
     bool selectSourceByPath(const QString &path);
+    // Selects node (nullptr: false) and scrolls to it.
+    bool selectAndShow(TreeNode *node);
     void scrollToNode(const TreeNode *node);
+    // Makes a new entry of kind (EntryCreator's results; anything else: none) with text
+    // beside or below selected, then selects, opens and shows it as the creation says.
+    void createEntry(TreeNode *selected, int kind, const QString &text, LinkTargetChooser &chooser);
     void expandWithAllBelow(const TreeNode *node);
 
     // "Baum öffnen" / "Baum schließen"
@@ -105,6 +112,7 @@ private:
     bool m_fullCollapsed = true;
     bool m_loading = false;
     QString m_popupPath;
+    QPersistentModelIndex m_popupIndex; // the node the menu was opened for; none beside the rows
     QString m_desktopOpener = QStringLiteral("xdg-open");
     QPersistentModelIndex m_rightPressed; // row under the last right mouse press
 };

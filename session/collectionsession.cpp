@@ -1,11 +1,13 @@
-#include "ui/collectionsession.h"
+#include "session/collectionsession.h"
 
+#include "collection/collectioneditor.h"
+#include "collection/helppage.h"
 #include "collection/treeloader.h"
 #include "collection/treeloadjob.h"
-#include "ui/icons.h"
-#include "ui/treemodel.h"
+#include "publish/latexencoding.h"
+#include "publish/worksheetpathfollower.h"
+#include "typeset/pdfregeneration.h"
 #include "util/dialogs.h"
-#include "collection/helppage.h"
 #include "util/texts.h"
 
 #include <utility>
@@ -14,15 +16,12 @@ CollectionSession::CollectionSession(Dialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_dialogs(dialogs)
 {
-    m_model = new TreeModel(m_tree, TreeIcons(), this);
+    qRegisterMetaType<SourceRef>();
 }
 
 CollectionSession::~CollectionSession()
 {
-    // The model reads m_tree, which dies with the members: let go of it first.
     m_loadJob.reset();
-    delete m_model;
-    m_model = nullptr;
 }
 
 void CollectionSession::start(StartSequence::Environment env, StartSequence::ToolSearch *toolSearch,
@@ -34,7 +33,9 @@ void CollectionSession::start(StartSequence::Environment env, StartSequence::Too
     start.setScriptWriter(scriptWriter);
     m_values = start.run();
     m_tree.setRootDir(m_values.RootDir);
-    m_model->setToolTipSource([this](const TreeNode *node) { return m_usage.text(m_tree, node); });
+    m_follower = std::make_unique<WorksheetPathFollower>(m_tree.rootDir(), m_dialogs);
+    m_editor = std::make_unique<CollectionEditor>(m_tree, m_dialogs, m_follower.get());
+    m_latexEncoding = CollectionLatexEncoding(m_values.RootDir);
     m_backgroundLoad = loadInBackground;
 }
 
@@ -51,6 +52,7 @@ void CollectionSession::reloadUsage()
 void CollectionSession::reload()
 {
     m_loadJob.reset(); // a load still running is given up
+    m_latexEncoding = CollectionLatexEncoding(m_values.RootDir);
     if (!m_backgroundLoad) {
         CollectionTree loaded;
         loaded.setRootDir(m_tree.rootDir());
@@ -96,11 +98,10 @@ void CollectionSession::onLoadFinished()
 
 void CollectionSession::takeLoadedTree(CollectionTree &loaded, const LoadReport &report)
 {
-    // One reset for the whole tree: the view is redrawn once.
-    m_model->beginBulkChange();
+    // One reset for the whole tree: the views are redrawn once.
+    emit treeAboutToBeTaken();
     m_tree.takeNodes(loaded);
     m_usage.load(m_values.RootDir);
-    m_model->endBulkChange();
     m_treeLoaded = true;
     emit treeTaken();
     if (!report.skippedNames.isEmpty())
@@ -117,4 +118,70 @@ void CollectionSession::whenTreeLoaded(std::function<void()> action)
         action();
     else
         m_afterLoad.append(std::move(action));
+}
+
+bool CollectionSession::rebuildPdfs(const TreeNode *task)
+{
+    if (!IsTaskNode(task))
+        return false;
+    m_errorsStopped = false;
+    PdfRegeneration regeneration(m_values, m_dialogs,
+                                 {
+                                     // Lets go of the task's PDF before Ghostscript rewrites it.
+                                     [this, task] { emit pdfsAboutToChange(task); },
+                                     [this, task] { emit pdfsRebuilt(task); },
+                                     [this, task](const QString &path, int line, const QString &text) {
+                                         if (m_errorsStopped)
+                                             return false;
+                                         emit latexError(task, SourceRef{path, line, text});
+                                         return !m_errorsStopped;
+                                     },
+                                 });
+    // For a link task the node's path is its target's directory.
+    const QString dir = NodePath(task);
+    const bool ran = regeneration.run(dir);
+    m_records.keep(dir, regeneration.record());
+    return ran;
+}
+
+QString CollectionSession::protocolOf(const TreeNode *task) const
+{
+    return task ? m_records.of(NodePath(task)).text() : QString();
+}
+
+TreeNode *CollectionSession::changed(TreeNode *select)
+{
+    // The tooltips name where tasks were used: a moved task keeps its uses.
+    m_usage.load(m_values.RootDir);
+    emit entriesChanged(select);
+    return select;
+}
+
+bool CollectionSession::rename(TreeNode *node, const QString &text)
+{
+    const bool done = m_editor->rename(node, text);
+    changed(node);
+    return done;
+}
+
+bool CollectionSession::move(TreeNode *node, TreeNode *target)
+{
+    const bool done = m_editor->move(node, target);
+    changed(node);
+    return done;
+}
+
+TreeNode *CollectionSession::copyTask(TreeNode *task)
+{
+    TreeNode *copy = m_editor->copyTask(task);
+    changed(copy ? copy : task);
+    return copy;
+}
+
+bool CollectionSession::moveToTrash(TreeNode *node)
+{
+    TreeNode *parent = node->parent();
+    const bool done = m_editor->moveToTrash(node);
+    changed(done ? parent : node);
+    return done;
 }

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "collection/collectiontree.h"
+#include "publish/worksheetusage.h"
+#include "settings/startsequence.h"
+#include "typeset/programvalues.h"
+#include "typeset/typesetrecords.h"
+#include "util/textfile.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class CollectionEditor;
+class Dialogs;
+class TreeLoadJob;
+class WorksheetPathFollower;
+struct LoadReport;
+
+// Where a LaTeX error lies in a task's source: the file, the line (from 1) and the
+// message that names it.
+struct SourceRef {
+    QString file;
+    int line = 0;
+    QString text;
+};
+Q_DECLARE_METATYPE(SourceRef)
+
+// The collection the user works on: the program's values from the start sequence, the
+// tree with its path index, the worksheet uses, the typesetting records, the editor
+// that changes entries on disk, and the job that (re)loads the tree. It shows nothing:
+// operations take nodes and report by signal; the window shows and asks.
+class CollectionSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CollectionSession(Dialogs &dialogs, QObject *parent = nullptr);
+    ~CollectionSession() override;
+
+    // Runs the start sequence; the tree is loaded by the first reload().
+    void start(StartSequence::Environment env, StartSequence::ToolSearch *toolSearch,
+               StartSequence::ScriptWriter *scriptWriter, bool loadInBackground);
+
+    ProgramValues &values() { return m_values; }
+    const ProgramValues &values() const { return m_values; }
+    CollectionTree &tree() { return m_tree; }
+    const WorksheetUsage &worksheetUsage() const { return m_usage; }
+    // Reads the worksheet uses again (after a sheet was made).
+    void reloadUsage();
+    QString programDir() const { return m_programDir; }
+    // The help page of this collection or the installed one.
+    QString helpPage() const;
+    // The collection's LaTeX encoding (CollectionLatexEncoding), read at start and with
+    // every reload of the tree rather than at every selection.
+    TextEncoding latexEncoding() const { return m_latexEncoding; }
+
+    // Discards the tree and loads it again. In the background the tree is empty and
+    // loadStarted() tells the window to wait until treeLoaded().
+    void reload();
+    bool isTreeLoaded() const { return m_treeLoaded; }
+    // Runs action once the tree is there: at once when it is, else right after the
+    // load that is running (after treeLoaded()). For start actions that need the tree.
+    void whenTreeLoaded(std::function<void()> action);
+    // At start the window comes first: a background load waits until it was painted.
+    void windowPainted();
+
+    // Rebuilds the PDFs of a task node (for a link its target's). Ends in pdfsRebuilt()
+    // when the solution's programs all ran, and in latexError() for each error found in
+    // one of the task's sources (until stopErrorReports()); other messages go to Dialogs.
+    bool rebuildPdfs(const TreeNode *task);
+    // The window went to the error: the rest shows after the fix.
+    void stopErrorReports() { m_errorsStopped = true; }
+    // What the last typesetting of the task ran, for "Protokoll"; empty when it was not
+    // typeset in this session.
+    QString protocolOf(const TreeNode *task) const;
+    TypesetRecords &records() { return m_records; }
+
+    // Operations on entries (CollectionEditor): each brings the tree, the links and the
+    // worksheet lists along and ends in entriesChanged() with the node to show.
+    bool rename(TreeNode *node, const QString &text);
+    bool move(TreeNode *node, TreeNode *target);
+    TreeNode *copyTask(TreeNode *task);
+    bool moveToTrash(TreeNode *node);
+
+signals:
+    void loadStarted();
+    // The tree is about to be replaced by a loaded one, then is: views reset around it.
+    void treeAboutToBeTaken();
+    void treeTaken();
+    // The tree has been (re)loaded and reported on; start actions may use it.
+    void treeLoaded();
+    // Before the task's PDFs are rewritten: a view showing them lets go.
+    void pdfsAboutToChange(const TreeNode *task);
+    // The task's PDFs were made anew (or kept where a sheet had errors): show them again.
+    void pdfsRebuilt(const TreeNode *task);
+    void latexError(const TreeNode *task, const SourceRef &where);
+    // An operation on entries ran or was refused; select is the entry to show now.
+    void entriesChanged(TreeNode *select);
+
+private:
+    void onLoadFinished();
+    void startLoadJob();
+    void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
+    TreeNode *changed(TreeNode *select);
+
+    Dialogs &m_dialogs;
+    ProgramValues m_values;
+    QString m_programDir; // with trailing delimiter; an installed help page lies below it
+    CollectionTree m_tree;
+    WorksheetUsage m_usage; // read with the tree
+    TextEncoding m_latexEncoding = TextEncoding::Ansi;
+    TypesetRecords m_records;
+    std::unique_ptr<WorksheetPathFollower> m_follower;
+    std::unique_ptr<CollectionEditor> m_editor;
+    bool m_backgroundLoad = false;
+    bool m_treeLoaded = false;
+    bool m_painted = false;
+    bool m_startLoadAfterPaint = false;
+    bool m_errorsStopped = false;
+    std::unique_ptr<TreeLoadJob> m_loadJob;
+    QList<std::function<void()>> m_afterLoad;
+};

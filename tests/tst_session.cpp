@@ -1,0 +1,180 @@
+#include "collection/collectiontree.h"
+#include "session/collectionsession.h"
+#include "support/windowsetup.h"
+#include "util/textfile.h"
+#include "util/texts.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+// Two wrappers that input the task's sources, TeX and Ghostscript from PATH:
+//   Lineare Algebra/_001  Parabel
+//   Analysis/_001         link to Lineare Algebra\_001
+struct Setup : WindowSetup {
+    Setup()
+        : WindowSetup(QStringLiteral("coll"), Tools::Installed)
+    {
+        fx.file(QStringLiteral("coll/UebAufg.tex"),
+                "\\documentclass{article}\n\\usepackage[latin1]{inputenc}\n\\begin{document}\n\\input{Aufgabe}\n"
+                "\\end{document}\n");
+        fx.file(QStringLiteral("coll/UebAufgLoes.tex"),
+                "\\documentclass{article}\n\\begin{document}\n\\input{Aufgabe}\n\\input{Loesung}\n\\end{document}\n");
+        fx.task(QStringLiteral("coll/Lineare Algebra/_001"), QStringLiteral("Parabel"));
+        fx.file(QStringLiteral("coll/Lineare Algebra/_001/Loesung.tex"), "Antwort.\n");
+        fx.link(QStringLiteral("coll/Analysis/_001"), QStringLiteral("Parabel (Verweis)"),
+                QStringLiteral("Lineare Algebra\\_001"));
+    }
+};
+
+TreeNode *byLabel(CollectionTree &tree, const QString &label)
+{
+    TreeNode *found = nullptr;
+    tree.forEach([&](TreeNode *n) {
+        if (!found && n->label == label)
+            found = n;
+    });
+    return found;
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rebuildReportsByNode_data();
+    void rebuildReportsByNode();
+    void renameBringsDiskLinksAndIndexAlong();
+    void reloadTakesTheTreeAndReadsTheEncodingAgain();
+};
+
+void TestSession::rebuildReportsByNode_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<int>("errorLine"); // 0: none
+
+    QTest::newRow("task") << "Parabel" << QByteArray("Bestimme die Parabel.") << 0;
+    QTest::newRow("link rebuilds its target") << "Parabel (Verweis)" << QByteArray("Bestimme die Parabel.") << 0;
+    QTest::newRow("error in the problem") << "Parabel" << QByteArray("Erste Zeile.\n\\gibtsnicht") << 2;
+    QTest::newRow("error through the link") << "Parabel (Verweis)" << QByteArray("\n\n\\gibtsnicht") << 3;
+}
+
+void TestSession::rebuildReportsByNode()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("latex")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+        QSKIP("needs latex and gs");
+    QFETCH(QString, node);
+    QFETCH(QByteArray, problem);
+    QFETCH(int, errorLine);
+    Setup s;
+    const QString source = s.fx.file(QStringLiteral("coll/Lineare Algebra/_001/Aufgabe.tex"), problem + '\n');
+    CollectionSession session(s.dialogs);
+    session.start(s.env(), nullptr, nullptr, false);
+    session.reload();
+    const TreeNode *task = byLabel(session.tree(), node);
+    QVERIFY(task);
+
+    QStringList order;
+    QList<SourceRef> errors;
+    connect(&session, &CollectionSession::pdfsAboutToChange, this, [&](const TreeNode *n) {
+        QCOMPARE(n, task);
+        order << QStringLiteral("about to change");
+    });
+    connect(&session, &CollectionSession::pdfsRebuilt, this, [&](const TreeNode *n) {
+        QCOMPARE(n, task);
+        order << QStringLiteral("rebuilt");
+    });
+    // Both sheets meet the error; the window went to the first one.
+    connect(&session, &CollectionSession::latexError, this, [&](const TreeNode *n, const SourceRef &where) {
+        QCOMPARE(n, task);
+        errors << where;
+        session.stopErrorReports();
+    });
+    QVERIFY(session.rebuildPdfs(task));
+
+    QCOMPARE(order, (QStringList{"about to change", "rebuilt"}));
+    QCOMPARE(s.dialogs.messages(), QStringList());
+    const QString dir = s.coll + QStringLiteral("Lineare Algebra/_001/");
+    QVERIFY(!QFileInfo::exists(s.coll + QStringLiteral("Analysis/_001/Aufgabe.pdf")));
+    QVERIFY(!session.protocolOf(task).isEmpty());
+    if (errorLine == 0) {
+        QVERIFY(errors.isEmpty());
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("Aufgabe.pdf")));
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("Loesung.pdf")));
+        return;
+    }
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().file, source);
+    QCOMPARE(errors.first().line, errorLine);
+    QVERIFY2(errors.first().text.startsWith(QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile %1").arg(errorLine)),
+             qPrintable(errors.first().text));
+    // The place is a source node of the tree: the task's own, not the link's.
+    const TreeNode *at = session.tree().sourceAt(errors.first().file);
+    QVERIFY(at);
+    QCOMPARE(at->parent(), byLabel(session.tree(), QStringLiteral("Parabel")));
+}
+
+void TestSession::renameBringsDiskLinksAndIndexAlong()
+{
+    Setup s;
+    CollectionSession session(s.dialogs);
+    session.start(s.env(), nullptr, nullptr, false);
+    session.reload();
+    TreeNode *topic = byLabel(session.tree(), QStringLiteral("Lineare Algebra"));
+    TreeNode *task = byLabel(session.tree(), QStringLiteral("Parabel"));
+    QVERIFY(topic && task);
+    QList<TreeNode *> changed;
+    connect(&session, &CollectionSession::entriesChanged, this, [&](TreeNode *select) { changed << select; });
+
+    QVERIFY(session.rename(topic, QStringLiteral("Geometrie")));
+
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first(), topic);
+    QVERIFY(QFileInfo(s.coll + QStringLiteral("Geometrie/_001/Aufgabe.diz")).isFile());
+    QCOMPARE(readFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Geometrie\\_001"));
+    QCOMPARE(session.tree().taskAt(s.coll + QStringLiteral("Geometrie/_001")), task);
+    QCOMPARE(session.tree().taskAt(s.coll + QStringLiteral("Lineare Algebra/_001")), nullptr);
+
+    // A refusal reports too, with the node as it was.
+    QVERIFY(!session.rename(topic, QStringLiteral("Analysis")));
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning), QStringList{Texts::NameTaken(QStringLiteral("Analysis"))});
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last(), topic);
+}
+
+void TestSession::reloadTakesTheTreeAndReadsTheEncodingAgain()
+{
+    Setup s;
+    CollectionSession session(s.dialogs);
+    session.start(s.env(), nullptr, nullptr, false);
+    QCOMPARE(session.latexEncoding(), TextEncoding::Ansi);
+    QStringList order;
+    connect(&session, &CollectionSession::treeAboutToBeTaken, this, [&] { order << QStringLiteral("about to"); });
+    connect(&session, &CollectionSession::treeTaken, this, [&] { order << QStringLiteral("taken"); });
+    connect(&session, &CollectionSession::treeLoaded, this, [&] { order << QStringLiteral("loaded"); });
+    session.reload();
+    QCOMPARE(order, (QStringList{"about to", "taken", "loaded"}));
+    QVERIFY(session.isTreeLoaded());
+    QCOMPARE(session.tree().topLevel().size(), size_t(2));
+
+    // A folder made and the wrapper changed outside the program: both are seen after
+    // a reload, not before.
+    s.fx.task(QStringLiteral("coll/Stochastik/_001"), QStringLiteral("Würfeln"));
+    s.fx.file(QStringLiteral("coll/UebAufg.tex"),
+              "\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n\\begin{document}\n\\input{Aufgabe}\n"
+              "\\end{document}\n");
+    QCOMPARE(session.latexEncoding(), TextEncoding::Ansi);
+    session.reload();
+    QCOMPARE(session.latexEncoding(), TextEncoding::Utf8NoMark);
+    QVERIFY(session.tree().taskAt(s.coll + QStringLiteral("Stochastik/_001")));
+    QCOMPARE(session.tree().topLevel().size(), size_t(3));
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
