@@ -5,8 +5,14 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
-
 #include <system_error>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -146,13 +152,64 @@ bool CollectionScan::scan(const KeepGoing &keepGoing)
     m_stopped = false;
     m_files = 0;
     m_walk.push_back(m_realRoot);
-    listDirectory(m_root, Name(), NoParent, 0);
+    listDirectory(m_root, -1, Name(), NoParent, 0);
     m_walk.clear();
     return !m_stopped;
 }
 
-bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, std::size_t parent,
-                                   int depth)
+namespace {
+
+// One name of a directory, with the type its listing gave (unknown where it gave none).
+struct Listed {
+    CollectionScan::Name name;
+    bool link = false;
+    fs::file_type type = fs::file_type::unknown;
+};
+
+#ifndef Q_OS_WIN
+// Lists by file descriptor: each directory is opened relative to its parent's, so no
+// path is walked from the root again for every one of thousands of folders. take gets
+// each name and the listing's descriptor; false from it stops the listing.
+template<typename Take>
+bool forEachListed(const fs::path &dir, int dirFd, Take take)
+{
+    if (dirFd < 0)
+        dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return true;
+    DIR *listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return true;
+    }
+    bool go = true;
+    while (go) {
+        const dirent *d = ::readdir(listing);
+        if (!d)
+            break;
+        if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
+            continue;
+        Listed listed;
+        listed.name = d->d_name;
+        unsigned char type = d->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(::dirfd(listing), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+        }
+        listed.link = type == DT_LNK;
+        listed.type = type == DT_DIR ? fs::file_type::directory
+            : type == DT_REG          ? fs::file_type::regular
+                                      : fs::file_type::unknown;
+        go = take(listed, ::dirfd(listing));
+    }
+    ::closedir(listing);
+    return go;
+}
+#else
+template<typename Take>
+bool forEachListed(const fs::path &dir, int, Take take)
 {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
@@ -164,39 +221,71 @@ bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, st
             break;
         const fs::directory_entry &entry = *it;
         // The type the listing gave: no call to the system unless it gave none.
-        const bool link = entry.is_symlink(ec);
+        Listed listed;
+        listed.link = entry.is_symlink(ec);
         if (ec)
             continue;
-        fs::file_type type = fs::file_type::symlink;
-        if (!link) {
-            type = entry.is_directory(ec)  ? fs::file_type::directory
-                : entry.is_regular_file(ec) ? fs::file_type::regular
-                                            : fs::file_type::unknown;
+        if (!listed.link) {
+            listed.type = entry.is_directory(ec)  ? fs::file_type::directory
+                : entry.is_regular_file(ec)        ? fs::file_type::regular
+                                                   : fs::file_type::unknown;
             if (ec)
                 continue;
         }
+        listed.name = entry.path().filename().native();
+        if (!take(listed, -1))
+            return false;
+    }
+    return true;
+}
+#endif
+
+// A directory below the one listed as dirFd, opened without following a link; -1 where
+// it is listed by its path.
+int openBelow([[maybe_unused]] int dirFd, [[maybe_unused]] const CollectionScan::Name &name)
+{
+#ifndef Q_OS_WIN
+    if (dirFd >= 0)
+        return ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+#endif
+    return -1;
+}
+
+} // namespace
+
+bool CollectionScan::listDirectory(const fs::path &dir, int dirFd, const Name &relative, std::size_t parent,
+                                   int depth)
+{
+    Name prefix = dir.native();
+    if (!prefix.empty() && prefix.back() != fs::path::preferred_separator)
+        prefix += fs::path::preferred_separator;
+    return forEachListed(dir, dirFd, [&](Listed &listed, int listingFd) {
+        std::error_code ec;
+        const bool link = listed.link;
+        fs::file_type type = link ? fs::file_type::symlink : listed.type;
+        Name name = std::move(listed.name);
         fs::path target; // where a link leads
         if (link) {
-            target = linkTarget(entry.path());
+            target = linkTarget(fs::path(prefix + name));
             if (target.empty())
-                continue;
+                return true;
             type = fs::status(target, ec).type();
             if (ec)
-                continue;
+                return true;
         }
-        Name name = entry.path().filename().native();
         if (type == fs::file_type::directory) {
             if (startsWithDot(name) || depth >= MaxDepth)
-                continue;
+                return true;
             fs::path realDir = target;
             if (realDir.empty())
                 realDir = m_walk.back() / name;
             else if (onWalk(realDir))
-                continue;
+                return true;
             const std::size_t index = m_entries.size();
             Entry e;
             e.relative = relative.empty() ? name : relative + fs::path::preferred_separator + name;
-            e.source = link ? target.native() : entry.path().native();
+            e.source = link ? target.native() : prefix + name;
+            const int belowFd = link ? -1 : openBelow(listingFd, name);
             e.name = std::move(name);
             e.parent = parent;
             e.isDirectory = true;
@@ -204,7 +293,7 @@ bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, st
             const Name below = e.relative;
             m_entries.push_back(std::move(e));
             m_walk.push_back(realDir);
-            const bool go = listDirectory(source, below, index, depth + 1);
+            const bool go = listDirectory(source, belowFd, below, index, depth + 1);
             m_walk.pop_back();
             m_entries[index].end = m_entries.size();
             if (!go)
@@ -218,12 +307,12 @@ bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, st
             m_entries.push_back(std::move(e));
             ++m_files;
         } else {
-            continue; // FIFOs, sockets, devices
+            return true; // FIFOs, sockets, devices
         }
         if (m_keepGoing && m_entries.size() % 256 == 0 && !m_keepGoing(m_files)) {
             m_stopped = true;
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }

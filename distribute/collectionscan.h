@@ -60,7 +60,8 @@ public:
     static bool isWithin(const std::filesystem::path &path, const std::filesystem::path &base);
 
 private:
-    bool listDirectory(const std::filesystem::path &dir, const Name &relative, std::size_t parent,
+    // Lists dir (already open as dirFd where that is not -1, and then owned here).
+    bool listDirectory(const std::filesystem::path &dir, int dirFd, const Name &relative, std::size_t parent,
                        int depth);
     Name dirSource(std::size_t parent) const;
     // Resolves a link; empty when it leads out of the root or nowhere.
