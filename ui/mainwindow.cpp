@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainmenu.h"
+#include "ui/vcsmenu.h"
 #include "ui/newentrydialog.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
@@ -280,6 +281,7 @@ void MainWindow::buildMenu()
 {
     m_menu = new MainMenu(*this);
     static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
+    addVersionMenu(*this);
 }
 
 bool MainWindow::canSave() const

@@ -164,6 +164,30 @@ QString CloneTargetNotEmpty(const QString &dir)
     return QStringLiteral("Der Ordner %1 ist nicht leer. Bitte wählen Sie einen leeren oder neuen Ordner.").arg(dir);
 }
 
+QString HistoryOf(const QString &label)
+{
+    return QStringLiteral("Verlauf: %1").arg(label);
+}
+
+QString RestoreAsked(const QString &label, const QString &when)
+{
+    return QStringLiteral("Die Fassung vom %1 von „%2“ wiederherstellen? Sie wird als neue Version "
+                          "gesichert; die heutige Fassung bleibt im Verlauf.")
+        .arg(when, label);
+}
+
+QString ConflictRow(const QString &label, const QString &state)
+{
+    return QStringLiteral("%1 – %2").arg(label, state);
+}
+
+QString CloneDone(const QString &dir)
+{
+    return QStringLiteral("Die Sammlung vom Server liegt jetzt in %1. Tragen Sie diesen Ordner als "
+                          "Sammlung (Root) in Zettora.ini ein, um mit ihr zu arbeiten.")
+        .arg(dir);
+}
+
 QString TaskChangedTip(const QStringList &kinds)
 {
     return QStringLiteral("Seit der letzten gesicherten Version %1").arg(kinds.join(QStringLiteral(", ")));

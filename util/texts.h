@@ -171,6 +171,22 @@ inline const QString TopicChangedTip = QStringLiteral("Enthält Änderungen seit
 inline const QString HistoryTitle = QStringLiteral("Verlauf");
 inline const QString NoHistory = QStringLiteral("Davon gibt es noch keine gesicherte Version.");
 inline const QString FileUnchanged = QStringLiteral("In dieser Version unverändert.");
+inline const QString HistoryDate = QStringLiteral("Datum");
+inline const QString HistoryAuthor = QStringLiteral("Autor");
+inline const QString HistoryMessage = QStringLiteral("Beschreibung");
+inline const QString VersionPdf = QStringLiteral("PDF dieser Fassung");
+QString HistoryOf(const QString &label);
+QString RestoreAsked(const QString &label, const QString &when);
+inline const QString SaveButton = QStringLiteral("Sichern");
+inline const QString SettleOpen = QStringLiteral("offen");
+QString ConflictRow(const QString &label, const QString &state);
+QString CloneDone(const QString &dir);
+inline const QString ConnectDone = QStringLiteral("Die Sammlung liegt jetzt auch auf dem Server.");
+inline const QString SetUpDone = QStringLiteral("Die Versionsverwaltung ist eingerichtet; die erste Version ist gesichert.");
+inline const QString BothInEditor = QStringLiteral(
+    "Beide Fassungen stehen jetzt untereinander in der Datei, jede unter einer Kommentarzeile. "
+    "Bitte bearbeiten und speichern Sie sie im Editor (und setzen Sie die PDFs neu), dann "
+    "„Abgleich abschließen“.");
 
 // PDF regeneration
 inline const QString PdfNotice = QStringLiteral("Neue PDFs werden erzeugt");
