@@ -78,6 +78,7 @@ private slots:
     void conflictWindowSettlesEachTask();
     void conflictWindowCancels();
     void menuAndChangeMarks();
+    void hiddenWithoutGit();
 
 private:
     // Anna's collection published to a server; Bert's clone.
@@ -281,6 +282,9 @@ void TestVcsWindows::menuAndChangeMarks()
         Texts::TaskChangedTip({Texts::ChangeModified})));
     QVERIFY(model->data(model->indexOf(topic), Qt::ToolTipRole).toString().endsWith(Texts::TopicChangedTip));
     QVERIFY(model->data(model->indexOf(task), Qt::ForegroundRole).isValid());
+    form.treePanel().treeView()->expandAll();
+    form.resize(900, 600);
+    shoot(form, S("versionen-markierungen"));
     // Saved: the marks go.
     QVERIFY(VcsRepository(s.coll, s.dialogs).saveVersion(S("neu")));
     menu->refreshMarks();
@@ -292,6 +296,22 @@ void TestVcsWindows::menuAndChangeMarks()
     QVERIFY(menu->historyWindow());
     QCOMPARE(menu->historyWindow()->versions().size(), 2);
     QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestVcsWindows::hiddenWithoutGit()
+{
+    WindowSetup s;
+    writeTask(s.coll + S("Analysis/_001"), S("Fläche unter der Parabel"), "Fl\xe4" "che.\r\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_dir->path()));
+    MainWindow form(s.env(), s.dialogs);
+    qputenv("PATH", path);
+    QVERIFY(!form.findChild<QMenu *>(S("versionsMenu")));
+    QVERIFY(!form.findChild<VcsMenu *>());
+    QStringList titles;
+    for (QAction *menu : form.findChild<QMenuBar *>(S("menuBar"))->actions())
+        titles << menu->text();
+    QVERIFY(!titles.contains(Texts::VersionsMenu));
 }
 
 QTEST_MAIN(TestVcsWindows)
