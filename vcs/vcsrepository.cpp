@@ -234,7 +234,8 @@ bool VcsRepository::Clone(const QString &address, const QString &folder, Dialogs
                           Dialogs::Progress *progress)
 {
     const QDir dir(folder);
-    if (dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    const bool existed = dir.exists();
+    if (existed && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         dialogs.message(Texts::CloneTargetNotEmpty(folder));
         return false;
     }
@@ -250,8 +251,11 @@ bool VcsRepository::Clone(const QString &address, const QString &folder, Dialogs
         keepGoing = [progress] { return progress->keepAlive(); };
     const GitResult r = GitRunner(folder).run({S("clone"), S("-q"), S("--"), where, S(".")}, keepGoing);
     if (!r.ok()) {
-        // A half-made clone is git's own leftover in a folder that was empty: gone again.
+        // A half-made clone is git's own leftover in a folder that was empty: gone
+        // again, and a folder the teacher chose stays.
         QDir(folder).removeRecursively();
+        if (existed)
+            QDir().mkpath(folder);
         dialogs.message(GitFailureText(r));
         return false;
     }
@@ -416,7 +420,13 @@ QStringList VcsRepository::diffOf(const Version &version, const QString &fileNam
         return {GitFailureText(r)};
     TextEncoding encoding;
     // The diff holds the file's own bytes; they are read as the editor reads the file.
-    return splitLines(decodeText(r.out, &encoding));
+    QStringList lines = splitLines(decodeText(r.out, &encoding));
+    // git's head lines (paths, blob names) say nothing to a teacher: the changes start
+    // at the first "@@".
+    const auto hunk = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(S("@@")); });
+    if (hunk != lines.cend())
+        lines.erase(lines.cbegin(), hunk);
+    return lines;
 }
 
 bool VcsRepository::restore(const QString &relTaskDirIn, const Version &version)
