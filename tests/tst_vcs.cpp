@@ -98,6 +98,7 @@ private slots:
 
     void setUpKeepsFilesExact();
     void setUpAsksForAuthor();
+    void sampleRoundTripsByteForByte();
     void changeMarksInBackground();
     void saveVersionErrors();
     void lockedIndexTold();
@@ -344,6 +345,47 @@ void TestVcs::setUpAsksForAuthor()
     QCOMPARE(gitLines(t.root, {S("log"), S("--format=%an <%ae>")}), QStringList{S("Ina Berg <ina@schule.example>")});
     QCOMPARE(t.repo.identity().name, S("Ina Berg"));
     QVERIFY(!QFile::exists(m_home.path() + S("/.gitconfig")));
+}
+
+void TestVcs::sampleRoundTripsByteForByte()
+{
+    // The sample as a teacher would start: set up, published, cloned by a colleague.
+    const QString root = m_dir->path() + S("/sample");
+    QVERIFY(QDir().mkpath(root));
+    QDirIterator it(S(ZETTORA_EXAMPLES), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(QString::fromUtf8(ZETTORA_EXAMPLES).size() + 1);
+        writeFile(root + u'/' + rel, readAll(path));
+        files.append(rel);
+    }
+    QVERIFY(files.size() > 10);
+    // A built task PDF: the sample's own ignore list leaves PDFs out, the collection's
+    // versions keep them.
+    writeFile(root + S("/Analysis/Integralrechnung/_001/Aufgabe.pdf"), "%PDF-1.4 gebaut\n");
+    files.append(S("Analysis/Integralrechnung/_001/Aufgabe.pdf"));
+    writeFile(root + S("/Analysis/Integralrechnung/_001/Aufgabe.aux"), "\\relax\n");
+    FakeDialogs dialogs;
+    VcsRepository repo(root, dialogs);
+    QVERIFY(repo.setUp({S("Anna Alt"), S("anna@schule.example")}));
+    const QString server = m_dir->path() + S("/server.git");
+    QDir().mkpath(server);
+    QVERIFY(GitRunner(server).run({S("init"), S("-q"), S("--bare")}).ok());
+    QVERIFY(repo.connectToServer(server));
+    const QString clone = m_dir->path() + S("/clone");
+    QVERIFY(VcsRepository::Clone(server, clone, dialogs));
+    for (const QString &rel : std::as_const(files)) {
+        const bool scratch = rel.endsWith(S(".aux")) || rel.endsWith(S(".log")) || rel.endsWith(S(".dvi"));
+        QVERIFY2(QFile::exists(clone + u'/' + rel) != scratch, qPrintable(rel));
+        if (!scratch)
+            QVERIFY2(readAll(clone + u'/' + rel) == readAll(root + u'/' + rel), qPrintable(rel));
+    }
+    QVERIFY(!QFile::exists(clone + S("/Analysis/Integralrechnung/_001/Aufgabe.aux")));
+    QVERIFY(readAll(clone + S("/.gitattributes")).contains("\n* -text\n"));
+    // Set up once: the rules are not added twice.
+    QVERIFY(readAll(clone + S("/.gitignore")).count("!Aufgabe.pdf") == 1);
+    QCOMPARE(dialogs.shown.size(), 0);
 }
 
 void TestVcs::changeMarksInBackground()

@@ -26,13 +26,15 @@ QString S(const char *s)
 // round must come back byte for byte, so git converts nothing.
 const QByteArray Attributes = "# Zettora: every file of the collection is kept byte for byte\n* -text\n";
 
-// What latex, dvips and tex4ht leave behind. The task PDFs are the collection's own.
+// What latex, dvips and tex4ht leave behind, and the outputs the program makes again
+// (books and their pictures, the web page, the e-book); the preambles in .book are the
+// teacher's. The task PDFs are the collection's own.
 const QByteArray IgnoreList =
     "# Zettora: LaTeX scratch files and the program's outputs; task PDFs are kept\n"
     "*.aux\n*.log\n*.dvi\n*.ps\n*.out\n*.toc\n*.lof\n*.lot\n*.idx\n*.ind\n*.ilg\n"
     "*.bbl\n*.blg\n*.synctex.gz\n*.fls\n*.fdb_latexmk\n*.tmp\n*.bak\n*~\n"
     "*.4ct\n*.4tc\n*.idv\n*.lg\n*.xref\n"
-    "/.book/\n/.web/\n/.ebook/\n";
+    "/.book/?Book.*\n/.book/?Image*\n/.web/\n/.ebook/\n";
 
 QString pathOf(const QByteArray &bytes)
 {
@@ -175,14 +177,28 @@ bool VcsRepository::setIdentity(const Identity &identity)
 
 bool VcsRepository::writeScaffold()
 {
-    const std::pair<QString, QByteArray> files[] = {{S(".gitattributes"), Attributes},
-                                                    {S(".gitignore"), IgnoreList}};
-    for (const auto &[name, bytes] : files) {
+    // A collection that brings its own files keeps them, with these rules added at the
+    // end, where they win: every file byte for byte, and the task PDFs kept even where
+    // the collection's own list leaves PDFs out.
+    const std::pair<QString, QByteArray> files[] = {
+        {S(".gitattributes"), Attributes},
+        {S(".gitignore"), IgnoreList + "!" + Layout::ProblemPdf.toLatin1() + "\n!" + Layout::SolutionPdf.toLatin1() + "\n"}};
+    for (const auto &[name, ours] : files) {
         const QString path = m_root + u'/' + name;
-        if (QFileInfo::exists(path))
-            continue; // a collection that brings its own keeps it
+        QByteArray bytes;
         QString reason;
-        if (!MayWriteInRoot(path, m_root, &reason) || !writeFileSafely(path, bytes, &reason)) {
+        if (QFileInfo::exists(path) && !readRegularFile(path, MaxSourceSize, bytes, &reason)) {
+            m_dialogs.message(Texts::CannotReadFile(path, reason));
+            return false;
+        }
+        if (bytes.contains(ours.left(ours.indexOf('\n'))))
+            continue; // set up before
+        QByteArray added = ours;
+        if (bytes.contains("\r\n"))
+            added.replace("\n", "\r\n");
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += bytes.contains("\r\n") ? "\r\n" : "\n";
+        if (!MayWriteInRoot(path, m_root, &reason) || !writeFileSafely(path, bytes + added, &reason)) {
             m_dialogs.message(Texts::CannotWriteFile(path, reason));
             return false;
         }
@@ -258,6 +274,26 @@ bool VcsRepository::Clone(const QString &address, const QString &folder, Dialogs
             QDir().mkpath(folder);
         dialogs.message(GitFailureText(r));
         return false;
+    }
+    // A server made with another default branch name than its first version's points
+    // its HEAD at nothing, and the clone comes out empty: the branch that is there is
+    // taken instead.
+    const GitRunner clone(folder);
+    if (!clone.run({S("rev-parse"), S("-q"), S("--verify"), S("HEAD")}).ok()) {
+        const GitResult refs = clone.run({S("for-each-ref"), S("--format=%(refname:strip=3)"), S("refs/remotes/origin/")});
+        QStringList branches = QString::fromUtf8(refs.out).split(u'\n', Qt::SkipEmptyParts);
+        branches.removeAll(S("HEAD"));
+        QString branch = branches.value(0);
+        for (const QString &preferred : {S("master"), S("main")})
+            if (branches.contains(preferred))
+                branch = preferred;
+        if (!branch.isEmpty()) {
+            const GitResult checkout = clone.run({S("checkout"), S("-q"), S("-b"), branch, S("--track"), S("origin/") + branch});
+            if (!checkout.ok()) {
+                dialogs.message(GitFailureText(checkout));
+                return false;
+            }
+        }
     }
     return true;
 }
