@@ -104,6 +104,8 @@ private slots:
     void lockedIndexTold();
     void unreachableServerTold();
     void historyFollowsRenameAndRestores();
+    void diffDecodedAsTheEditorReads_data();
+    void diffDecodedAsTheEditorReads();
 
     void editsInDifferentTasksMerge();
     void renameMeetsEdit();
@@ -490,6 +492,30 @@ void TestVcs::historyFollowsRenameAndRestores()
     QCOMPARE(a.dialogs.shown.size(), 0);
     // The topic's history shows the move.
     QCOMPARE(a.repo.history(S("Integral"), false).size(), 3);
+}
+
+void TestVcs::diffDecodedAsTheEditorReads_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("Windows-1252, CR LF") << QByteArray("Gr\xf6\xdf" "e\r\nx\r\n") << QByteArray("Gr\xf6\xdf" "er\r\nx\r\n");
+    QTest::newRow("UTF-8, LF") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e\nx\n") << QByteArray("Gr\xc3\xb6\xc3\x9f" "er\nx\n");
+}
+
+void TestVcs::diffDecodedAsTheEditorReads()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    Teacher t(m_dir->path() + S("/t"));
+    writeFile(t.file(S("A/_001/Aufgabe.diz")), "A\r\n");
+    writeFile(t.file(S("A/_001/Aufgabe.tex")), before);
+    QVERIFY(t.repo.setUp({S("Ina Berg"), S("ina@schule.example")}));
+    writeFile(t.file(S("A/_001/Aufgabe.tex")), after);
+    QVERIFY(t.repo.saveVersion(S("größer")));
+    const QList<Version> versions = t.repo.history(S("A/_001"), true);
+    QCOMPARE(versions.size(), 2);
+    QCOMPARE(t.repo.diffOf(versions.at(0), Layout::ProblemSource),
+             (QStringList{S("@@ -1,2 +1,2 @@"), S("-Größe"), S("+Größer"), S(" x")}));
 }
 
 void TestVcs::editsInDifferentTasksMerge()
