@@ -78,6 +78,7 @@ private slots:
     void conflictWindowSettlesEachTask();
     void conflictWindowCancels();
     void menuAndChangeMarks();
+    void syncShowsColleaguesTasksKeepingTheView();
     void hiddenWithoutGit();
 
 private:
@@ -296,6 +297,39 @@ void TestVcsWindows::menuAndChangeMarks()
     QVERIFY(menu->historyWindow());
     QCOMPARE(menu->historyWindow()->versions().size(), 2);
     QVERIFY(s.dialogs.shown.isEmpty());
+}
+
+void TestVcsWindows::syncShowsColleaguesTasksKeepingTheView()
+{
+    twoTeachers();
+    // Bert works in the window on his clone.
+    WindowSetup s;
+    QDir(s.coll).removeRecursively();
+    QVERIFY(VcsRepository::Clone(m_dir->path() + S("/server.git"), s.coll, s.dialogs));
+    QVERIFY(VcsRepository(s.coll, s.dialogs).setIdentity({S("Bert Berg"), S("bert@schule.example")}));
+    MainWindow form(s.env(), s.dialogs);
+    form.show();
+    QTRY_VERIFY(form.isTreeLoaded());
+    auto *menu = form.findChild<VcsMenu *>(S("versionMenu"));
+    QTreeView *view = form.treePanel().treeView();
+    view->expand(form.model()->indexOf(nodeAt(form, S("Analysis"))));
+    QVERIFY(form.selectNode(nodeAt(form, S("Analysis/_002"))));
+
+    // Anna adds a task and moves one.
+    writeTask(anna() + S("/Analysis/_003"), S("Kurvendiskussion"), "Diskutiere.\r\n");
+    QDir().mkpath(anna() + S("/Integral"));
+    QVERIFY(QDir().rename(anna() + S("/Analysis/_001"), anna() + S("/Integral/_001")));
+    VcsRepository a(anna(), m_dialogs);
+    VcsSync syncA(a);
+    QCOMPARE(syncA.run(), VcsSync::Outcome::Done);
+
+    menu->sync();
+    QCOMPARE(s.dialogs.messages(), QStringList{Texts::SyncDone});
+    QTRY_VERIFY(nodeAt(form, S("Analysis/_003")));
+    QVERIFY(nodeAt(form, S("Integral/_001")));
+    QVERIFY(!nodeAt(form, S("Analysis/_001")));
+    QVERIFY(view->isExpanded(form.model()->indexOf(nodeAt(form, S("Analysis")))));
+    QCOMPARE(form.selectedNode(), nodeAt(form, S("Analysis/_002")));
 }
 
 void TestVcsWindows::hiddenWithoutGit()
