@@ -113,6 +113,8 @@ private slots:
     void sameSourceSettled();
     void deleteAgainstEdit_data();
     void deleteAgainstEdit();
+    void labelInConflict();
+    void preambleChangeIsAChange();
     void abortReturnsToBefore();
     void nothingPushedWhileUnsettled();
     void unsavedTextRefusesSync();
@@ -219,9 +221,10 @@ void TestVcs::statusParsed_data()
         << QStringList{"Alt", "Neu"} << QStringList{};
     QTest::newRow("conflict") << QByteArray("u UU N... 100644 100644 100644 100644 a b c A/_001/Aufgabe.tex")
         << "" << QStringList{"A/_001"} << QList<unsigned>{ChangeMarks::Conflicted} << QStringList{"A"} << QStringList{};
-    QTest::newRow("root files, hidden and ignored entries")
+    QTest::newRow("root files, hidden and ignored entries: no task, no topic")
         << records({"1 .M" + h + "UebAufg.tex", "? .book/x.tex", "? A/.web/i.html", "! A/_001/x.aux"})
-        << "" << QStringList{} << QList<unsigned>{} << QStringList{} << QStringList{"UebAufg.tex"};
+        << "" << QStringList{} << QList<unsigned>{} << QStringList{}
+        << QStringList{"UebAufg.tex", ".book/x.tex", "A/.web/i.html"};
     QTest::newRow("collection below the top") << records({"? sammlung/A/_001/Aufgabe.tex", "? anderes/x"})
         << "sammlung/" << QStringList{"A/_001"} << QList<unsigned>{ChangeMarks::Added} << QStringList{"A"}
         << QStringList{};
@@ -655,6 +658,32 @@ void TestVcs::deleteAgainstEdit()
     if (kept)
         QCOMPARE(readAll(m_a->file(S("Analysis/_002/Aufgabe.tex"))), QByteArray("Leite dreimal ab.\r\n"));
     QVERIFY(subjects(m_a->root).contains(Texts::LocalChangesMessage));
+}
+
+void TestVcs::labelInConflict()
+{
+    twoTeachers();
+    writeFile(m_a->file(S("Analysis/_002/Aufgabe.diz")), "Ableitung einer Summe\r\n");
+    QCOMPARE(m_a->sync.run(), VcsSync::Outcome::Done);
+    writeFile(m_b->file(S("Analysis/_002/Aufgabe.diz")), "Ableitung eines Produkts\r\n");
+    QCOMPARE(m_b->sync.run(), VcsSync::Outcome::Conflicts);
+    const QList<SyncConflict> conflicts = m_b->sync.conflicts();
+    QCOMPARE(conflicts.size(), 1);
+    // Not git's mark from the file in conflict: this side's saved label.
+    QCOMPARE(conflicts.at(0).label, S("Ableitung eines Produkts"));
+    QVERIFY(m_b->sync.settle(conflicts.at(0), VcsSync::Choice::Both));
+    QCOMPARE(readAll(m_b->file(S("Analysis/_002/Aufgabe.diz"))),
+             QByteArray("Ableitung eines Produkts / Ableitung einer Summe\r\n"));
+    QCOMPARE(m_b->sync.finish(), VcsSync::Outcome::Done);
+}
+
+void TestVcs::preambleChangeIsAChange()
+{
+    twoTeachers();
+    writeFile(m_a->file(S(".book/aheader.tex")), "\\documentclass{book}\r\n");
+    QVERIFY(m_a->repo.changes().tasks.isEmpty());
+    QVERIFY(m_a->repo.saveVersion(S("Vorspann")));
+    QCOMPARE(subjects(m_a->root).value(0), S("Vorspann"));
 }
 
 void TestVcs::abortReturnsToBefore()

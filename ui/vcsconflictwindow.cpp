@@ -12,7 +12,6 @@ VcsConflictWindow::VcsConflictWindow(VcsSync &sync, Dialogs &dialogs, QWidget *p
     : QDialog(parent)
     , m_sync(sync)
     , m_dialogs(dialogs)
-    , m_conflicts(sync.conflicts())
 {
     setObjectName(QStringLiteral("conflictWindow"));
     setWindowTitle(Texts::ConflictsTitle);
@@ -24,11 +23,6 @@ VcsConflictWindow::VcsConflictWindow(VcsSync &sync, Dialogs &dialogs, QWidget *p
     m_conflictList->setObjectName(QStringLiteral("conflictList"));
     m_conflictList->setAccessibleName(Texts::ConflictsTitle);
     layout->addWidget(m_conflictList, 1);
-    for (int i = 0; i < m_conflicts.size(); ++i) {
-        m_states.append(QString());
-        m_conflictList->addItem(QString());
-        showRow(i);
-    }
 
     auto *choices = new QHBoxLayout;
     m_mineButton = new QPushButton(Texts::KeepMine, this);
@@ -57,9 +51,21 @@ VcsConflictWindow::VcsConflictWindow(VcsSync &sync, Dialogs &dialogs, QWidget *p
     connect(m_finishButton, &QPushButton::clicked, this, &VcsConflictWindow::finish);
     connect(m_cancelButton, &QPushButton::clicked, this, &VcsConflictWindow::cancel);
     connect(m_conflictList, &QListWidget::currentRowChanged, this, &VcsConflictWindow::updateButtons);
+    listConflicts();
+    resize(640, 420);
+}
+
+void VcsConflictWindow::listConflicts()
+{
+    m_conflicts = m_sync.conflicts();
+    m_states = QStringList(m_conflicts.size(), QString());
+    m_conflictList->clear();
+    for (int i = 0; i < m_conflicts.size(); ++i) {
+        m_conflictList->addItem(QString());
+        showRow(i);
+    }
     m_conflictList->setCurrentRow(0);
     updateButtons();
-    resize(640, 420);
 }
 
 void VcsConflictWindow::showRow(int row)
@@ -118,6 +124,8 @@ void VcsConflictWindow::finish()
     emit collectionChanged();
     if (m_outcome == VcsSync::Outcome::Done)
         QDialog::accept();
+    else if (m_outcome == VcsSync::Outcome::Conflicts)
+        listConflicts(); // a colleague was quicker again, with changes to the same tasks
 }
 
 void VcsConflictWindow::cancel()

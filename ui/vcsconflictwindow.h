@@ -36,6 +36,8 @@ signals:
 private:
     void updateButtons();
     void showRow(int row);
+    // The open conflicts as the sync sees them now.
+    void listConflicts();
 
     VcsSync &m_sync;
     Dialogs &m_dialogs;

@@ -47,8 +47,14 @@ void note(ChangeMarks &marks, const QString &repoPath, const QString &prefix, un
     if (!repoPath.startsWith(prefix))
         return;
     const QString rel = repoPath.mid(prefix.size());
-    if (rel.isEmpty() || rel.startsWith(u'.') || rel.contains(QLatin1String("/.")))
+    if (rel.isEmpty())
         return;
+    // Hidden entries are no part of the tree, but a changed preamble in .book is a
+    // change all the same.
+    if (rel.startsWith(u'.') || rel.contains(QLatin1String("/."))) {
+        marks.otherFiles.append(rel);
+        return;
+    }
     qsizetype slash = rel.indexOf(u'/');
     while (slash >= 0) {
         marks.topics.insert(rel.left(slash));

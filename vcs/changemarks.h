@@ -15,7 +15,7 @@ struct ChangeMarks {
     enum Kind : unsigned { Modified = 1, Added = 2, Deleted = 4, Renamed = 8, Conflicted = 16 };
     QHash<QString, unsigned> tasks;  // task folder -> kinds of its changed files
     QSet<QString> topics;            // every folder above a changed file
-    QStringList otherFiles;          // changed files in no task (templates, wrappers)
+    QStringList otherFiles;          // changed files in no task (templates, wrappers, hidden files)
     bool valid = false;              // false: no answer (no repository, git failed)
 
     bool isEmpty() const { return tasks.isEmpty() && otherFiles.isEmpty(); }
@@ -25,8 +25,8 @@ struct ChangeMarks {
 };
 
 // Reads `git status --porcelain=v2 -z` output. prefix is the root's place inside the
-// repository (git's --show-prefix, with trailing '/', or empty); paths outside it and
-// hidden entries (a part beginning with '.') are left out.
+// repository (git's --show-prefix, with trailing '/', or empty); paths outside it are
+// left out, hidden entries (a part beginning with '.') mark no task or topic.
 ChangeMarks ParseStatus(const QByteArray &porcelainV2, const QString &prefix);
 
 // Runs git status for the collection at root (a folder of a work tree) and maps it.

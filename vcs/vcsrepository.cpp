@@ -307,7 +307,8 @@ QString VcsRepository::labelOf(const QString &relTaskDir) const
 {
     bool ok = false;
     const QString now = readFirstLine(m_root + u'/' + relTaskDir + u'/' + Layout::DescriptionFile, &ok);
-    if (ok && !now.trimmed().isEmpty())
+    // A label in conflict holds git's marks until it is settled: the saved one is shown.
+    if (ok && !now.trimmed().isEmpty() && !now.startsWith(S("<<<<<<<")))
         return now.trimmed();
     QByteArray bytes;
     for (const QString &rev : {S("HEAD"), S("MERGE_HEAD")}) {
