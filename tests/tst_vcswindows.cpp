@@ -56,6 +56,8 @@ void shoot(QWidget &w, const QString &name)
     if (dir.isEmpty())
         return;
     const QSize own = w.size();
+    // Layouts and PDF pages settle in the event loop.
+    QApplication::processEvents();
     w.grab().save(dir + u'/' + name + S(".png"));
     w.resize(1024, 768);
     QApplication::processEvents();
@@ -161,6 +163,9 @@ void TestVcsWindows::historyWindowShowsAndRestores()
     twoTeachers();
     VcsRepository a(anna(), m_dialogs);
     writeFile(anna() + S("/Analysis/_001/Aufgabe.tex"), "Fl\xe4" "che unter der Normalparabel.\r\n");
+    // Built again: a real PDF this time.
+    const QByteArray built = readAll(S(ZETTORA_EXAMPLES "/Aufgabe.pdf"));
+    writeFile(anna() + S("/Analysis/_001/Aufgabe.pdf"), built);
     QVERIFY(a.saveVersion(S("Normalparabel")));
     VcsHistoryWindow window(anna(), m_dialogs);
     window.showHistory(S("Analysis/_001"), true, S("Fläche unter der Parabel"));
@@ -179,7 +184,10 @@ void TestVcsWindows::historyWindowShowsAndRestores()
     const QString pdf = window.showVersionPdf();
     QVERIFY(!pdf.startsWith(anna()));
     QCOMPARE(readAll(pdf), QByteArray("%PDF-1.4 Fl\xe4" "che.\r\n"));
+    window.selectVersion(0);
+    QCOMPARE(readAll(window.showVersionPdf()), built);
     shoot(window, S("versionen-verlauf"));
+    window.selectVersion(1);
 
     QSignalSpy restored(&window, &VcsHistoryWindow::restored);
     m_dialogs.confirmAnswers = {true};
