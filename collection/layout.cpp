@@ -33,3 +33,21 @@ bool HoldsAnyTask(const QString &dir)
     }
     return false;
 }
+
+bool IsTaskDirName(QStringView name)
+{
+    return name.startsWith(u'_');
+}
+
+QString TaskDirOfRelPath(const QString &relPath)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype slash = relPath.indexOf(u'/', start);
+        if (slash < 0)
+            return QString();
+        if (IsTaskDirName(QStringView(relPath).mid(start, slash - start)))
+            return relPath.left(slash);
+        start = slash + 1;
+    }
+}

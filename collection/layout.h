@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Fixed names of the collection on disk.
 namespace Layout {
@@ -16,6 +17,13 @@ inline const QString SolutionWrapper = QStringLiteral("UebAufgLoes.tex");
 inline const QString ProblemHtmlWrapper = QStringLiteral("UebAufgH.tex");
 inline const QString SolutionHtmlWrapper = QStringLiteral("UebAufgLoesH.tex");
 } // namespace Layout
+
+// A task lives in a folder whose name begins with "_".
+bool IsTaskDirName(QStringView name);
+// The task folder that a path relative to the root ('/' separated) lies in, as a path
+// relative to the root: "A/_001/Aufgabe.tex" gives "A/_001"; empty when no folder on the
+// way is a task folder. The path's last part is a file and never counts as the folder.
+QString TaskDirOfRelPath(const QString &relPath);
 
 // The line of a link file as stored (backslashes, Windows form) turned into a path
 // relative to the root with the platform's delimiter, and back.

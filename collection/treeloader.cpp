@@ -59,7 +59,7 @@ bool NamesTask(const QString &target)
     QStringView t(target);
     if (t.endsWith(PathDelim))
         t.chop(1);
-    return t.mid(t.lastIndexOf(PathDelim) + 1).startsWith(u'_');
+    return IsTaskDirName(t.mid(t.lastIndexOf(PathDelim) + 1));
 }
 
 // What is known about an entry after its symlink (if any) has been looked at.
@@ -232,7 +232,7 @@ private:
         }
         if (kind.type != EntryType::Dir)
             return;
-        if (e.name.startsWith(u'_')) {
+        if (IsTaskDirName(e.name)) {
             addTask(frameIndex, e.name, name, native, kind);
             return;
         }

@@ -16,6 +16,7 @@ PACKAGES=(
   desktop-file-utils
   zip unzip
   python3
+  git
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)

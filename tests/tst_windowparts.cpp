@@ -13,6 +13,7 @@
 #include "ui/treemodel.h"
 #include "ui/windowmemory.h"
 #include "util/texts.h"
+#include "vcs/gitrunner.h"
 #include "windowtools.h"
 
 #include <QDirIterator>
@@ -426,7 +427,10 @@ void TestWindowParts::menuEntriesRunTheirJobs()
 {
     Setup s;
     MainWindow form(s.env(), s.dialogs);
-    const QStringList menus = {Texts::MenuFile, Texts::MenuEdit, Texts::MenuCollection, Texts::MenuView};
+    QStringList menus = {Texts::MenuFile, Texts::MenuEdit, Texts::MenuCollection, Texts::MenuView};
+    // The versions' menu is there only where git is.
+    if (GitRunner::Available())
+        menus << Texts::VersionsMenu;
     QStringList titles;
     for (QAction *menu : form.findChild<QMenuBar *>(QStringLiteral("menuBar"))->actions())
         titles << menu->text();

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainmenu.h"
+#include "ui/vcsmenu.h"
 #include "ui/newentrydialog.h"
 #include "ui/pdfviewer.h"
 #include "ui/protocolwindow.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     connectParts();
     m_menu = new MainMenu(*this);
     static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
+    addVersionMenu(*this);
     m_placer = std::make_unique<WindowPlacer>(*this, WindowMemory(m_memoryFile).restore(*this, *m_splitter));
     m_newEntryDialog = new NewEntryDialog(this);
     m_linkChooser = new LinkTargetChooser(m_session->tree(), this);

@@ -3,6 +3,7 @@
 #include "collection/collectiontree.h"
 #include "util/texts.h"
 
+#include <QColor>
 #include <QFont>
 #include <QMimeData>
 #include <QPalette>
@@ -57,6 +58,20 @@ int TreeModel::columnCount(const QModelIndex &) const
     return 1;
 }
 
+void TreeModel::changeMarksChanged()
+{
+    QList<QModelIndex> parents = {QModelIndex()};
+    while (!parents.isEmpty()) {
+        const QModelIndex parent = parents.takeLast();
+        const int rows = rowCount(parent);
+        if (rows == 0)
+            continue;
+        emit dataChanged(index(0, 0, parent), index(rows - 1, 0, parent), {Qt::ForegroundRole, Qt::ToolTipRole});
+        for (int r = 0; r < rows; ++r)
+            parents.append(index(r, 0, parent));
+    }
+}
+
 QVariant TreeModel::data(const QModelIndex &index, int role) const
 {
     const TreeNode *node = nodeOf(index);
@@ -75,13 +90,23 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         // A link names where it leads: its own folder shows nothing of the task.
         const QString where = m_tree.isLink(node) ? Texts::LinkTarget(node->path()) : node->path();
+        QString tip = where;
         if (m_toolTipSource) {
             const QString extra = m_toolTipSource(node);
             if (!extra.isEmpty())
-                return where + u'\n' + extra;
+                tip += u'\n' + extra;
         }
-        return where;
+        if (m_changeMarkSource) {
+            const QString change = m_changeMarkSource(node);
+            if (!change.isEmpty())
+                tip += u'\n' + change;
+        }
+        return tip;
     }
+    case Qt::ForegroundRole:
+        if (m_changeMarkSource && !m_changeMarkSource(node).isEmpty())
+            return QColor(0xb0, 0x50, 0x00);
+        return {};
     case Qt::FontRole:
         if (m_marked.contains(node)) {
             QFont bold;

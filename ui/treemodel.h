@@ -53,6 +53,13 @@ public:
     using ToolTipSource = std::function<QString(const TreeNode *)>;
     void setToolTipSource(ToolTipSource source) { m_toolTipSource = std::move(source); }
 
+    // A node's change since the last saved version, in words (empty: unchanged): shown
+    // in the tooltip and as the text's colour.
+    using ChangeMarkSource = std::function<QString(const TreeNode *)>;
+    void setChangeMarkSource(ChangeMarkSource source) { m_changeMarkSource = std::move(source); }
+    // The marks changed: every row is drawn again.
+    void changeMarksChanged();
+
     TreeNode *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOf(const TreeNode *node) const;
 
@@ -82,6 +89,7 @@ private:
     QList<QIcon> m_icons;
     QString m_dragMimeType;
     ToolTipSource m_toolTipSource;
+    ChangeMarkSource m_changeMarkSource;
     MoveHandler m_moveHandler;
     QIcon m_linkIcon;
     QSet<const TreeNode *> m_marked;

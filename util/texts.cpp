@@ -119,6 +119,80 @@ QString StartFailed(int code, const QString &systemText)
     return QString::number(code) + u' ' + systemText;
 }
 
+QString KeepTheirs(const QString &name)
+{
+    return QStringLiteral("Fassung von %1").arg(name);
+}
+
+QString GitNotStarted(const QString &startFailure)
+{
+    return QStringLiteral("Das Programm git ließ sich nicht starten:\r\n%1").arg(startFailure);
+}
+
+QString GitLocked(const QString &lockFile)
+{
+    return QStringLiteral("Die Versionsverwaltung ist gesperrt: die Datei %1 zeigt, dass gerade ein "
+                          "anderes git-Programm an der Sammlung arbeitet. Wenn keines mehr läuft, "
+                          "löschen Sie diese Datei und versuchen Sie es erneut.")
+        .arg(lockFile);
+}
+
+QString GitFailed(const QString &gitLine)
+{
+    return QStringLiteral("git hat den Auftrag abgelehnt. Die Sammlung ist unverändert.\r\n%1").arg(gitLine);
+}
+
+QString ConflictMarksLeft(const QStringList &files)
+{
+    return QStringLiteral("In diesen Dateien stehen noch Konfliktmarken von git (<<<<<<<); "
+                          "bitte entscheiden Sie sie zuerst:\r\n%1")
+        .arg(files.join(CrLf));
+}
+
+QString RestoredMessage(const QString &when)
+{
+    return QStringLiteral("Fassung vom %1 wiederhergestellt").arg(when);
+}
+
+QString BothTheirs(const QString &name)
+{
+    return QStringLiteral("% ===== Fassung von %1 =====").arg(name);
+}
+
+QString CloneTargetNotEmpty(const QString &dir)
+{
+    return QStringLiteral("Der Ordner %1 ist nicht leer. Bitte wählen Sie einen leeren oder neuen Ordner.").arg(dir);
+}
+
+QString HistoryOf(const QString &label)
+{
+    return QStringLiteral("Verlauf: %1").arg(label);
+}
+
+QString RestoreAsked(const QString &label, const QString &when)
+{
+    return QStringLiteral("Die Fassung vom %1 von „%2“ wiederherstellen? Sie wird als neue Version "
+                          "gesichert; die heutige Fassung bleibt im Verlauf.")
+        .arg(when, label);
+}
+
+QString ConflictRow(const QString &label, const QString &state)
+{
+    return QStringLiteral("%1 – %2").arg(label, state);
+}
+
+QString CloneDone(const QString &dir)
+{
+    return QStringLiteral("Die Sammlung vom Server liegt jetzt in %1. Tragen Sie diesen Ordner als "
+                          "Sammlung (Root) in Zettora.ini ein, um mit ihr zu arbeiten.")
+        .arg(dir);
+}
+
+QString TaskChangedTip(const QStringList &kinds)
+{
+    return QStringLiteral("Seit der letzten gesicherten Version %1").arg(kinds.join(QStringLiteral(", ")));
+}
+
 QString SolutionPdfFailed()
 {
     return QStringLiteral("Erzeugen der PDFs fehlgeschlagen") + CrLf + CrLf

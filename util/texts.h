@@ -88,6 +88,106 @@ QString CannotCreateDirectory(const QString &path, const QString &reason);
 // Program runner: error number, one blank, the system's text
 QString StartFailed(int code, const QString &systemText);
 
+// Versions: the git features. Failures name the reason and what to set up.
+inline const QString VersionsMenu = QStringLiteral("Versionen");
+inline const QString VersionsSetUp = QStringLiteral("Versionsverwaltung einrichten…");
+inline const QString VersionsConnect = QStringLiteral("Mit Server verbinden…");
+inline const QString VersionsClone = QStringLiteral("Sammlung vom Server holen…");
+inline const QString VersionsSave = QStringLiteral("Version sichern…");
+inline const QString VersionsHistory = QStringLiteral("Verlauf");
+inline const QString VersionsSync = QStringLiteral("Abgleichen");
+inline const QString RestoreVersion = QStringLiteral("Diese Fassung wiederherstellen");
+inline const QString KeepMine = QStringLiteral("Meine Fassung");
+QString KeepTheirs(const QString &name);
+inline const QString EditBoth = QStringLiteral("Beide bearbeiten");
+inline const QString SyncCancel = QStringLiteral("Abbrechen");
+inline const QString SyncFinish = QStringLiteral("Abgleich abschließen");
+QString GitNotStarted(const QString &startFailure);
+inline const QString GitCanceled = QStringLiteral("Abgebrochen. Die Sammlung ist so, wie sie vorher war.");
+inline const QString GitAccessDenied = QStringLiteral(
+    "Der Server hat den Zugriff verweigert.\r\n"
+    "Zettora fragt nie nach einem Passwort. Richten Sie für den Server einen SSH-Schlüssel ein "
+    "(und laden Sie ihn in den SSH-Agenten) oder, bei einer https-Adresse, einen "
+    "Zugangsdaten-Helfer von git (credential helper), und versuchen Sie es dann erneut.");
+inline const QString GitNoNetwork = QStringLiteral(
+    "Der Server ist nicht erreichbar (kein Netzwerk oder falsche Adresse). "
+    "Die Sammlung ist unverändert; bitte versuchen Sie es später erneut.");
+QString GitLocked(const QString &lockFile);
+inline const QString GitDiskFull = QStringLiteral(
+    "Der Datenträger ist voll. Die Sammlung ist unverändert; bitte schaffen Sie Platz und "
+    "versuchen Sie es erneut.");
+inline const QString GitDiverged = QStringLiteral(
+    "Der Server hat die Versionen nicht angenommen: dort liegen inzwischen andere Versionen "
+    "(die Verläufe sind auseinandergelaufen). Bitte gleichen Sie erneut ab.");
+inline const QString GitNoRemoteRepository = QStringLiteral(
+    "Unter der angegebenen Adresse liegt keine Sammlung mit Versionen (kein git-Repository).");
+QString GitFailed(const QString &gitLine);
+inline const QString NoServer = QStringLiteral(
+    "Diese Sammlung ist mit keinem Server verbunden. Bitte wählen Sie zuerst „Mit Server verbinden…“.");
+inline const QString NotUnderVersions = QStringLiteral(
+    "Für diese Sammlung ist keine Versionsverwaltung eingerichtet.");
+inline const QString AlreadyUnderVersions = QStringLiteral(
+    "Die Sammlung liegt bereits in einer Versionsverwaltung.");
+inline const QString NothingToSave = QStringLiteral("Seit der letzten Version wurde nichts geändert.");
+inline const QString IdentityMissing = QStringLiteral(
+    "Bitte geben Sie Ihren Namen und Ihre E-Mail-Adresse an: sie stehen bei jeder Version, die Sie sichern.");
+inline const QString AuthorName = QStringLiteral("Name");
+inline const QString AuthorEmail = QStringLiteral("E-Mail");
+inline const QString VersionMessage = QStringLiteral("Was wurde geändert?");
+inline const QString ChangedTasks = QStringLiteral("Geänderte Aufgaben");
+inline const QString UnsavedBeforeSync = QStringLiteral(
+    "Im Editor steht ungespeicherter Text. Bitte speichern oder verwerfen Sie ihn vor dem Abgleich; "
+    "es wurde nichts abgeglichen.");
+inline const QString SyncTitle = QStringLiteral("Abgleichen mit dem Server");
+inline const QString SyncDone = QStringLiteral("Der Abgleich mit dem Server ist abgeschlossen.");
+inline const QString ConflictsTitle = QStringLiteral("Konflikte beim Abgleich");
+inline const QString ConflictsExplained = QStringLiteral(
+    "Diese Aufgaben wurden hier und von Kollegen geändert. Bitte entscheiden Sie für jede, "
+    "welche Fassung gilt. Bis alle entschieden sind, wird nichts zum Server geschickt.");
+inline const QString ConflictsOpen = QStringLiteral(
+    "Noch sind nicht alle Konflikte entschieden; es wurde nichts zum Server geschickt.");
+// Files that still hold git's raw conflict marks, one a line
+QString ConflictMarksLeft(const QStringList &files);
+inline const QString LocalChangesMessage = QStringLiteral("Lokale Änderungen vor dem Abgleich");
+inline const QString MergeMessage = QStringLiteral("Abgleich mit dem Server");
+inline const QString FirstVersionMessage = QStringLiteral("Erste Version der Sammlung");
+QString RestoredMessage(const QString &when);
+// The comment lines around both texts of a source that both sides changed
+inline const QString BothMine = QStringLiteral("% ===== Meine Fassung =====");
+QString BothTheirs(const QString &name);
+inline const QString BothEnd = QStringLiteral("% ===== Ende der beiden Fassungen =====");
+inline const QString OtherSide = QStringLiteral("Kollegin/Kollege");
+inline const QString CloneFolderTitle = QStringLiteral("Ordner für die Sammlung vom Server wählen");
+QString CloneTargetNotEmpty(const QString &dir);
+inline const QString ServerAddress = QStringLiteral("Adresse des Servers (Pfad zu einem git-Repository oder URL)");
+// Change marks in the tree
+inline const QString ChangeModified = QStringLiteral("geändert");
+inline const QString ChangeAdded = QStringLiteral("neu");
+inline const QString ChangeDeleted = QStringLiteral("gelöscht");
+inline const QString ChangeRenamed = QStringLiteral("verschoben oder umbenannt");
+inline const QString ChangeConflicted = QStringLiteral("im Konflikt");
+QString TaskChangedTip(const QStringList &kinds);
+inline const QString TopicChangedTip = QStringLiteral("Enthält Änderungen seit der letzten gesicherten Version");
+inline const QString HistoryTitle = QStringLiteral("Verlauf");
+inline const QString NoHistory = QStringLiteral("Davon gibt es noch keine gesicherte Version.");
+inline const QString FileUnchanged = QStringLiteral("In dieser Version unverändert.");
+inline const QString HistoryDate = QStringLiteral("Datum");
+inline const QString HistoryAuthor = QStringLiteral("Autor");
+inline const QString HistoryMessage = QStringLiteral("Beschreibung");
+inline const QString VersionPdf = QStringLiteral("PDF dieser Fassung");
+QString HistoryOf(const QString &label);
+QString RestoreAsked(const QString &label, const QString &when);
+inline const QString SaveButton = QStringLiteral("Sichern");
+inline const QString SettleOpen = QStringLiteral("offen");
+QString ConflictRow(const QString &label, const QString &state);
+QString CloneDone(const QString &dir);
+inline const QString ConnectDone = QStringLiteral("Die Sammlung liegt jetzt auch auf dem Server.");
+inline const QString SetUpDone = QStringLiteral("Die Versionsverwaltung ist eingerichtet; die erste Version ist gesichert.");
+inline const QString BothInEditor = QStringLiteral(
+    "Beide Fassungen stehen jetzt untereinander in der Datei, jede unter einer Kommentarzeile. "
+    "Bitte bearbeiten und speichern Sie sie im Editor (und setzen Sie die PDFs neu), dann "
+    "„Abgleich abschließen“.");
+
 // PDF regeneration
 inline const QString PdfNotice = QStringLiteral("Neue PDFs werden erzeugt");
 inline const QString ProblemPdfFailed = QStringLiteral("Fehler beim Erzeugen von Aufgabe.pdf");
