@@ -1,6 +1,7 @@
 #include "collection/entryrules.h"
 
 #include "collection/insideroot.h"
+#include "collection/layout.h"
 #include "util/ansicodec.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -69,7 +70,7 @@ bool IsPortableName(const QString &name)
 
 bool IsValidEntryName(const QString &name)
 {
-    return IsPortableName(name) && !name.startsWith(u'.') && !name.startsWith(u'_');
+    return IsPortableName(name) && !IsHiddenName(name) && !IsTaskName(name);
 }
 
 QString DescriptionLine(const QString &text)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 // Fixed names of the collection on disk.
 namespace Layout {
 inline const QString DescriptionFile = QStringLiteral("Aufgabe.diz");
@@ -22,7 +24,25 @@ inline const QString SolutionHtmlWrapper = QStringLiteral("UebAufgLoesH.tex");
 QString LinkLineToRelPath(const QString &line);
 QString RelPathToLinkLine(const QString &relPath);
 
-// Whether a task (a "_" directory with its description) lies anywhere below dir; hidden
+// The task-folder rule: a task is a directory whose name starts with "_" and that
+// holds its description (Aufgabe.diz, or a link that leads to something). A "_"
+// directory without one is no task and is left out of the tree.
+bool IsTaskName(QStringView name);
+bool IsTaskDir(const QString &dir);
+
+// The dot-name rule: a name that starts with "." ("." and ".." too) is hidden; walks of
+// the collection pass it by. The second form takes a name in the system's own form.
+inline bool IsHiddenName(QStringView name)
+{
+    return name.startsWith(u'.');
+}
+template <typename Char>
+inline bool IsHiddenName(std::basic_string_view<Char> name)
+{
+    return !name.empty() && name.front() == Char('.');
+}
+
+// Whether a task (IsTaskDir) lies anywhere below dir; hidden
 // directories and links are not entered, and the look ends after a bounded number of
 // directories. Tells a collection from a folder that merely holds the program.
 bool HoldsAnyTask(const QString &dir);

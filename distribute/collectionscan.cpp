@@ -1,6 +1,7 @@
 #include "distribute/collectionscan.h"
 
 #include "collection/insideroot.h"
+#include "collection/layout.h"
 #include "distribute/nativepath.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -14,11 +15,6 @@ namespace {
 
 // Deeper than any collection; a guard against a file system that loops.
 constexpr int MaxDepth = 256;
-
-bool startsWithDot(const fs::path::string_type &name)
-{
-    return !name.empty() && name.front() == '.';
-}
 
 // Both paths resolved; true when path equals base or lies below it. Compared in the
 // system's own form, so names that are no valid text still never compare equal.
@@ -96,7 +92,7 @@ QString CollectionScan::targetName(const Entry &entry) const
 {
     if (entry.isDirectory || entry.source.empty())
         return {};
-    return FromNativePath(fs::path(entry.source).filename());
+    return FromFsPath(fs::path(entry.source).filename());
 }
 
 fs::path CollectionScan::sourceOf(const Entry &entry) const
@@ -186,7 +182,7 @@ bool CollectionScan::listDirectory(const fs::path &dir, const Name &relative, st
         }
         Name name = entry.path().filename().native();
         if (type == fs::file_type::directory) {
-            if (startsWithDot(name) || depth >= MaxDepth)
+            if (IsHiddenName(std::basic_string_view<fs::path::value_type>(name)) || depth >= MaxDepth)
                 continue;
             fs::path realDir = target;
             if (realDir.empty())

@@ -31,19 +31,11 @@ public:
     QString chooseDirectory(const QString &title) override { return m_dialogs.chooseDirectory(title); }
     QString chooseFolder(const QString &title) override { return m_dialogs.chooseFolder(title); }
     std::unique_ptr<Notice> notice(const QString &text) override { return m_dialogs.notice(text); }
-    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<Hidden>(); }
+    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<NoProgress>(); }
 
     QStringList said;
 
 private:
-    class Hidden : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-
     Dialogs &m_dialogs;
 };
 
@@ -66,7 +58,6 @@ PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callba
 
 bool PdfRegeneration::run(const QString &taskPath)
 {
-    m_values.GhostScriptExe = m_names.ghostScriptExe(m_values.GhostScriptDir);
     m_record = {};
     if (m_callbacks.showHelpPage)
         m_callbacks.showHelpPage();

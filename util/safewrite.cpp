@@ -37,6 +37,24 @@ QString reasonOf(const QFileDevice &file, int code)
     return vague && code != 0 ? LastErrorText(code) : text;
 }
 
+// Writes data into an open QSaveFile and renames it into place; the system's reason
+// in *error when either fails, and then the target is untouched.
+bool writeAndCommit(QSaveFile &file, const QByteArray &data, QString *error)
+{
+    errno = 0;
+    if (file.write(data) != data.size() || !file.flush()) {
+        setError(error, reasonOf(file, errno));
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    return true;
+}
+
 #ifndef Q_OS_WIN
 
 QByteArray nativeName(const QString &path)
@@ -66,24 +84,6 @@ bool overwrite(int fd, const QByteArray &data)
 {
     return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, data) && ::ftruncate(fd, data.size()) == 0
         && ::fsync(fd) == 0;
-}
-
-// Writes data into an open QSaveFile and renames it into place; the system's reason
-// in *error when either fails, and then the target is untouched.
-bool writeAndCommit(QSaveFile &file, const QByteArray &data, QString *error)
-{
-    errno = 0;
-    if (file.write(data) != data.size() || !file.flush()) {
-        setError(error, reasonOf(file, errno));
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        setError(error, reasonOf(file, errno));
-        return false;
-    }
-    return true;
 }
 
 // For a file whose identity a rename would lose: the inode stays, so its owner, group,
