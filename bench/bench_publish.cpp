@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     QStringList pdfs;
     int tasks = 0;
     for (const TreeNode *node = tree.first()->firstChild(); node; node = node->next()) {
-        if (IsSourceLabel(node->label) || !BookRules::IsTaskPath(node->path(), root))
+        if (IsSourceLabel(node->label) || !IsInTask(node))
             continue;
         ++tasks;
         const QString dir = NodePath(node);

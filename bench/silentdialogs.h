@@ -12,14 +12,6 @@
 class SilentDialogs : public Dialogs
 {
 public:
-    class SilentProgress : public Progress
-    {
-    public:
-        bool update(int, int, const QString &) override { return true; }
-        bool keepAlive() override { return true; }
-        bool canceled() const override { return false; }
-    };
-
     void message(const QString &text) override { messages << text; }
     void warning(const QString &text) override { messages << text; }
     bool confirm(const QString &, Answer = Answer::Yes) override { return false; }
@@ -31,10 +23,7 @@ public:
     QString chooseDirectory(const QString &) override { return {}; }
     QString chooseFolder(const QString &) override { return {}; }
     std::unique_ptr<Notice> notice(const QString &) override { return std::make_unique<Notice>(); }
-    std::unique_ptr<Progress> progress(const QString &) override
-    {
-        return std::make_unique<SilentProgress>();
-    }
+    std::unique_ptr<Progress> progress(const QString &) override { return std::make_unique<NoProgress>(); }
 
     QStringList messages;
 };

@@ -172,8 +172,8 @@ bool CollectionEditor::checkUnchanged(const TreeNode *parent)
         // description, task symlinks out of the collection.
         if (name.contains(QChar::ReplacementCharacter))
             continue;
-        if (name.startsWith(u'_')) {
-            if (!QFileInfo::exists(info.filePath() + PathDelim + Layout::DescriptionFile))
+        if (IsTaskName(name)) {
+            if (!IsTaskDir(info.filePath()))
                 continue;
             if (info.isSymLink() && !DirInsideRoot(info.filePath(), root))
                 continue;
@@ -436,16 +436,16 @@ QList<CollectionEditor::LinkInto> CollectionEditor::linksInto(const TreeNode *no
         if (!ok || line.isEmpty())
             continue;
         const LinkTarget target = FollowLinkLine(root, canonicalRoot, line);
-        if (target.canonical.isEmpty() || PlaceOfCanonicalPath(target.canonical, content) == RootPlace::Outside)
+        const QString targetBelow = PartBelow(target.canonical, content);
+        if (targetBelow.isNull())
             continue;
         if (symlink && !passesThrough(root, line, place))
             continue;
         LinkInto into;
         into.dir = own;
-        into.inside = !symlink && PlaceOfCanonicalPath(own, content) != RootPlace::Outside;
-        if (into.inside)
-            into.dirBelow = own.mid(content.size());
-        into.targetBelow = target.canonical.mid(content.size());
+        into.dirBelow = symlink ? QString() : PartBelow(own, content);
+        into.inside = !into.dirBelow.isNull();
+        into.targetBelow = targetBelow;
         into.nodes = {link};
         seen.insert(own, out.size());
         out.append(into);

@@ -431,6 +431,14 @@ bool IsTaskNode(const TreeNode *node)
     return node && (node->kind() == NodeKind::Task || node->kind() == NodeKind::LinkTask);
 }
 
+bool IsInTask(const TreeNode *node)
+{
+    for (; node; node = node->parent())
+        if (IsTaskNode(node))
+            return true;
+    return false;
+}
+
 bool IsSourceLabel(const QString &label)
 {
     return label.contains(QLatin1String(".tex"), Qt::CaseSensitive);

@@ -142,6 +142,9 @@ QString NodeRelPath(const CollectionTree &tree, const TreeNode *node);
 QString OwnDir(const CollectionTree &tree, const TreeNode *node);
 // True for tasks and link tasks.
 bool IsTaskNode(const TreeNode *node);
+// A task node or any node below one (a task's sources, a picture folder inside a task):
+// what the books and the web page never make a topic heading of.
+bool IsInTask(const TreeNode *node);
 // Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive. The loader
 // makes sources by it; the books, the web page and the selection test labels with it,
 // so that a directory named like a source is treated as one there too.

@@ -1,5 +1,6 @@
 #include "collection/dirlisting.h"
 
+#include "collection/layout.h"
 #include "util/textfile.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ bool ListDirectory(const DirPlace &place, std::vector<DirEntry> &out, QList<QByt
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
-        if (name.startsWith(u'.'))
+        if (IsHiddenName(name))
             continue;
         const QFileInfo info = it.fileInfo();
         EntryType type = EntryType::Other;
@@ -136,7 +137,7 @@ namespace {
 void addListed(int dirFd, const char *name, unsigned char dtype, std::vector<DirEntry> &out,
                QList<QByteArray> *undecodable)
 {
-    if (name[0] == '.')
+    if (IsHiddenName(std::string_view(name)))
         return; // ".", ".." and hidden entries alike
     const size_t length = std::strlen(name);
     bool ascii = true;

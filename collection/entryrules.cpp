@@ -1,14 +1,15 @@
 #include "collection/entryrules.h"
 
 #include "collection/insideroot.h"
+#include "collection/layout.h"
 #include "util/ansicodec.h"
+#include "util/safewrite.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ bool IsPortableName(const QString &name)
 
 bool IsValidEntryName(const QString &name)
 {
-    return IsPortableName(name) && !name.startsWith(u'.') && !name.startsWith(u'_');
+    return IsPortableName(name) && !IsHiddenName(name) && !IsTaskName(name);
 }
 
 QString DescriptionLine(const QString &text)
@@ -115,24 +116,5 @@ bool CopyTemplate(const QString &from, const QString &to, const QString &root)
     const QString canonical = info.canonicalFilePath();
     if (PlaceOfCanonicalPath(canonical, CanonicalRoot(root)) != RootPlace::Below || !MayWriteInRoot(to, root))
         return false;
-
-    QFile in(canonical);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(to);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 16)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return CopyFileWhole(canonical, to, CopyFlush::ToDisk);
 }

@@ -18,6 +18,22 @@ bool IsInsideCanonicalRoot(const QString &canonical, const QString &canonicalRoo
     return PlaceOfCanonicalPath(canonical, canonicalRoot) != RootPlace::Outside;
 }
 
+QString PartBelow(const QString &path, const QString &dir, QChar separator)
+{
+    const auto view = [](QStringView s) { return std::u16string_view(s.utf16(), size_t(s.size())); };
+    if (PlaceOfResolvedPath<char16_t>(view(path), view(dir), separator.unicode()) == RootPlace::Outside)
+        return {};
+    QStringView trimmed(dir);
+    while (trimmed.size() > 1 && trimmed.endsWith(separator))
+        trimmed.chop(1);
+    // Only the root "/" keeps its separator, which belongs to the part below it.
+    const qsizetype cut = trimmed.endsWith(separator) ? trimmed.size() - 1 : trimmed.size();
+    QString part = path.mid(cut);
+    if (part.isNull())
+        part = QStringLiteral(""); // dir itself: empty, yet not null
+    return part;
+}
+
 QString CanonicalRoot(const QString &rootDir)
 {
     const QString plain = ExcludeBackslash(rootDir);

@@ -45,6 +45,10 @@ RootPlace PlaceOfResolvedPath(std::basic_string_view<Char> path, std::basic_stri
 RootPlace PlaceOfCanonicalPath(const QString &canonical, const QString &canonicalRoot);
 // Whether a canonical path is the canonical root or lies below it.
 bool IsInsideCanonicalRoot(const QString &canonical, const QString &canonicalRoot);
+// The part of path below dir by the same rule: empty for dir itself, else the rest from
+// its separator on ("/_001"); null when path lies outside dir. Where dir moves, path
+// goes to the new place followed by this part.
+QString PartBelow(const QString &path, const QString &dir, QChar separator = u'/');
 
 // The root directory, given with or without its trailing delimiter, with every link
 // resolved; empty when it does not exist. An empty rootDir is the current directory.

@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString LinkLineToRelPath(const QString &line)
 {
     QString rel = line;
@@ -19,6 +21,20 @@ QString RelPathToLinkLine(const QString &relPath)
     return line;
 }
 
+bool IsTaskName(QStringView name)
+{
+    return name.startsWith(u'_');
+}
+
+bool IsTaskDir(const QString &dir)
+{
+    QStringView path(dir);
+    while (path.endsWith(u'/') || path.endsWith(PathDelim))
+        path.chop(1);
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(PathDelim));
+    return IsTaskName(path.mid(cut + 1)) && QFileInfo::exists(path.toString() + u'/' + Layout::DescriptionFile);
+}
+
 bool HoldsAnyTask(const QString &dir)
 {
     // A program folder such as /usr/local/bin holds few directories; a collection
@@ -27,16 +43,10 @@ bool HoldsAnyTask(const QString &dir)
     QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     for (int seen = 0; it.hasNext() && seen < MaxDirectories; ++seen) {
         const QFileInfo info = it.nextFileInfo();
-        if (info.fileName().startsWith(u'_') && !info.isSymLink()
-            && QFileInfo(info.filePath() + u'/' + Layout::DescriptionFile).isFile())
+        if (!info.isSymLink() && IsTaskDir(info.filePath()))
             return true;
     }
     return false;
-}
-
-bool IsTaskDirName(QStringView name)
-{
-    return name.startsWith(u'_');
 }
 
 QString TaskDirOfRelPath(const QString &relPath)
@@ -46,7 +56,7 @@ QString TaskDirOfRelPath(const QString &relPath)
         const qsizetype slash = relPath.indexOf(u'/', start);
         if (slash < 0)
             return QString();
-        if (IsTaskDirName(QStringView(relPath).mid(start, slash - start)))
+        if (IsTaskName(QStringView(relPath).mid(start, slash - start)))
             return relPath.left(slash);
         start = slash + 1;
     }

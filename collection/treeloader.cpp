@@ -59,7 +59,7 @@ bool NamesTask(const QString &target)
     QStringView t(target);
     if (t.endsWith(PathDelim))
         t.chop(1);
-    return IsTaskDirName(t.mid(t.lastIndexOf(PathDelim) + 1));
+    return IsTaskName(t.mid(t.lastIndexOf(PathDelim) + 1));
 }
 
 // What is known about an entry after its symlink (if any) has been looked at.
@@ -225,14 +225,14 @@ private:
             addSource(f, e.name);
             return;
         }
-        if (kind.outsideDir && !e.name.startsWith(u'_')) {
+        if (kind.outsideDir && !IsTaskName(e.name)) {
             // Shown like a link whose target is gone: a topic with nothing below it.
             append(f, e.name, e.name, IconTopicClosed, NodeKind::Topic);
             return;
         }
         if (kind.type != EntryType::Dir)
             return;
-        if (IsTaskDirName(e.name)) {
+        if (IsTaskName(e.name)) {
             addTask(frameIndex, e.name, name, native, kind);
             return;
         }

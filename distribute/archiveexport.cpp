@@ -87,7 +87,7 @@ void ArchiveExport::onProgress(double fraction)
     const int total = int(m_packed.size());
     const int done = qBound(0, int(fraction * total), total);
     const QString item = done < total
-        ? FromNativePath(m_scan->relativeOf(m_scan->entries()[m_packed[std::size_t(done)]]))
+        ? FromFsPath(m_scan->relativeOf(m_scan->entries()[m_packed[std::size_t(done)]]))
         : QString();
     if (!m_pacer->show(done, total, item))
         m_canceled = true;
@@ -105,12 +105,12 @@ void ArchiveExport::run()
     const QString &root = m_job.sourceRoot;
     const QString archive = archivePath();
     CollectionScan scan;
-    if (!scan.open(ToNativePath(root))) {
+    if (!scan.open(ToFsPath(root))) {
         m_dialogs.message(Texts::RootMissing(root));
         return;
     }
     // An archive inside the collection would meet itself among the files to pack.
-    const fs::path nativeArchive = ToNativePath(archive);
+    const fs::path nativeArchive = ToFsPath(archive);
     if (CollectionScan::isWithin(nativeArchive, scan.root())) {
         m_dialogs.message(Texts::ArchiveIntoRoot(archive, root));
         return;
@@ -137,7 +137,7 @@ void ArchiveExport::run()
             const CollectionScan::Entry &e = entries[taken];
             if (e.isDirectory)
                 continue;
-            const QString name = FromNativePath(e.name);
+            const QString name = FromFsPath(e.name);
             if (!packs(e.parent == CollectionScan::NoParent, name, scan.targetName(e)))
                 continue;
             m_packed.push_back(taken);

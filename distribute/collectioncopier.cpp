@@ -24,7 +24,7 @@ const QString CopyDirName = QStringLiteral("Zet");
 
 Name native(const QString &name)
 {
-    return ToNativePath(name).native();
+    return ToFsPath(name).native();
 }
 
 bool contains(const Name &name, const Name &part)
@@ -38,12 +38,12 @@ QString directoryOf(const QString &dir, const CollectionScan &scan,
 {
     if (entry.parent == CollectionScan::NoParent)
         return dir;
-    return dir + FromNativePath(scan.entries()[entry.parent].relative) + PathDelim;
+    return dir + FromFsPath(scan.entries()[entry.parent].relative) + PathDelim;
 }
 
 Handout handoutOf(const CollectionScan &scan, const CollectionScan::Entry &entry)
 {
-    return HandoutOf(FromNativePath(entry.name), scan.targetName(entry),
+    return HandoutOf(FromFsPath(entry.name), scan.targetName(entry),
                      entry.parent == CollectionScan::NoParent);
 }
 
@@ -53,11 +53,11 @@ Handout handoutOf(const CollectionScan &scan, const CollectionScan::Entry &entry
 fs::path problemPdfIn(const CollectionScan &scan, const fs::path &dir, bool *toSolution, QString *reason)
 {
     *toSolution = false;
-    const fs::path path = dir / ToNativePath(Layout::ProblemPdf);
+    const fs::path path = dir / ToFsPath(Layout::ProblemPdf);
     const fs::path source = scan.resolveFile(path, reason);
     if (source.empty() || source == path)
         return source;
-    const QString target = FromNativePath(source.filename());
+    const QString target = FromFsPath(source.filename());
     if (HandoutOf(Layout::ProblemPdf, target, false) == Handout::Ship)
         return source;
     *toSolution = IsSolutionName(target);
@@ -77,14 +77,14 @@ CollectionCopier::CollectionCopier(const DistributionJob &job, Dialogs &dialogs)
 void CollectionCopier::run()
 {
     const QString &root = m_job.sourceRoot;
-    const fs::path nativeRoot = ToNativePath(root);
+    const fs::path nativeRoot = ToFsPath(root);
     CollectionScan probe;
     if (!probe.open(nativeRoot)) {
         m_dialogs.message(Texts::RootMissing(root));
         return;
     }
     const QString dest = IncludeBackslash(m_job.destDir) + CopyDirName;
-    const fs::path nativeDest = ToNativePath(dest);
+    const fs::path nativeDest = ToFsPath(dest);
     // Checked before anything is written: a copy inside the collection would meet
     // itself, a collection inside the copy would be replaced by it.
     if (CollectionScan::isWithin(probe.root(), nativeDest)) {
@@ -124,8 +124,8 @@ void CollectionCopier::run()
             return {};
         }
         if (m_job.onlyPdf) {
-            const fs::path ini = building / ToNativePath(SettingsFileName);
-            if (!WriteCopySettings(FromNativePath(ini), &reason)) {
+            const fs::path ini = building / ToFsPath(SettingsFileName);
+            if (!WriteCopySettings(FromFsPath(ini), &reason)) {
                 m_dialogs.message(Texts::CannotWriteFile(dest + PathDelim + SettingsFileName, reason));
                 return {};
             }
@@ -149,21 +149,21 @@ void CollectionCopier::run()
     }
     // The earlier copy may hold solutions the new one leaves out: nothing of it may stay.
     if (!old.empty() && !RemoveTree(old, &reason))
-        m_dialogs.warning(Texts::OldCopyNotRemoved(dest, FromNativePath(old), reason));
+        m_dialogs.warning(Texts::OldCopyNotRemoved(dest, FromFsPath(old), reason));
     ShowFinished(Texts::CopyDone(dest, m_job.noSolutions, m_job.onlyPdf), dest, m_job, m_dialogs);
 }
 
 QStringList CollectionCopier::MissingTemplates(const CollectionScan &scan, bool solutionPdfs)
 {
     QStringList missing;
-    const QString root = IncludeBackslash(FromNativePath(scan.root()));
+    const QString root = IncludeBackslash(FromFsPath(scan.root()));
     bool toSolution = false;
     QString reason;
     if (problemPdfIn(scan, scan.root(), &toSolution, &reason).empty())
         missing.append(toSolution ? Texts::TemplateIsSolution(root + Layout::ProblemPdf)
                                   : Texts::TemplateMissing(root + Layout::ProblemPdf));
     for (const QString &name : {Layout::SolutionPdf, Layout::SolutionSource}) {
-        if (scan.resolveFile(ToNativePath(root + name), &reason).empty())
+        if (scan.resolveFile(ToFsPath(root + name), &reason).empty())
             missing.append(Texts::TemplateMissing(root + name));
     }
     if (!solutionPdfs)
@@ -193,7 +193,7 @@ bool CollectionCopier::copy(const QString &shownDst, bool noSolutions,
     m_canceled = false;
 
     CollectionScan scan;
-    if (!scan.open(ToNativePath(srcDir)))
+    if (!scan.open(ToFsPath(srcDir)))
         return false;
 
     auto progress = m_dialogs.progress(Texts::CopyTitle);
@@ -254,7 +254,7 @@ bool CollectionCopier::copy(const QString &shownDst, bool noSolutions,
         const fs::path target(nativeDst + scan.relativeOf(entry));
         if (entry.isDirectory) {
             if (!MakeDirectory(target, nullptr)) {
-                m_dialogs.message(Texts::DirectoryNotCreated(dstDir + FromNativePath(scan.relativeOf(entry))));
+                m_dialogs.message(Texts::DirectoryNotCreated(dstDir + FromFsPath(scan.relativeOf(entry))));
                 return false;
             }
             continue;
@@ -269,7 +269,7 @@ bool CollectionCopier::copy(const QString &shownDst, bool noSolutions,
             from = problemPdfIn(scan, scan.sourceDir(entry), &toSolution, &reason);
             break;
         case Handout::SolutionSource:
-            from = scan.resolveFile(ToNativePath(srcDir + Layout::SolutionSource), &reason);
+            from = scan.resolveFile(ToFsPath(srcDir + Layout::SolutionSource), &reason);
             break;
         case Handout::Ship:
             from = scan.sourceOf(entry);
@@ -277,12 +277,12 @@ bool CollectionCopier::copy(const QString &shownDst, bool noSolutions,
         }
         if (from.empty() || !CopyFileInto(from, target, &reason)) {
             m_dialogs.message(Texts::CopyFailed(directoryOf(srcDir, scan, entry),
-                                                FromNativePath(entry.name),
+                                                FromFsPath(entry.name),
                                                 directoryOf(dstDir, scan, entry), reason));
             return false;
         }
         ++done;
-        if (pacer.due() && !pacer.show(done, total, FromNativePath(scan.relativeOf(entry)))) {
+        if (pacer.due() && !pacer.show(done, total, FromFsPath(scan.relativeOf(entry)))) {
             m_canceled = true;
             return false;
         }

@@ -1,6 +1,7 @@
 #include "distribute/collectionscan.h"
 
 #include "collection/insideroot.h"
+#include "collection/layout.h"
 #include "distribute/nativepath.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
@@ -20,11 +21,6 @@ namespace {
 
 // Deeper than any collection; a guard against a file system that loops.
 constexpr int MaxDepth = 256;
-
-bool startsWithDot(const fs::path::string_type &name)
-{
-    return !name.empty() && name.front() == '.';
-}
 
 // Both paths resolved; true when path equals base or lies below it. Compared in the
 // system's own form, so names that are no valid text still never compare equal.
@@ -102,7 +98,7 @@ QString CollectionScan::targetName(const Entry &entry) const
 {
     if (entry.isDirectory || entry.source.empty())
         return {};
-    return FromNativePath(fs::path(entry.source).filename());
+    return FromFsPath(fs::path(entry.source).filename());
 }
 
 fs::path CollectionScan::sourceOf(const Entry &entry) const
@@ -274,7 +270,7 @@ bool CollectionScan::listDirectory(const fs::path &dir, int dirFd, const Name &r
                 return true;
         }
         if (type == fs::file_type::directory) {
-            if (startsWithDot(name) || depth >= MaxDepth)
+            if (IsHiddenName(std::basic_string_view<fs::path::value_type>(name)) || depth >= MaxDepth)
                 return true;
             fs::path realDir = target;
             if (realDir.empty())

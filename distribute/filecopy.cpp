@@ -160,7 +160,7 @@ fs::path MakeBuildDirectory(const fs::path &target, QString *reason)
         for (int i = 0; i < 6; ++i)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
         fs::path dir = target;
-        dir += ToNativePath(suffix);
+        dir += ToFsPath(suffix);
         if (fs::create_directory(dir, ec))
             return dir;
         if (ec)
@@ -258,7 +258,7 @@ void RemoveLeftoverTemporaries(const QString &dir)
         if (!leftover.match(info.fileName()).hasMatch() || info.isSymLink())
             continue;
         if (info.isDir())
-            RemoveTree(ToNativePath(info.filePath()), nullptr);
+            RemoveTree(ToFsPath(info.filePath()), nullptr);
         else
             QFile::remove(info.filePath());
     }

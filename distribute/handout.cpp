@@ -21,7 +21,7 @@ bool isBackup(const QString &name)
 
 bool never(const QString &name)
 {
-    return name.startsWith(u'.') || isBackup(name);
+    return IsHiddenName(name) || isBackup(name);
 }
 
 // What the solution chain leaves in the root besides its wrapper (DVI, PostScript, log,

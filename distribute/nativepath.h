@@ -10,7 +10,7 @@
 // name is bytes, and a name that is no valid UTF-8 (a stick from an old PC) must still
 // be read and written under its own bytes. QString is for showing them only.
 
-inline std::filesystem::path ToNativePath(const QString &path)
+inline std::filesystem::path ToFsPath(const QString &path)
 {
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
@@ -19,7 +19,7 @@ inline std::filesystem::path ToNativePath(const QString &path)
 #endif
 }
 
-inline QString FromNativePath(const std::filesystem::path &path)
+inline QString FromFsPath(const std::filesystem::path &path)
 {
 #ifdef Q_OS_WIN
     return QString::fromStdWString(path.native());

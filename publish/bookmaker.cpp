@@ -132,7 +132,7 @@ bool BookMaker::run(const TreeNode *start)
     std::vector<Source> sources;
     std::vector<const TreeNode *> skipped;
     for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
-        if (IsSourceLabel(node->label) || !BookRules::IsTaskPath(node->path(), m_rootDir))
+        if (IsSourceLabel(node->label) || !IsInTask(node))
             continue;
         const QString taskDir = IncludeBackslash(node->path());
         const Task task{node->label, ExcludeBackslash(taskDir.mid(m_rootDir.size())), taskDir};
@@ -213,7 +213,7 @@ bool BookMaker::run(const TreeNode *start)
             ++skip;
             continue;
         }
-        if (!BookRules::IsTaskPath(node->path(), m_rootDir)) {
+        if (!IsInTask(node)) {
             const QString heading = headingOf(level, node->label);
             for (BookText &book : books)
                 book.append(heading);

@@ -29,15 +29,6 @@ QString Heading(int level, const QString &label)
     return line.replace(at, 2, label);
 }
 
-bool IsTaskPath(const QString &path, const QString &rootDir)
-{
-    static const QString marker = QString(PathDelim) + u'_';
-    const QString root = IncludeBackslash(rootDir);
-    if (!root.isEmpty() && path.startsWith(root))
-        return QStringView(path).mid(root.size() - 1).contains(marker);
-    return path.contains(marker);
-}
-
 bool RuleApplies(const QString &line, const QString &marker)
 {
     return !line.contains(u'%') && line.contains(marker);

@@ -29,12 +29,6 @@ inline int NextLevel(int previousLevel, int depth)
     return previousLevel + 1 < depth ? previousLevel + 1 : depth;
 }
 
-// Whether the node of path is a task: its path below the root holds the path delimiter
-// followed by "_" (a task directory, a link task, or any directory inside a task).
-// Only the part from the root's final delimiter on counts, so a root that itself lies
-// below a "_" directory does not turn every topic into a task.
-bool IsTaskPath(const QString &path, const QString &rootDir);
-
 // True when line holds no "%" and holds marker ("\underline{\textbf{",
 // "\includegraphics", "\mapleplot").
 bool RuleApplies(const QString &line, const QString &marker);

@@ -1,6 +1,7 @@
 #include "publish/collectionfiles.h"
 
 #include "collection/insideroot.h"
+#include "util/safewrite.h"
 #include "util/stringutil.h"
 #include "util/texts.h"
 
@@ -8,10 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-
 #include <cerrno>
-#include <system_error>
 
 CollectionFiles::CollectionFiles(const QString &rootDir)
 {
@@ -96,48 +94,6 @@ bool CollectionFiles::readText(const QString &path, TextLines &out, QStringList 
 
 bool CollectionFiles::copyFile(const QString &source, const QString &target)
 {
-    if (!usable(source, -1, nullptr))
-        return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    // Written beside the target and renamed over it, so a failed copy never leaves a
-    // half-written file. Unlike QSaveFile there is no flush to the disk per file: the
-    // copies can always be made again, and a web mirror of twenty thousand PDFs must
-    // not wait for the disk twenty thousand times. A dot name keeps a leftover out of
-    // the collection tree.
-    const QFileInfo targetInfo(target);
-    const QString temporary = targetInfo.absolutePath() + QStringLiteral("/.")
-        + targetInfo.fileName() + QStringLiteral(".zettora-part");
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        // A leftover of a copy that was cut short.
-        QFile::remove(temporary);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return false;
-    }
-    bool ok = true;
-    // Pictures and PDFs of tasks are small; a large one is copied in pieces.
-    constexpr qint64 Chunk = 64 * 1024;
-    QByteArray buffer(Chunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), Chunk);
-        if (got < 0 || out.write(buffer.constData(), got) != got) {
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-    }
-    out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    std::error_code error;
-    if (ok)
-        std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
-                                std::filesystem::path(target.toStdU16String()), error);
-    if (!ok || error) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    // The copies can always be made again: no flush to the disk per file.
+    return usable(source, -1, nullptr) && CopyFileWhole(source, target, CopyFlush::NoFlush);
 }

@@ -78,7 +78,7 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
 {
     const QString base = wrapperBase(document);
     const PdfChain::Step latex
-        = IsolatedChain::latexStep(values, names, scratchDir, values.RootDir + base + QStringLiteral(".tex"));
+        = PdfChain::latexStep(values, names, scratchDir, values.RootDir + base + QStringLiteral(".tex"));
     // tex4ht and t4ht find latex's output beside them and write the page there.
     return {
         {latex.program, latex.arguments, ExcludeBackslash(taskDir)},

@@ -208,7 +208,7 @@ bool WebNavMaker::run(const TreeNode *start)
         const QString rel = relPath(node);
         const QString mirror = webPrefix + rel;
         mirrors.append(mirror);
-        if (BookRules::IsTaskPath(node->path(), root)) {
+        if (IsInTask(node)) {
             page.lines.append(taskItem(depth, rel, node->label));
             copies.append({NodePath(node) + Layout::ProblemPdf, IncludeBackslash(mirror) + Layout::ProblemPdf, rel,
                            IsTaskNode(node)});

@@ -39,12 +39,8 @@ QString Worksheet::checkedTaskPath(const QString &rootDir, const QString &relPat
     rel = QDir::cleanPath(rel);
     if (rel == QStringLiteral(".") || rel == QStringLiteral("..") || rel.startsWith(QStringLiteral("../")))
         return {};
-    // Tasks are directories whose name begins with "_".
-    if (!rel.section(u'/', -1).startsWith(u'_'))
-        return {};
     const QString dir = rootDir + rel;
-    const QFileInfo diz(dir + u'/' + Layout::DescriptionFile);
-    if (!diz.isFile() || !IsBelowRoot(dir, rootDir))
+    if (!IsTaskDir(dir) || !IsBelowRoot(dir, rootDir))
         return {};
     rel.replace(u'/', PathDelim);
     return rel;

@@ -169,7 +169,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     if (!result.failures.isEmpty())
         return result;
     for (const auto &s : sheets) {
-        if (!BuiltPdf::install(pending(s.pdf), sheetDir + s.pdf, rootDir, &error)) {
+        if (!BuiltPdf::Install(pending(s.pdf), sheetDir + s.pdf, rootDir, &error)) {
             m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + s.pdf, error));
             return result;
         }

@@ -50,10 +50,10 @@ bool WorksheetPathFollower::follow(const QString &file, int firstTaskLine, const
     }
     bool changed = false;
     for (qsizetype i = firstTaskLine; i < text.lines.size(); ++i) {
-        const QString rel = LinkLineToRelPath(text.lines.at(i));
-        if (rel != oldRel && !rel.startsWith(oldRel + PathDelim))
+        const QString below = PartBelow(LinkLineToRelPath(text.lines.at(i)), oldRel, PathDelim);
+        if (below.isNull())
             continue;
-        text.lines[i] = RelPathToLinkLine(newRel + rel.mid(oldRel.size()));
+        text.lines[i] = RelPathToLinkLine(newRel + below);
         changed = true;
     }
     // A list reached through a link out of the collection (".blatt" or a sheet folder

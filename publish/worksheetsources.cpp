@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 const QString WorksheetSources::ProblemFile = QStringLiteral("Blatt.tex");
@@ -69,52 +71,43 @@ void appendLine(WorksheetSources::Document &doc, const QString &line, int task =
 
 } // namespace
 
-QString WorksheetSources::EscapeLatex(const QString &text)
+QString WorksheetSources::EscapeLatex(const QString &text, LatexEscape how)
 {
+    // Each special character as plain text, and as it may stand in a heading line.
+    struct Form {
+        char c;
+        const char *text;
+        const char *inHeading;
+    };
+    static const Form forms[] = {
+        {'\\', "\\textbackslash{}", "\\textbackslash "},
+        {'{', "\\{", "\\textbraceleft "},
+        {'}', "\\}", "\\textbraceright "},
+        {'%', "\\%", "\\textpercent "},
+        {'^', "\\textasciicircum{}", "\\textasciicircum "},
+        {'~', "\\textasciitilde{}", "\\textasciitilde "},
+        {'$', "\\$", "\\$"},
+        {'&', "\\&", "\\&"},
+        {'#', "\\#", "\\#"},
+        {'_', "\\_", "\\_"},
+        {'\r', " ", " "},
+        {'\n', " ", " "},
+    };
     QString out;
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\textbackslash{}"); break;
-        case '{': out += QStringLiteral("\\{"); break;
-        case '}': out += QStringLiteral("\\}"); break;
-        case '%': out += QStringLiteral("\\%"); break;
-        case '$': out += QStringLiteral("\\$"); break;
-        case '&': out += QStringLiteral("\\&"); break;
-        case '#': out += QStringLiteral("\\#"); break;
-        case '_': out += QStringLiteral("\\_"); break;
-        case '^': out += QStringLiteral("\\textasciicircum{}"); break;
-        case '~': out += QStringLiteral("\\textasciitilde{}"); break;
-        case '\r':
-        case '\n': out += u' '; break;
-        default: out += c;
-        }
+        const auto form = std::find_if(std::begin(forms), std::end(forms),
+                                       [c](const Form &f) { return c == QLatin1Char(f.c); });
+        if (form == std::end(forms))
+            out += c;
+        else
+            out += QLatin1String(how == LatexEscape::InHeading ? form->inHeading : form->text);
     }
     return out;
 }
 
 QString WorksheetSources::ProblemHeadingFor(const QString &label)
 {
-    // The heading rule puts the number after the line's last "{" and leaves lines with
-    // a "%" alone: the label may bring neither. Control words end at the blank.
-    QString text;
-    for (const QChar c : label) {
-        switch (c.unicode()) {
-        case '\\': text += QStringLiteral("\\textbackslash "); break;
-        case '{': text += QStringLiteral("\\textbraceleft "); break;
-        case '}': text += QStringLiteral("\\textbraceright "); break;
-        case '%': text += QStringLiteral("\\textpercent "); break;
-        case '^': text += QStringLiteral("\\textasciicircum "); break;
-        case '~': text += QStringLiteral("\\textasciitilde "); break;
-        case '$': text += QStringLiteral("\\$"); break;
-        case '&': text += QStringLiteral("\\&"); break;
-        case '#': text += QStringLiteral("\\#"); break;
-        case '_': text += QStringLiteral("\\_"); break;
-        case '\r':
-        case '\n': text += u' '; break;
-        default: text += c;
-        }
-    }
-    return BookRules::HeadingMarker + text + QStringLiteral("}}\\\\");
+    return BookRules::HeadingMarker + EscapeLatex(label, LatexEscape::InHeading) + QStringLiteral("}}\\\\");
 }
 
 bool WorksheetSources::build(const QString &rootDirIn, const Worksheet &sheet,

@@ -54,9 +54,10 @@ public:
     Origin originOf(const QString &fileName, int line) const;
 
     // A heading line for a problem without one, so every task of the sheet gets its
-    // number: the label made harmless for LaTeX and for the heading rule (no "%", no
-    // braces).
+    // number: the label made harmless for LaTeX and for the heading rule.
     static QString ProblemHeadingFor(const QString &label);
-    // The title as LaTeX text.
-    static QString EscapeLatex(const QString &text);
+    // Text as LaTeX text. InHeading: without "{", "}" or "%", which the heading rule and
+    // the comment rule would read; control words then end at a blank.
+    enum class LatexEscape { Text, InHeading };
+    static QString EscapeLatex(const QString &text, LatexEscape how = LatexEscape::Text);
 };

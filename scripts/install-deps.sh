@@ -15,6 +15,7 @@ PACKAGES=(
   xdg-utils fonts-dejavu-core
   desktop-file-utils
   zip unzip
+  g++-mingw-w64-x86-64-posix  # syntax check of the Windows branches (tst_windowsbranches)
   python3
   git
 )

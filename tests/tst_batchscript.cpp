@@ -200,13 +200,13 @@ void TestBatchScript::shellScriptHandsTheSameArguments()
     for (const auto document : {PdfChain::Document::Problem, PdfChain::Document::Solution}) {
         const QString wrapper = v.RootDir + PdfChain::wrapperBase(document) + QStringLiteral(".tex");
         const auto steps
-            = IsolatedChain::steps(v, names, scratch, wrapper, scratch + u'/' + PdfChain::pdfName(document));
+            = PdfChain::steps(v, names, scratch, wrapper, scratch + u'/' + PdfChain::pdfName(document));
         for (int i = 0; i < steps.size(); ++i) {
             const QString texInputs = i == 0 && !include.isEmpty() ? v.IncludeDir + u':' : QString();
             expected << (QStringList{steps[i].program, task, QStringLiteral("TEXINPUTS=") + texInputs}
                          + SplitCommandLine(steps[i].arguments));
         }
-        copies = IsolatedChain::latexInput(wrapper) != wrapper;
+        copies = PdfChain::latexInput(wrapper) != wrapper;
     }
     QCOMPARE(actual, expected);
     // A wrapper TeX cannot be handed by its path waits there as a copy when latex starts.

@@ -489,21 +489,21 @@ void TestBatchTypeset::installRefusesLinksAndKeepsOldPdf()
 {
     Fixture fx;
     const QByteArray pdf = "%PDF-1.4\nneuer Inhalt\n%%EOF\n";
-    QVERIFY(!BuiltPdf::isComplete(fx.file(QStringLiteral("halb.pdf"), "%PDF-1.4\nabgebrochen")));
-    QVERIFY(BuiltPdf::isComplete(fx.file(QStringLiteral("ganz.pdf"), pdf)));
+    QVERIFY(!BuiltPdf::IsComplete(fx.file(QStringLiteral("halb.pdf"), "%PDF-1.4\nabgebrochen")));
+    QVERIFY(BuiltPdf::IsComplete(fx.file(QStringLiteral("ganz.pdf"), pdf)));
 
     const QString outside = fx.file(QStringLiteral("anderswo/geheim.txt"), "bleibt");
     const QString link = fx.root() + QStringLiteral("_001/Aufgabe.pdf");
     fx.dir(QStringLiteral("_001"));
     QVERIFY(QFile::link(outside, link));
     QString error;
-    QVERIFY(!BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), link, fx.root(), &error));
+    QVERIFY(!BuiltPdf::Install(fx.file(QStringLiteral("neu.pdf"), pdf), link, fx.root(), &error));
     QCOMPARE(error, Texts::NotAPlainFile(QStringLiteral("Aufgabe.pdf")));
     QCOMPARE(readAll(outside), QByteArray("bleibt"));
     QVERIFY(!QFileInfo::exists(fx.root() + QStringLiteral("neu.pdf")));
 
     const QString target = fx.file(QStringLiteral("_002/Loesung.pdf"), "alt");
-    QVERIFY(BuiltPdf::install(fx.file(QStringLiteral("neu.pdf"), pdf), target, fx.root(), &error));
+    QVERIFY(BuiltPdf::Install(fx.file(QStringLiteral("neu.pdf"), pdf), target, fx.root(), &error));
     QCOMPARE(readAll(target), pdf);
     QVERIFY(!QFileInfo::exists(fx.root() + QStringLiteral("neu.pdf")));
 }
@@ -675,7 +675,7 @@ void TestBatchTypeset::cancelKeepsFinishedPdfsAndLeavesNoScratch()
     for (const BatchTask &t : tasks) {
         for (const char *name : {"Aufgabe.pdf", "Loesung.pdf"}) {
             const QString path = t.dir + QString::fromLatin1(name);
-            QVERIFY2(readAll(path) == "alt" || BuiltPdf::isComplete(path), qPrintable(path));
+            QVERIFY2(readAll(path) == "alt" || BuiltPdf::IsComplete(path), qPrintable(path));
         }
     }
     QCOMPARE(readAll(tasks[3].dir + QStringLiteral("Aufgabe.pdf")), QByteArray("alt"));

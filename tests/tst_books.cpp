@@ -197,24 +197,45 @@ void TestBooks::levelRule()
 
 void TestBooks::taskPath_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("task");
-    QTest::newRow("topic") << "/s/Analysis" << "/s/" << false;
-    QTest::newRow("task") << "/s/Analysis/_001" << "/s/" << true;
-    QTest::newRow("top-level task") << "/s/_001" << "/s/" << true;
-    QTest::newRow("directory inside a task") << "/s/A/_001/bilder" << "/s/" << true;
-    QTest::newRow("underscore inside a name") << "/s/A_B" << "/s/" << false;
-    QTest::newRow("root below a _ directory") << "/home/_alt/s/Analysis" << "/home/_alt/s/" << false;
-    QTest::newRow("task below such a root") << "/home/_alt/s/Analysis/_002" << "/home/_alt/s/" << true;
+    QTest::newRow("topic") << "Analysis" << false;
+    QTest::newRow("task") << "Folgen" << true;
+    QTest::newRow("directory inside a task") << "bilder" << true;
+    QTest::newRow("source of a task") << "Aufgabe.tex" << true;
+    QTest::newRow("link task") << "Verweis" << true;
+    QTest::newRow("underscore inside a name") << "A_B" << false;
+    QTest::newRow("link to a topic") << "Zu Analysis" << false;
 }
 
 void TestBooks::taskPath()
 {
-    QFETCH(QString, path);
-    QFETCH(QString, root);
+    QFETCH(QString, label);
     QFETCH(bool, task);
-    QCOMPARE(BookRules::IsTaskPath(path, root), task);
+    // Below a "_" directory: only the nodes decide, never the root's own path.
+    CollectionTree tree;
+    tree.setRootDir(QStringLiteral("/home/_alt/s/"));
+    TreeNode *topic = tree.append(nullptr, QStringLiteral("Analysis"), QStringLiteral("/home/_alt/s/Analysis"),
+                                  IconTopicClosed, NodeKind::Topic);
+    TreeNode *folgen = tree.append(topic, QStringLiteral("Folgen"), QStringLiteral("/home/_alt/s/Analysis/_001"),
+                                   IconTask, NodeKind::Task);
+    tree.append(folgen, QStringLiteral("bilder"), QStringLiteral("/home/_alt/s/Analysis/_001/bilder"),
+                IconTopicClosed, NodeKind::Topic);
+    tree.append(folgen, QStringLiteral("Aufgabe.tex"), QStringLiteral("/home/_alt/s/Analysis/_001/Aufgabe.tex"),
+                IconProblem, NodeKind::Source);
+    tree.append(topic, QStringLiteral("Verweis"), QStringLiteral("/home/_alt/s/Analysis/_001"), IconTask,
+                NodeKind::LinkTask);
+    tree.append(nullptr, QStringLiteral("A_B"), QStringLiteral("/home/_alt/s/A_B"), IconTopicClosed,
+                NodeKind::Topic);
+    tree.append(nullptr, QStringLiteral("Zu Analysis"), QStringLiteral("/home/_alt/s/Analysis"), IconTask,
+                NodeKind::Topic);
+    const TreeNode *node = nullptr;
+    tree.forEach([&](TreeNode *n) {
+        if (n->label == label)
+            node = n;
+    });
+    QVERIFY(node);
+    QCOMPARE(IsInTask(node), task);
 }
 
 void TestBooks::headingRule_data()
@@ -845,7 +866,7 @@ void TestBooks::sampleBooksTypeset()
     // Every task of the sample, the link included, has its problem once per book.
     int tasks = 0;
     tree.forEach([&tasks, &tree](TreeNode *node) {
-        if (!IsSourceLabel(node->label) && BookRules::IsTaskPath(node->path(), tree.rootDir()))
+        if (!IsSourceLabel(node->label) && IsInTask(node))
             ++tasks;
     });
     QVERIFY(tasks >= 10);

@@ -1,4 +1,5 @@
 #include "collection/collectiontree.h"
+#include "collection/layout.h"
 #include "collection/labelcollator.h"
 #include "collection/treeloader.h"
 #include "collection/treeloadjob.h"
@@ -63,6 +64,8 @@ private slots:
     void kindsAndIcons();
     void sourcesOnlyBelowTopLevel();
     void hiddenAndUndescribedEntries();
+    void taskFolderRuleMatchesTheLoader_data();
+    void taskFolderRuleMatchesTheLoader();
     void emptyDescriptionUsesDirectoryName();
     void linkTask();
     void pathIndexPrefersTheTaskOverItsLinks_data();
@@ -163,6 +166,46 @@ void TestCollection::hiddenAndUndescribedEntries()
     fx.file(QStringLiteral("T/_001/.Aufgabe.tex"));
     const auto tree = load(fx);
     QCOMPARE(shape(tree->topLevel()), QStringLiteral("T(1)[Echt(2)]"));
+}
+
+void TestCollection::taskFolderRuleMatchesTheLoader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description"); // file, none, directory, link, dangling link
+    QTest::addColumn<bool>("task");
+    QTest::newRow("description file") << "_001" << "file" << true;
+    QTest::newRow("no description") << "_002" << "none" << false;
+    QTest::newRow("description is a directory") << "_003" << "directory" << true;
+    QTest::newRow("description is a link to a file") << "_004" << "link" << true;
+    QTest::newRow("description is a dangling link") << "_005" << "dangling link" << false;
+    QTest::newRow("topic with a description") << "Thema" << "file" << false;
+}
+
+void TestCollection::taskFolderRuleMatchesTheLoader()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, task);
+    Fixture fx;
+    const QString dir = fx.dir(QStringLiteral("T/") + name);
+    const QString diz = dir + u'/' + Layout::DescriptionFile;
+    if (description == QLatin1String("file"))
+        fx.file(QStringLiteral("T/") + name + u'/' + Layout::DescriptionFile, "Beschreibung\n");
+    else if (description == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(diz));
+    else if (description == QLatin1String("link"))
+        QVERIFY(QFile::link(fx.file(QStringLiteral("T/Text.txt"), "Beschreibung\n"), diz));
+    else if (description == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(fx.root() + QStringLiteral("fehlt"), diz));
+
+    QCOMPARE(IsTaskDir(dir), task);
+    QCOMPARE(IsTaskDir(dir + u'/'), task);
+    bool loaded = false;
+    const auto tree = load(fx);
+    tree->forEach([&](TreeNode *node) {
+        loaded = loaded || (node->kind() == NodeKind::Task && NodePath(node) == dir + u'/');
+    });
+    QCOMPARE(loaded, task);
 }
 
 void TestCollection::emptyDescriptionUsesDirectoryName()

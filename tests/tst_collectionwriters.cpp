@@ -230,7 +230,7 @@ QString run(Writer writer, Sample &s)
         return s.shown();
     case Writer::TaskPdf: {
         const QString built = s.away.file(QStringLiteral("gebaut.pdf"), "%PDF-1.4\nneu\n%%EOF\n");
-        BuiltPdf::install(built, s.root() + QStringLiteral("Übungen/_003/Aufgabe.pdf"), s.root(), &error);
+        BuiltPdf::Install(built, s.root() + QStringLiteral("Übungen/_003/Aufgabe.pdf"), s.root(), &error);
         return error;
     }
     case Writer::BatchScript:

@@ -59,6 +59,8 @@ QStringList recoveryFiles()
 
 } // namespace
 
+Q_DECLARE_METATYPE(CopyFlush)
+
 class TestCrashSafety : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,28 @@ private slots:
     void initTestCase() { QVERIFY(m_state.isValid()); }
 
     void init() { QDir(RecoveryDir()).removeRecursively(); }
+
+    // Both ways of copying one file replace the target whole and leave nothing beside
+    // it; a copy that cannot read its source leaves the target as it was.
+    void copyFileWhole_data()
+    {
+        QTest::addColumn<CopyFlush>("flush");
+        QTest::newRow("flushed to the disk") << CopyFlush::ToDisk;
+        QTest::newRow("not flushed") << CopyFlush::NoFlush;
+    }
+    void copyFileWhole()
+    {
+        QFETCH(CopyFlush, flush);
+        Fixture fx;
+        const QString source = fx.file(QStringLiteral("a/Bild.eps"), QByteArray(200000, 'n'));
+        const QString target = fx.file(QStringLiteral("b/Bild.eps"), "alt");
+        QVERIFY(CopyFileWhole(source, target, flush));
+        QCOMPARE(readAll(target), QByteArray(200000, 'n'));
+        QVERIFY(!CopyFileWhole(fx.root() + QStringLiteral("a/fehlt.eps"), target, flush));
+        QCOMPARE(readAll(target), QByteArray(200000, 'n'));
+        QCOMPARE(QDir(fx.root() + QStringLiteral("b")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Bild.eps")});
+    }
 
     // A hard-linked source is written in place (a rename would cut the link). Killed at
     // any moment, the file holds the old or the new text, or its old text waits in the

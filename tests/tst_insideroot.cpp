@@ -18,6 +18,8 @@ private slots:
     void resolvedPaths_data();
     void resolvedPaths();
     void undecodableNamesStayApart();
+    void partBelow_data();
+    void partBelow();
     void onDisk_data();
     void onDisk();
     void linkLines_data();
@@ -71,6 +73,36 @@ void TestInsideRoot::undecodableNamesStayApart()
     const std::string root = "/c/\xfe";
     QCOMPARE(PlaceOfResolvedPath(std::string_view("/c/\xff/x"), std::string_view(root), '/'), RootPlace::Outside);
     QCOMPARE(PlaceOfResolvedPath(std::string_view("/c/\xfe/x"), std::string_view(root), '/'), RootPlace::Below);
+}
+
+void TestInsideRoot::partBelow_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("below"); // "-": outside
+    QTest::newRow("itself") << "/a/b" << "/a/b" << "/" << "";
+    QTest::newRow("below") << "/a/b/_001/x" << "/a/b" << "/" << "/_001/x";
+    QTest::newRow("sibling beginning with the name") << "/a/bc" << "/a/b" << "/" << "-";
+    QTest::newRow("trailing separator on dir") << "/a/b/c" << "/a/b/" << "/" << "/c";
+    QTest::newRow("below /") << "/etc/x" << "/" << "/" << "/etc/x";
+    QTest::newRow("relative, Windows separator") << "Analysis\\_001" << "Analysis" << "\\" << "\\_001";
+    QTest::newRow("empty path") << "" << "/a" << "/" << "-";
+}
+
+void TestInsideRoot::partBelow()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, dir);
+    QFETCH(QString, separator);
+    QFETCH(QString, below);
+    const QString part = PartBelow(path, dir, separator.at(0));
+    if (below == u"-") {
+        QVERIFY(part.isNull());
+    } else {
+        QVERIFY(!part.isNull());
+        QCOMPARE(part, below);
+    }
 }
 
 void TestInsideRoot::onDisk_data()

@@ -118,8 +118,7 @@ void TestPdfChain::argumentStrings()
     values.MikTexDir = QStringLiteral("/opt/tex bin/");
     values.GhostScriptDir = QStringLiteral("/opt/gs dir/");
     values.IncludeDir = include;
-    const auto steps = PdfChain::steps(Document(document), values,
-                                       ProgramNames::of(ProgramNames::Platform::Posix), QStringLiteral("gs"));
+    const auto steps = PdfChain::steps(Document(document), values, ProgramNames::of(ProgramNames::Platform::Posix));
     QStringList actual;
     for (const PdfChain::Step &s : steps)
         actual << s.program << s.arguments;
@@ -153,8 +152,7 @@ void TestPdfChain::hostileRootIsOneArgumentEach()
     values.GhostScriptDir = QStringLiteral("/usr/bin/");
     for (const Document document : {Document::Problem, Document::Solution}) {
         const QString base = PdfChain::wrapperBase(document);
-        const auto steps = PdfChain::steps(document, values, ProgramNames::of(ProgramNames::Platform::Posix),
-                                           QStringLiteral("gs"));
+        const auto steps = PdfChain::steps(document, values, ProgramNames::of(ProgramNames::Platform::Posix));
         QCOMPARE(steps.size(), 3);
         const QString wrapper = (texNamesRoot ? root : QString()) + base + QStringLiteral(".tex");
         QCOMPARE(SplitCommandLine(steps[0].arguments),
@@ -293,7 +291,6 @@ printf '%s gs %s|%s\n' "$b" "$#" "$PWD" >> "$LOG"
     if (reshown)
         events << "reshow";
     QCOMPARE(rec.events, events);
-    QCOMPARE(values.GhostScriptExe, names.ghostScriptExe(bin));
     for (const QString &pdf : {QStringLiteral("Aufgabe.pdf"), QStringLiteral("Loesung.pdf")})
         QCOMPARE(readAll(task + pdf).startsWith("%PDF"), renewed.contains(pdf));
     // No scratch file in the collection, and nothing ran the substitution.

@@ -148,7 +148,7 @@ void TestProgramRunner::programPathWithBlanksStartsInItsOwnDirectory()
     FakeDialogs dialogs;
 
     const QString parameters = QStringLiteral("\"a b\" c");
-    QVERIFY(RunProgram(program, parameters, QString(), ShowNormal, true, dialogs, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, parameters, QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
 
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(readLines(m_out), (QStringList{dir, "a b", "c"}));
@@ -161,7 +161,7 @@ void TestProgramRunner::givenWorkingDirectory()
     QVERIFY(QDir().mkpath(work));
     FakeDialogs dialogs;
 
-    QVERIFY(RunProgram(program, QStringLiteral("x"), work, ShowNormal, true, dialogs, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, QStringLiteral("x"), work, ShowNormal, dialogs, {}, outputTo(m_out)));
     QCOMPARE(readLines(m_out), (QStringList{work, "x"}));
 }
 
@@ -170,7 +170,7 @@ void TestProgramRunner::emptyParametersGiveNoArguments()
     const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
                                         "printf '%s' \"$#\" > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
-    QVERIFY(RunProgram(program, QString(), QString(), ShowNormal, true, dialogs, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
     QCOMPARE(readLines(m_out), QStringList{"0"});
 }
 
@@ -205,7 +205,7 @@ void TestProgramRunner::failedStartIsReported()
     const QString work = workingDir.isEmpty() ? QString() : m_tmp->filePath(workingDir);
     FakeDialogs dialogs;
 
-    QVERIFY(!RunProgram(path, QStringLiteral("a"), work, ShowNormal, true, dialogs));
+    QVERIFY(!RunProgramAndWait(path, QStringLiteral("a"), work, ShowNormal, dialogs, {}));
     QCOMPARE(dialogs.messages(), QStringList{QString::number(code) + u' ' + LastErrorText(code)});
 }
 
@@ -214,7 +214,7 @@ void TestProgramRunner::failingProgramCountsAsStarted()
     const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
                                         "echo ran > \"$ZT_OUT\"\nexit 3\n");
     FakeDialogs dialogs;
-    QVERIFY(RunProgram(program, QString(), QString(), ShowNormal, true, dialogs, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(readLines(m_out), QStringList{"ran"});
 }
@@ -224,8 +224,8 @@ void TestProgramRunner::bareNameIsFoundAlongPath()
     // "sh" stands for a tool after a declined search: a bare name, looked up along PATH.
     FakeDialogs dialogs;
     const QString parameters = QStringLiteral("-c \"pwd > \\\"$ZT_OUT\\\"\"");
-    QVERIFY(RunProgram(QStringLiteral("sh"), parameters, QString(), ShowNormal, true, dialogs,
-                       outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(QStringLiteral("sh"), parameters, QString(), ShowNormal, dialogs, {},
+                              outputTo(m_out)));
     QCOMPARE(dialogs.shown.size(), 0);
     const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
     QCOMPARE(readLines(m_out), QStringList{QFileInfo(sh).absolutePath()});
@@ -250,8 +250,8 @@ void TestProgramRunner::quotedParameterIsOneArgument()
     const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
                                         "printf '%s|' \"$@\" > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
-    QVERIFY(RunProgram(program, QStringLiteral("a ") + QuotedParameter(argument) + QStringLiteral(" b"),
-                       QString(), ShowNormal, true, dialogs, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, QStringLiteral("a ") + QuotedParameter(argument) + QStringLiteral(" b"),
+                              QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
     QFile out(m_out);
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(out.readAll()), QStringLiteral("a|") + argument + QStringLiteral("|b|"));
@@ -264,8 +264,8 @@ void TestProgramRunner::relativeProgramIsNeverTakenFromTheWorkingDirectory()
     writeScript(task + QStringLiteral("/bin/latex"), "echo planted > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
 
-    QVERIFY(!RunProgram(QStringLiteral("bin/latex"), QString(), task, ShowNormal, true, dialogs,
-                        outputTo(m_out)));
+    QVERIFY(!RunProgramAndWait(QStringLiteral("bin/latex"), QString(), task, ShowNormal, dialogs, {},
+                               outputTo(m_out)));
     QVERIFY(!QFileInfo::exists(m_out));
     QCOMPARE(dialogs.messages(), QStringList{QString::number(ENOENT) + u' ' + LastErrorText(ENOENT)});
 
@@ -274,8 +274,8 @@ void TestProgramRunner::relativeProgramIsNeverTakenFromTheWorkingDirectory()
     const QString own = writeScript(progDir + QStringLiteral("/zt-bin-test/tool"), ArgsScript);
     const auto cleanup = qScopeGuard([&] { QDir(progDir + QStringLiteral("/zt-bin-test")).removeRecursively(); });
     QVERIFY(!own.isEmpty());
-    QVERIFY(RunProgram(QStringLiteral("zt-bin-test/tool"), QStringLiteral("x"), task, ShowNormal, true,
-                       dialogs, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(QStringLiteral("zt-bin-test/tool"), QStringLiteral("x"), task, ShowNormal,
+                              dialogs, {}, outputTo(m_out)));
     QCOMPARE(readLines(m_out), (QStringList{task, "x"}));
 }
 
@@ -293,8 +293,8 @@ void TestProgramRunner::standardInputIsTheNullDevice()
         m_tmp->filePath(QStringLiteral("reader")),
         "timeout 10 sh -c 'read x'\necho $? > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
-    const bool started = RunProgram(program, QString(), QString(), ShowNormal, true, dialogs,
-                                    outputTo(m_out));
+    const bool started = RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {},
+                                           outputTo(m_out));
 
     dup2(savedStdin, STDIN_FILENO);
     close(savedStdin);
@@ -313,7 +313,7 @@ void TestProgramRunner::extraEnvironmentReachesTheChild()
     QProcessEnvironment env = outputTo(m_out);
     env.insert(QStringLiteral("ZT_VALUE"), QStringLiteral("a b:c"));
     FakeDialogs dialogs;
-    QVERIFY(RunProgram(program, QString(), QString(), ShowNormal, true, dialogs, env));
+    QVERIFY(RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {}, env));
     // The rest of the environment is still there.
     QCOMPARE(readLines(m_out), QStringList{"a b:c|" + qEnvironmentVariable("HOME")});
 }
@@ -331,7 +331,7 @@ void TestProgramRunner::unwaitedChildOutlivesTheCallAndIsReaped()
     env.insert(QStringLiteral("ZT_GATE"), gate);
     FakeDialogs dialogs;
 
-    QVERIFY(RunProgram(program, QString(), QString(), Show, false, dialogs, env));
+    QVERIFY(RunProgram(program, QString(), QString(), Show, dialogs, env));
     QVERIFY(!QFileInfo::exists(m_out));
 
     QFile g(gate);

@@ -2,7 +2,6 @@
 
 #include "collection/insideroot.h"
 #include "collection/layout.h"
-#include "typeset/isolatedchain.h"
 #include "typeset/pdfchain.h"
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
@@ -78,7 +77,6 @@ QString commentSafe(const QString &s)
 QStringList BatchScript::batchLines(const ProgramValues &values)
 {
     const ProgramNames &names = ProgramNames::of(ProgramNames::Platform::Windows);
-    const QString g = names.ghostScriptExe(values.GhostScriptDir);
     const QString &root = values.RootDir;
 
     QStringList lines{
@@ -96,7 +94,7 @@ QStringList BatchScript::batchLines(const ProgramValues &values)
         const QString pdf = PdfChain::pdfName(document);
         lines << QStringLiteral("rem ") + pdf + QStringLiteral(" erzeugen")
               << QStringLiteral("echo ") + pdf + QStringLiteral(" wird erzeugt");
-        for (const PdfChain::Step &step : PdfChain::steps(document, values, names, g))
+        for (const PdfChain::Step &step : PdfChain::steps(document, values, names))
             lines << Q + step.program + Q + u' ' + step.arguments;
     }
     return lines;
@@ -143,10 +141,10 @@ QStringList BatchScript::shellLines(const ProgramValues &values)
         lines << QStringLiteral("# ") + pdf + QStringLiteral(" erzeugen")
               << QStringLiteral("echo ") + pdf + QStringLiteral(" wird erzeugt");
         const QString wrapper = values.RootDir + PdfChain::wrapperBase(document) + QStringLiteral(".tex");
-        if (const QString input = IsolatedChain::latexInput(wrapper); input != wrapper)
+        if (const QString input = PdfChain::latexInput(wrapper); input != wrapper)
             lines << QStringLiteral("cp ") + shellWord(wrapper) + u' ' + scriptWord(Scratch + u'/' + input);
         const QList<PdfChain::Step> steps
-            = IsolatedChain::steps(values, names, Scratch, wrapper, Scratch + u'/' + pdf);
+            = PdfChain::steps(values, names, Scratch, wrapper, Scratch + u'/' + pdf);
         for (int i = 0; i < steps.size(); ++i)
             lines << (i == 0 ? texInputs : QString()) + shellCommand(steps[i]);
         lines.last() += QStringLiteral(" && einsetzen ") + pdf;

@@ -14,7 +14,7 @@ constexpr qint64 MaxPdfBytes = 512LL * 1024 * 1024;
 
 namespace BuiltPdf {
 
-bool isComplete(const QString &path)
+bool IsComplete(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
@@ -28,7 +28,7 @@ bool isComplete(const QString &path)
     return file.read(tail).contains("%%EOF");
 }
 
-bool install(const QString &built, const QString &target, const QString &rootDir, QString *error)
+bool Install(const QString &built, const QString &target, const QString &rootDir, QString *error)
 {
     const QFileInfo old(target);
     if (old.isSymLink() || (old.exists() && !old.isFile())) {

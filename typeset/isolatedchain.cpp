@@ -11,15 +11,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
-
-QString quoted(const QString &s)
-{
-    return QuotedParameter(s);
-}
-
-} // namespace
-
 QString IsolatedChain::Result::text() const
 {
     if (latexError)
@@ -39,15 +30,6 @@ IsolatedChain::IsolatedChain(const ProgramValues &values, const QString &scratch
 IsolatedChain::~IsolatedChain()
 {
     stopProcess();
-}
-
-QString IsolatedChain::latexArguments(const QString &includeDir, const QString &outputDir,
-                                      const QString &wrapper, bool includeOption)
-{
-    QString arguments = QStringLiteral("-interaction=nonstopmode ");
-    if (includeOption)
-        arguments += QStringLiteral("-include-directory=") + quoted(includeDir) + u' ';
-    return arguments + QStringLiteral("-output-directory=") + quoted(outputDir) + u' ' + quoted(wrapper);
 }
 
 QString IsolatedChain::scratchFile(const QString &suffix) const
@@ -78,39 +60,12 @@ void IsolatedChain::start(const Job &job)
     startStep();
 }
 
-QString IsolatedChain::latexInput(const QString &wrapper)
-{
-    return PdfChain::texCanReadName(wrapper) ? wrapper : QFileInfo(wrapper).fileName();
-}
-
 bool IsolatedChain::placeWrapper(const QString &wrapper, const QString &scratchDir)
 {
     // TeX cannot be handed this path; it takes a relative name from its output
     // directory first, so a copy of the wrapper there stands in for it.
-    const QString input = latexInput(wrapper);
+    const QString input = PdfChain::latexInput(wrapper);
     return input == wrapper || QFile::copy(wrapper, scratchDir + u'/' + input);
-}
-
-PdfChain::Step IsolatedChain::latexStep(const ProgramValues &values, const ProgramNames &names,
-                                        const QString &scratchDir, const QString &wrapper)
-{
-    return {values.MikTexDir + names.latex,
-            latexArguments(values.IncludeDir, scratchDir, latexInput(wrapper), names.includeDirectoryOption)};
-}
-
-QList<PdfChain::Step> IsolatedChain::steps(const ProgramValues &values, const ProgramNames &names,
-                                           const QString &scratchDir, const QString &wrapper, const QString &pdf)
-{
-    const QString name = QFileInfo(wrapper).completeBaseName();
-    const QString base = scratchDir + u'/' + name;
-    return {
-        latexStep(values, names, scratchDir, wrapper),
-        {values.MikTexDir + names.dvips,
-         QStringLiteral("-P pdf -o ") + quoted(base + QStringLiteral(".ps")) + u' '
-             + quoted(base + QStringLiteral(".dvi"))},
-        {values.GhostScriptDir + names.ghostScriptExe(values.GhostScriptDir),
-         PdfChain::ghostScriptArguments(scratchDir + u'/', name, pdf)},
-    };
 }
 
 QProcessEnvironment IsolatedChain::latexEnvironment(const ProgramValues &values)
@@ -128,7 +83,7 @@ QProcessEnvironment IsolatedChain::latexEnvironment(const ProgramValues &values)
 
 void IsolatedChain::startStep()
 {
-    const PdfChain::Step step = steps(m_values, m_names, m_scratch->path(), m_job.wrapper,
+    const PdfChain::Step step = PdfChain::steps(m_values, m_names, m_scratch->path(), m_job.wrapper,
                                       m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName())
                                     .at(m_step);
     const QString &program = step.program;
@@ -221,11 +176,11 @@ void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
         break;
     default: {
         const QString built = m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName();
-        if (!clean || exitCode != 0 || !BuiltPdf::isComplete(built)) {
+        if (!clean || exitCode != 0 || !BuiltPdf::IsComplete(built)) {
             result.reason = Texts::NoPdfMade;
         } else {
             QString error;
-            if (BuiltPdf::install(built, m_job.pdf, m_values.RootDir, &error))
+            if (BuiltPdf::Install(built, m_job.pdf, m_values.RootDir, &error))
                 result.outcome = Result::Outcome::Built;
             else
                 result.reason = Texts::PdfNotInstalled(error);

@@ -24,10 +24,10 @@ class QTemporaryDir;
 // looks for a relative input in its output directory first: with the root there, the
 // root's template Aufgabe.tex would stand in for the task's; in an empty directory of
 // its own, \input{Aufgabe.tex}, \input{Aufgabe} and the pictures are the task's. The
-// e-book and the batch script run their latex the same way (latexStep, steps). The
-// finished PDF is checked and then written in place of the target; a failed chain
-// never touches the target. The temporary directory goes when the chain ends, is
-// canceled or is destroyed.
+// e-book and the batch script run their latex the same way (PdfChain::latexStep,
+// PdfChain::steps). The finished PDF is checked and then written in place of the
+// target; a failed chain never touches the target. The temporary directory goes when
+// the chain ends, is canceled or is destroyed.
 //
 // The programs run asynchronously: start() returns at once and finished() follows.
 class IsolatedChain : public QObject
@@ -75,25 +75,9 @@ public:
     bool isRunning() const { return m_step >= 0; }
 
 
-    // The latex arguments of the chain for a wrapper and an output directory;
-    // -include-directory= only where latex takes it (includeOption).
-    static QString latexArguments(const QString &includeDir, const QString &outputDir,
-                                  const QString &wrapper, bool includeOption);
-
-    // What latex is handed for the wrapper (an absolute path): the path, or where TeX
-    // cannot read that name, the file name, which a copy in the scratch directory
-    // stands for (placeWrapper).
-    static QString latexInput(const QString &wrapper);
-    // Puts that copy into scratchDir when latexInput asks for one; false when it fails.
+    // Puts a copy of the wrapper into scratchDir where latex is handed its file name
+    // (PdfChain::latexInput); false when that fails.
     static bool placeWrapper(const QString &wrapper, const QString &scratchDir);
-    // latex on the wrapper, run in the task's directory, every output into scratchDir
-    // (no trailing delimiter): a folder of the chain's own, where no source of the
-    // task's names can lie.
-    static PdfChain::Step latexStep(const ProgramValues &values, const ProgramNames &names,
-                                    const QString &scratchDir, const QString &wrapper);
-    // The three steps: latexStep, dvips into scratchDir, and Ghostscript writing pdf.
-    static QList<PdfChain::Step> steps(const ProgramValues &values, const ProgramNames &names,
-                                       const QString &scratchDir, const QString &wrapper, const QString &pdf);
     // The environment latex runs in: TEXINPUTS for TeX Live, unbroken log lines.
     static QProcessEnvironment latexEnvironment(const ProgramValues &values);
 

@@ -7,6 +7,8 @@
 #include "typeset/programrunner.h"
 #include "util/stringutil.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // Every path goes through the runner's own quoting, so whatever a collection's path
@@ -34,25 +36,19 @@ QString PdfChain::texInputs(const QString &includeDir)
     return includeDir.isEmpty() ? QString() : includeDir + u':';
 }
 
-QString PdfChain::latexArguments(const QString &rootDir, const QString &includeDir,
-                                 const QString &wrapperTex, bool includeOption)
+QString PdfChain::latexInput(const QString &wrapper)
 {
-    // A root that TeX cannot name is still reached: latex looks for a relative input
-    // name in its output directory, the root, before anywhere else. The output
-    // directory is an option value and may hold any character.
-    const QString wrapper = PdfChain::texCanReadName(rootDir) ? rootDir + wrapperTex : wrapperTex;
-    // The output directory without its final delimiter, as the folder is usually written.
+    return texCanReadName(wrapper) ? wrapper : QFileInfo(wrapper).fileName();
+}
+
+QString PdfChain::latexArguments(const QString &includeDir, const QString &outputDir, const QString &input,
+                                 bool includeOption)
+{
+    // The output directory is an option value and may hold any character.
     QString arguments = QStringLiteral("-interaction=nonstopmode ");
     if (includeOption)
         arguments += QStringLiteral("-include-directory=") + quoted(includeDir) + u' ';
-    return arguments + QStringLiteral("-output-directory=") + quoted(ExcludeBackslash(rootDir)) + u' '
-        + quoted(wrapper);
-}
-
-QString PdfChain::dvipsArguments(const QString &rootDir, const QString &base)
-{
-    return QStringLiteral("-P pdf -o ") + quoted(rootDir + base + QStringLiteral(".ps")) + u' '
-        + quoted(rootDir + base + QStringLiteral(".dvi"));
+    return arguments + QStringLiteral("-output-directory=") + quoted(outputDir) + u' ' + quoted(input);
 }
 
 QString PdfChain::ghostScriptArguments(const QString &rootDir, const QString &base,
@@ -65,18 +61,33 @@ QString PdfChain::ghostScriptArguments(const QString &rootDir, const QString &ba
         + quoted(rootDir + base + QStringLiteral(".ps"));
 }
 
-QList<PdfChain::Step> PdfChain::steps(Document document, const ProgramValues &values,
-                                      const ProgramNames &names, const QString &ghostScriptExe)
+PdfChain::Step PdfChain::latexStep(const ProgramValues &values, const ProgramNames &names,
+                                   const QString &outputDir, const QString &wrapper)
 {
-    const QString base = wrapperBase(document);
+    return {values.MikTexDir + names.latex,
+            latexArguments(values.IncludeDir, outputDir, latexInput(wrapper), names.includeDirectoryOption)};
+}
+
+QList<PdfChain::Step> PdfChain::steps(const ProgramValues &values, const ProgramNames &names,
+                                      const QString &outputDir, const QString &wrapper, const QString &pdf)
+{
+    const QString name = QFileInfo(wrapper).completeBaseName();
+    const QString dir = IncludeBackslash(outputDir);
     return {
-        {values.MikTexDir + names.latex,
-         latexArguments(values.RootDir, values.IncludeDir, base + QStringLiteral(".tex"),
-                        names.includeDirectoryOption)},
-        {values.MikTexDir + names.dvips, dvipsArguments(values.RootDir, base)},
-        {values.GhostScriptDir + ghostScriptExe,
-         ghostScriptArguments(values.RootDir, base, pdfName(document))},
+        latexStep(values, names, outputDir, wrapper),
+        {values.MikTexDir + names.dvips,
+         QStringLiteral("-P pdf -o ") + quoted(dir + name + QStringLiteral(".ps")) + u' '
+             + quoted(dir + name + QStringLiteral(".dvi"))},
+        {values.GhostScriptDir + names.ghostScriptExe(values.GhostScriptDir),
+         ghostScriptArguments(dir, name, pdf)},
     };
+}
+
+QList<PdfChain::Step> PdfChain::steps(Document document, const ProgramValues &values, const ProgramNames &names)
+{
+    // The output directory without its final delimiter, as the folder is usually written.
+    return steps(values, names, ExcludeBackslash(values.RootDir),
+                 values.RootDir + wrapperBase(document) + QStringLiteral(".tex"), pdfName(document));
 }
 
 bool PdfChain::texCanReadName(const QString &path)

@@ -31,15 +31,25 @@ struct PdfChain {
     // % ~ ^ the backslash and control characters act as TeX characters, not as letters.
     static bool texCanReadName(const QString &path);
 
-    // latex on the root's wrapper (a file name such as "UebAufg.tex"), output into the root;
+    // What latex is handed for a wrapper (an absolute path): the path, or where TeX cannot
+    // read that name, the file name, which latex looks for in its output directory first
+    // (the root itself, or a copy placed there).
+    static QString latexInput(const QString &wrapper);
+    // latex on input, every output into outputDir (no trailing delimiter);
     // -include-directory= only where latex takes it (includeOption).
-    static QString latexArguments(const QString &rootDir, const QString &includeDir,
-                                  const QString &wrapperTex, bool includeOption);
-    static QString dvipsArguments(const QString &rootDir, const QString &base);
+    static QString latexArguments(const QString &includeDir, const QString &outputDir, const QString &input,
+                                  bool includeOption);
     static QString ghostScriptArguments(const QString &rootDir, const QString &base,
                                         const QString &pdfName);
 
-    // latex, dvips and Ghostscript for one document, programs with their full paths.
-    static QList<Step> steps(Document document, const ProgramValues &values,
-                             const ProgramNames &names, const QString &ghostScriptExe);
+    // The one description of the chain: latex on wrapper, its output and dvips'
+    // PostScript into outputDir (no trailing delimiter), then Ghostscript writing pdf
+    // (relative: into the working directory). Programs with their full paths.
+    static Step latexStep(const ProgramValues &values, const ProgramNames &names, const QString &outputDir,
+                          const QString &wrapper);
+    static QList<Step> steps(const ProgramValues &values, const ProgramNames &names, const QString &outputDir,
+                             const QString &wrapper, const QString &pdf);
+    // The chain for one document in the root: outputs into the root, the PDF into the
+    // working directory.
+    static QList<Step> steps(Document document, const ProgramValues &values, const ProgramNames &names);
 };

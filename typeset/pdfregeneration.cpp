@@ -30,7 +30,6 @@ PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callba
 
 bool PdfRegeneration::run(const QString &taskPath)
 {
-    m_values.GhostScriptExe = m_names.ghostScriptExe(m_values.GhostScriptDir);
     m_record = {};
     if (m_callbacks.showHelpPage)
         m_callbacks.showHelpPage();

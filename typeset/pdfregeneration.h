@@ -32,8 +32,8 @@ public:
                     const ProgramNames &names = ProgramNames::native());
 
     // taskPath: the selected node's path (NodePath); for a link that is its target's
-    // directory, so the target's PDFs are rebuilt. Sets GhostScriptExe. True when every
-    // program of the solution chain started.
+    // directory, so the target's PDFs are rebuilt. True when every program of the
+    // solution chain started.
     bool run(const QString &taskPath);
     // What the last run did, per sheet: each program with its arguments, and the part
     // of latex's log around an error.

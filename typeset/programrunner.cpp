@@ -230,31 +230,18 @@ QString StartFailureText(int code)
 }
 
 bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                int showMode, bool wait, Dialogs &dialogs,
-                const QProcessEnvironment &extraEnvironment)
+                int showMode, Dialogs &dialogs, const QProcessEnvironment &extraEnvironment)
 {
-    const auto fail = [&dialogs](int code) {
-        dialogs.message(StartFailureText(code));
-        return false;
-    };
     QProcess process;
-    if (const int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment))
-        return fail(code);
-
-    if (!wait) {
-        // Detached: the child is reparented and reaped by the system, and it outlives
-        // this object.
-        if (!process.startDetached())
-            return fail(failureCode(process));
+    int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment);
+    // Detached: the child is reparented and reaped by the system, and it outlives this
+    // object.
+    if (code == 0 && !process.startDetached())
+        code = failureCode(process);
+    if (code == 0)
         return true;
-    }
-
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted(-1))
-        return fail(failureCode(process));
-    process.waitForFinished(-1);
-    return true;
+    dialogs.message(StartFailureText(code));
+    return false;
 }
 
 bool RunProgramAndWait(const QString &program, const QString &parameters,

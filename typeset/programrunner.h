@@ -18,18 +18,17 @@ enum ShowMode : int { ShowNormal = 1, Show = 5 };
 // own directory). A bare name is looked up along PATH only; a relative path is taken
 // against this program's own directory, never against workingDir, so a file planted
 // in a collection cannot stand in for a tool. The program is started by its absolute
-// path, standard input from the null device, output inherited. With wait
-// it returns only after the program ended; without, the child is reaped when it ends.
-// A failed start is reported through dialogs as the error number, one blank and the
-// system's text, and gives false. The exit code is never looked at.
-// extraEnvironment entries are added to the program's environment.
+// path, standard input from the null device, output inherited. It returns at once; the
+// child is reaped when it ends. A failed start is reported through dialogs as the error
+// number, one blank and the system's text, and gives false. The exit code is never
+// looked at. extraEnvironment entries are added to the program's environment.
 bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
-                int showMode, bool wait, Dialogs &dialogs,
+                int showMode, Dialogs &dialogs,
                 const QProcessEnvironment &extraEnvironment = QProcessEnvironment());
 
-// As RunProgram with wait, but while the program runs whileWaiting is called every few
-// milliseconds, so a progress window can repaint and take a cancel click. The program
-// itself is never stopped; it is still waited for to the end.
+// As RunProgram, but returns only after the program ended; while it runs whileWaiting
+// (if any) is called every few milliseconds, so a progress window can repaint and take
+// a cancel click. The program itself is never stopped; it is still waited for to the end.
 bool RunProgramAndWait(const QString &program, const QString &parameters,
                        const QString &workingDir, int showMode, Dialogs &dialogs,
                        const std::function<void()> &whileWaiting,

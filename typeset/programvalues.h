@@ -8,7 +8,6 @@ struct ProgramValues {
     QString MikTexDir;      // TeX programs' directory with delimiter, empty, or "-\"
     QString GhostScriptDir; // Ghostscript's directory with delimiter, empty, or "-\"
     QString IncludeDir;     // TeX include directory, no trailing delimiter
-    QString GhostScriptExe; // set before each PDF run
     bool nurPDF = false;    // PDF-only mode: no tool is tested, searched or started
     bool noTeX = false;     // typesetting not available
     QString AuthorName;     // the teacher named on the web page; empty: no author row

@@ -1,6 +1,7 @@
 #include "ui/pdfviewer.h"
 
 #include "ui/flowlayout.h"
+#include "ui/qtdialogs.h"
 #include "util/texts.h"
 
 #include <QEvent>
@@ -267,8 +268,10 @@ void PdfViewer::print()
         to = pageCount();
     }
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        QtDialogs(this).warning(Texts::PrintFailed);
         return;
+    }
     for (int page = from - 1; page < to; ++page) {
         if (page > from - 1)
             printer.newPage();
@@ -280,5 +283,6 @@ void PdfViewer::print()
         const QImage image = m_document->render(page, (points * PrintDpi / 72.0).toSize());
         painter.drawImage(QRect(target.topLeft(), size), image);
     }
-    painter.end();
+    if (!painter.end())
+        QtDialogs(this).warning(Texts::PrintFailed);
 }

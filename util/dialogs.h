@@ -33,6 +33,15 @@ public:
         virtual bool canceled() const = 0;
     };
 
+    // A long run's window that shows nothing and is never canceled.
+    class NoProgress : public Progress
+    {
+    public:
+        bool update(int, int, const QString &) override { return true; }
+        bool keepAlive() override { return true; }
+        bool canceled() const override { return false; }
+    };
+
     virtual ~Dialogs() = default;
 
     // A plain message with an OK button.

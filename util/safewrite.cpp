@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
 #ifndef Q_OS_WIN
@@ -35,6 +36,24 @@ QString reasonOf(const QFileDevice &file, int code)
     const QString text = file.errorString();
     const bool vague = text.isEmpty() || text == QCoreApplication::translate("QIODevice", "Unknown error");
     return vague && code != 0 ? LastErrorText(code) : text;
+}
+
+// Writes data into an open QSaveFile and renames it into place; the system's reason
+// in *error when either fails, and then the target is untouched.
+bool writeAndCommit(QSaveFile &file, const QByteArray &data, QString *error)
+{
+    errno = 0;
+    if (file.write(data) != data.size() || !file.flush()) {
+        setError(error, reasonOf(file, errno));
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, reasonOf(file, errno));
+        return false;
+    }
+    return true;
 }
 
 #ifndef Q_OS_WIN
@@ -66,24 +85,6 @@ bool overwrite(int fd, const QByteArray &data)
 {
     return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, data) && ::ftruncate(fd, data.size()) == 0
         && ::fsync(fd) == 0;
-}
-
-// Writes data into an open QSaveFile and renames it into place; the system's reason
-// in *error when either fails, and then the target is untouched.
-bool writeAndCommit(QSaveFile &file, const QByteArray &data, QString *error)
-{
-    errno = 0;
-    if (file.write(data) != data.size() || !file.flush()) {
-        setError(error, reasonOf(file, errno));
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        setError(error, reasonOf(file, errno));
-        return false;
-    }
-    return true;
 }
 
 // For a file whose identity a rename would lose: the inode stays, so its owner, group,
@@ -226,6 +227,65 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QSt
     bytes = out;
     return true;
 #endif
+}
+
+namespace {
+
+// All of in into out, in pieces: pictures and PDFs of tasks are small, a large file
+// is not read at once.
+bool copyBytes(QFile &in, QFileDevice &out)
+{
+    constexpr qint64 Chunk = 64 * 1024;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), Chunk);
+        if (got < 0 || out.write(buffer.constData(), got) != got)
+            return false;
+        if (got == 0)
+            return in.error() == QFileDevice::NoError;
+    }
+}
+
+} // namespace
+
+bool CopyFileWhole(const QString &from, const QString &to, CopyFlush flush)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    if (flush == CopyFlush::ToDisk) {
+        QSaveFile out(to);
+        out.setDirectWriteFallback(false);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        if (!copyBytes(in, out)) {
+            out.cancelWriting();
+            return false;
+        }
+        return out.commit();
+    }
+    const QFileInfo target(to);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName()
+        + QStringLiteral(".zettora-part");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        // A leftover of a copy that was cut short.
+        QFile::remove(temporary);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return false;
+    }
+    bool ok = copyBytes(in, out);
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    std::error_code error;
+    if (ok)
+        std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                                std::filesystem::path(to.toStdU16String()), error);
+    if (!ok || error) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
 }
 
 bool writeFileSafely(const QString &path, const QByteArray &data, QString *error)

@@ -36,3 +36,12 @@ int openRegularFile(const QString &path, struct stat *st, QString *error = nullp
 // back when the write fails. False with the system's reason in *error; the target then
 // holds its old content.
 bool writeFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Copies the file from into to without ever leaving a torn to: the bytes go to a new
+// file beside it, renamed over it once complete. ToDisk flushes them to the disk first;
+// NoFlush is for copies that can always be made again (a web mirror of twenty thousand
+// PDFs must not wait for the disk twenty thousand times), its file a dot name that
+// keeps a leftover out of the collection tree. The caller checks from and to against
+// the collection. False when either side fails; to is then untouched.
+enum class CopyFlush { ToDisk, NoFlush };
+bool CopyFileWhole(const QString &from, const QString &to, CopyFlush flush);

@@ -380,18 +380,6 @@ QString WorksheetNotWritten(const QString &path, const QString &reason)
     return QStringLiteral("Fehler beim Schreiben von ") + path + u':' + CrLf + reason;
 }
 
-QString WorksheetTaskUnreadable(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + path
-        + QStringLiteral(" kann nicht gelesen werden.") + CrLf + reason;
-}
-
-QString WorksheetNoPreamble(const QString &wrapper)
-{
-    return QStringLiteral("Das Blatt wurde nicht erzeugt: ") + wrapper
-        + QStringLiteral(" enthält kein \\begin{document}, und es gibt keine Kopfdateien im Verzeichnis .blatt.");
-}
-
 QString WorksheetWithoutTeX(const QString &folder)
 {
     return QStringLiteral("Blatt.tex und BlattLoes.tex wurden in ") + folder
@@ -411,19 +399,6 @@ QString PublishSourceTooLarge(qint64 size, qint64 limit)
     return QStringLiteral("Die Datei ist ") + mb(size)
         + QStringLiteral(" MB groß; Quelltexte werden nur bis ") + mb(limit)
         + QStringLiteral(" MB übernommen.");
-}
-
-QString BookSourceUnreadable(const QString &path, const QString &reason)
-{
-    return CannotReadFile(path, reason) + CrLf + CrLf
-        + QStringLiteral("Die Bücher wurden nicht geschrieben.");
-}
-
-QString BookSolutionWithoutText(const QString &path)
-{
-    return QStringLiteral("Die Datei ") + path
-        + QStringLiteral(" ist leer oder enthält nur Kommentarzeilen.") + CrLf + CrLf
-        + QStringLiteral("Die Bücher wurden nicht geschrieben.");
 }
 
 QString EbookProgress(int k, int n, const QString &label)

@@ -264,20 +264,15 @@ QString WorksheetUse(const QString &title, const QDate &date);
 QString UsedIn(const QStringList &uses);
 QString WorksheetNotSaved(const QString &path, const QString &reason);
 QString WorksheetNotWritten(const QString &path, const QString &reason);
-QString WorksheetTaskUnreadable(const QString &path, const QString &reason);
 // Put into the solution sheet in place of an empty solution.
 inline const QString WorksheetNoSolution = QStringLiteral("Zu dieser Aufgabe gibt es keine Lösung.");
 QString WorksheetFolderFailed(const QString &path, const QString &reason);
-QString WorksheetNoPreamble(const QString &wrapper);
 QString WorksheetWithoutTeX(const QString &folder);
 
 // Publishing: books, web page, e-book
 inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerhalb der Sammlung.");
 // A collection file too large to be published; sizes in MB, rounded up
 QString PublishSourceTooLarge(qint64 size, qint64 limit);
-// A task file that cannot be read stops the books; nothing is written then.
-QString BookSourceUnreadable(const QString &path, const QString &reason);
-QString BookSolutionWithoutText(const QString &path);
 inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
 // "Aufgabe k von n: label"
 QString EbookProgress(int k, int n, const QString &label);

@@ -46,9 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(at >= 0);
     for (qsizetype i = 0; i < at; ++i)
         FUZZ_CHECK(lines.at(i).startsWith(u'%'));
-
-    // The task rule reads only the part below the root.
-    const QString root = QStringLiteral("/home/x/_alt/Sammlung/");
-    FUZZ_CHECK(IsTaskPath(root + line, root) == (QString(PathDelim) + line).contains(QString(PathDelim) + u'_'));
     return 0;
 }
