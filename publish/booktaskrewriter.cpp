@@ -47,7 +47,8 @@ void BookTaskRewriter::renameImage(QString &line, const QString &prefix, int &co
         m_missing.append({image.sourceName, solution, lineNumber});
         return;
     }
-    m_pictures.append({source, m_imageDir + newName + u'.' + QFileInfo(source).suffix().toLower()});
+    m_pictures.append({source, m_imageDir + newName + u'.' + QFileInfo(source).suffix().toLower(), solution,
+                       lineNumber});
 }
 
 QStringList BookTaskRewriter::targetsOf(const QList<Picture> &pictures)

@@ -44,6 +44,8 @@ public:
     struct Picture {
         QString source;
         QString target;
+        bool solution = false; // named in Loesung.tex rather than Aufgabe.tex
+        int line = 0;          // the line of that file, from 1
     };
     // The pictures noted so far, in order.
     const QList<Picture> &pictures() const { return m_pictures; }
