@@ -488,6 +488,14 @@ QString EpsPicture::PdfArguments(const QString &pdf, const QString &eps)
         + QuotedParameter(eps) + u' ' + QuotedParameter(pdf);
 }
 
+QString EpsPicture::PngArguments(const QString &picture, const QString &png)
+{
+    const bool pdf = suffixOf(picture) == QLatin1String("pdf");
+    return QStringLiteral("-q -dSAFER -dBATCH -dNOPAUSE -r110 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 ")
+        + (pdf ? QStringLiteral("-dUseCropBox -dFirstPage=1 -dLastPage=1") : QStringLiteral("-dEPSCrop"))
+        + QStringLiteral(" -sDEVICE=png16m -sOutputFile=") + QuotedParameter(png) + u' ' + QuotedParameter(picture);
+}
+
 bool EpsPicture::IsEps(const QByteArray &data)
 {
     return data.startsWith("%!PS-Adobe") && data.left(4096).contains("%%BoundingBox:");

@@ -26,6 +26,9 @@ public:
     static QByteArray FromImage(const QByteArray &data, QString *reason = nullptr);
     // Ghostscript's arguments that write the first page of pdf as EPS into eps.
     static QString PdfArguments(const QString &pdf, const QString &eps);
+    // The other way, for web pages: Ghostscript's arguments that draw an EPS or the first
+    // page of a PDF as PNG, cut to the drawing, at about screen size.
+    static QString PngArguments(const QString &picture, const QString &png);
     // Whether data is an EPS with a bounding box (what Ghostscript wrote).
     static bool IsEps(const QByteArray &data);
 };
