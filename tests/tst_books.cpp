@@ -544,6 +544,10 @@ void TestBooks::picturesCopiedUnderNewNames()
     c.fx.file(QStringLiteral("A/_001/loes.png"), "LOES-PNG");
     c.fx.file(QStringLiteral("A/_001/plot.eps"), "PLOT");
     c.fx.file(QStringLiteral("A/_001/beides.PDF"), "BEIDES");
+    // Pictures of an earlier run under these numbers in other formats: latex would take
+    // the EPS (dvips) or the PNG (pdflatex) in place of this run's picture.
+    c.fx.file(QStringLiteral(".book/aImage002.eps"), "ALT");
+    c.fx.file(QStringLiteral(".book/aImage001.png"), "ALT");
     QVERIFY(c.make());
     QVERIFY(c.dialogs.shown.isEmpty());
 
