@@ -1,7 +1,10 @@
 // Times the e-book pages (the start flag /x) on a generated collection with the real
 // latex, tex4ht and t4ht, and counts the problem pages that show their own task:
 //
-//   bench_ebook ROOT [RUNS=1]
+//   bench_ebook ROOT [RUNS=1] [--baseline]
+//
+// --baseline also times the same chains run one task after another, straight from
+// QProcess with nothing collected, and prints /x against that.
 //
 // ROOT is a collection made by zettora_gencoll --linux, whose root holds the template
 // Aufgabe.tex. E-book wrappers that read "\input{Aufgabe.tex}" are written when the
@@ -11,6 +14,9 @@
 #include "collection/layout.h"
 #include "collection/treeloader.h"
 #include "publish/ebookmaker.h"
+#include "typeset/isolatedchain.h"
+#include "typeset/programnames.h"
+#include "typeset/programrunner.h"
 #include "typeset/programvalues.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -22,7 +28,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +83,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString root = IncludeBackslash(QDir(args.at(1)).absolutePath());
-    const int runs = args.size() > 2 ? args.at(2).toInt() : 1;
+    const int runs = args.size() > 2 && args.at(2) != QLatin1String("--baseline") ? args.at(2).toInt() : 1;
+    const bool baseline = args.contains(QStringLiteral("--baseline"));
     const QString latex = QStandardPaths::findExecutable(QStringLiteral("latex"));
     if (latex.isEmpty()) {
         std::fprintf(stderr, "latex is missing\n");
@@ -121,11 +131,49 @@ int main(int argc, char **argv)
             ++own;
     }
 
+    // The chains alone, one after another: latex, tex4ht and t4ht per page.
+    double chainSeconds = 0;
+    if (baseline) {
+        QElapsedTimer t;
+        t.start();
+        for (const TreeNode *node = tree.first()->firstChild(); node; node = node->next()) {
+            if (node->label != Layout::ProblemSource || !node->parent())
+                continue;
+            for (const auto document : {EbookMaker::Document::Problem, EbookMaker::Document::Solution}) {
+                QTemporaryDir scratch;
+                IsolatedChain::placeWrapper(root + EbookMaker::wrapperBase(document) + QStringLiteral(".tex"),
+                                            scratch.path());
+                const auto steps = EbookMaker::chain(document, values, ProgramNames::native(),
+                                                     node->parent()->path(), scratch.path());
+                for (qsizetype i = 0; i < steps.size(); ++i) {
+                    QProcess p;
+                    p.setProgram(steps[i].program);
+                    p.setArguments(SplitCommandLine(steps[i].arguments));
+                    p.setWorkingDirectory(steps[i].workingDir);
+                    if (i == 0)
+                        p.setProcessEnvironment([&] {
+                            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                            env.insert(IsolatedChain::latexEnvironment(values));
+                            return env;
+                        }());
+                    p.setStandardInputFile(QProcess::nullDevice());
+                    p.setStandardOutputFile(QProcess::nullDevice());
+                    p.start();
+                    p.waitForFinished(-1);
+                }
+            }
+        }
+        chainSeconds = t.nsecsElapsed() / 1e9;
+    }
+
     std::sort(seconds.begin(), seconds.end());
     std::printf("collection: %s\n", qPrintable(root));
     std::printf("tasks: %d, runs: %d, messages: %lld\n", tasks, runs, qlonglong(dialogs.messages.size()));
     std::printf("e-book: median %.1f s, min %.1f s, %.0f ms per task\n", seconds.at(seconds.size() / 2),
                 seconds.first(), tasks ? seconds.first() * 1000 / tasks : 0.0);
     std::printf("problem pages showing their own task: %d of %d\n", own, number);
+    if (baseline)
+        std::printf("chains one task after another: %.1f s; /x takes %.2f of that on %d cores\n", chainSeconds,
+                    seconds.first() / chainSeconds, QThread::idealThreadCount());
     return dialogs.messages.isEmpty() ? 0 : 1;
 }

@@ -73,6 +73,7 @@ bool BookMaker::run(const TreeNode *start)
 {
     m_leftOut.clear();
     m_tasks.clear();
+    m_pictures.clear();
     for (QList<Origin> &o : m_origins)
         o.clear();
     if (!start)
@@ -173,6 +174,9 @@ bool BookMaker::run(const TreeNode *start)
                 // A picture must not bring a file from outside the collection along.
                 if (!files.insideRoot(p.source))
                     note(QFileInfo(p.source).fileName(), 0, Texts::OutsideLink);
+                else if (const QString why = m_pictureCheck ? m_pictureCheck(p.source) : QString(); !why.isEmpty())
+                    note(p.solution ? Layout::SolutionSource : Layout::ProblemSource, p.line,
+                         Texts::PictureNotConvertible(QFileInfo(p.source).fileName(), why));
             }
         }
         if (m_leftOut.size() != rowsBefore) {
@@ -221,6 +225,7 @@ bool BookMaker::run(const TreeNode *start)
         }
         QStringList problem = sources[task].problem.lines;
         QStringList solution = sources[task].solution.lines;
+        const qsizetype picturesBefore = rewriter.pictures().size();
 
         rewriter.rewriteProblem(problem, node->path());
         for (const Book b : {ProblemBook, CombinedBook}) {
@@ -236,6 +241,10 @@ bool BookMaker::run(const TreeNode *start)
         books[SolutionBook].append(QString(), task);
         books[SolutionBook].append(QString(), task);
         books[CombinedBook].append(QStringLiteral("\\newpage"), task);
+        for (qsizetype i = picturesBefore; i < rewriter.pictures().size(); ++i) {
+            const BookTaskRewriter::Picture &p = rewriter.pictures()[i];
+            m_pictures.append({p.target, p.source, task, p.solution, p.line});
+        }
         ++task;
     }
 
@@ -283,6 +292,13 @@ ChainFailure BookMaker::locate(int book, const ChainFailure &failure) const
     located.file = origin.solution ? Layout::SolutionSource : Layout::ProblemSource;
     located.line = origin.line;
     return located;
+}
+
+ChainFailure BookMaker::rowAt(int task, bool solution, int line, const QString &error) const
+{
+    const Task &t = m_tasks.at(task);
+    return ChainFailure{t.label, t.relPath, t.dir, QString(),
+                        solution ? Layout::SolutionSource : Layout::ProblemSource, line, error};
 }
 
 bool MakeBooks(const QString &rootDir, const TreeNode *start, Dialogs &dialogs)

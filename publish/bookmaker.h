@@ -46,11 +46,25 @@ public:
     // line, what is wrong), and says whether the books are to be written without those
     // tasks.
     using Review = std::function<bool(const QList<ChainFailure> &unusable)>;
+    // Why a picture (its path in the task) cannot be used by the chain that is to
+    // typeset the books; empty when it can.
+    using PictureCheck = std::function<QString(const QString &picture)>;
+    // A picture copied into the book directory, and where its task names it.
+    struct Picture {
+        QString copy;
+        QString source; // in its task
+        int task = -1; // index in tasks()
+        bool solution = false;
+        int line = 0;
+    };
 
     BookMaker(const QString &rootDir, Dialogs &dialogs);
 
     // Unset: the files are listed in a question through the dialogs.
     void setReview(Review review) { m_review = std::move(review); }
+    // Unset: every picture that is there is taken. A picture the check refuses goes to
+    // the review like a missing one.
+    void setPictureCheck(PictureCheck check) { m_pictureCheck = std::move(check); }
 
     // Walks the tree from start (its label opens every book; then the nodes after it in
     // pre-order) and writes the books. Every file is checked first, so that nothing is
@@ -70,6 +84,10 @@ public:
     // The tasks of the written books, and where each line of a book came from.
     const QList<Task> &tasks() const { return m_tasks; }
     const QList<Origin> &origins(int book) const { return m_origins[book]; }
+    // The pictures of the written books, in book order.
+    const QList<Picture> &pictures() const { return m_pictures; }
+    // A report row for a line of a task's source.
+    ChainFailure rowAt(int task, bool solution, int line, const QString &error) const;
 
     // An error latex reports in a book, moved to the task source that holds the line:
     // label, path, file and line of that task. Anything else stays as it is.
@@ -79,6 +97,8 @@ private:
     QString m_rootDir;
     Dialogs &m_dialogs;
     Review m_review;
+    PictureCheck m_pictureCheck;
+    QList<Picture> m_pictures;
     QList<ChainFailure> m_leftOut;
     QList<Task> m_tasks;
     std::array<QList<Origin>, BookCount> m_origins;

@@ -4,6 +4,7 @@
 #include "publish/collectionfiles.h"
 #include "util/stringutil.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 BookTaskRewriter::BookTaskRewriter(const QString &imageDir)
@@ -47,7 +48,8 @@ void BookTaskRewriter::renameImage(QString &line, const QString &prefix, int &co
         m_missing.append({image.sourceName, solution, lineNumber});
         return;
     }
-    m_pictures.append({source, m_imageDir + newName + u'.' + QFileInfo(source).suffix().toLower()});
+    m_pictures.append({source, m_imageDir + newName + u'.' + QFileInfo(source).suffix().toLower(), solution,
+                       lineNumber});
 }
 
 QStringList BookTaskRewriter::targetsOf(const QList<Picture> &pictures)
@@ -60,8 +62,16 @@ QStringList BookTaskRewriter::targetsOf(const QList<Picture> &pictures)
 
 void BookTaskRewriter::copy(CollectionFiles &files, const QList<Picture> &pictures)
 {
-    for (const Picture &picture : pictures)
+    for (const Picture &picture : pictures) {
+        // A picture of an earlier run under this number in another format would stand
+        // in for this one: latex takes the first format its driver knows.
+        const QFileInfo target(picture.target);
+        for (const QString &suffix : PictureSuffixes) {
+            if (suffix != target.suffix())
+                QFile::remove(target.path() + u'/' + target.completeBaseName() + u'.' + suffix);
+        }
         files.copyFile(picture.source, picture.target);
+    }
 }
 
 void BookTaskRewriter::rewriteProblem(QStringList &lines, const QString &taskDir)

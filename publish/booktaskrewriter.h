@@ -44,6 +44,8 @@ public:
     struct Picture {
         QString source;
         QString target;
+        bool solution = false; // named in Loesung.tex rather than Aufgabe.tex
+        int line = 0;          // the line of that file, from 1
     };
     // The pictures noted so far, in order.
     const QList<Picture> &pictures() const { return m_pictures; }
@@ -65,7 +67,8 @@ public:
     // none is a file.
     static QString FindPicture(const QString &taskDir, const QString &name);
     static QStringList targetsOf(const QList<Picture> &pictures);
-    // A picture that cannot be copied is passed over.
+    // A picture that cannot be copied is passed over. The target's number in the other
+    // picture formats goes first.
     static void copy(CollectionFiles &files, const QList<Picture> &pictures);
 
     // Decimal text of the latest problem number; empty before the first.

@@ -14,8 +14,10 @@ struct ProgramValues;
 // "Bücher setzen": writes the three books afresh (BookMaker) and typesets each into
 // its PDF beside it in ".book" with the collection's chain (latex, dvips, Ghostscript,
 // each book in a temporary directory of its own, all at once under one progress
-// window with cancel). A PDF is replaced only by a complete new one. A LaTeX error in
-// a book comes back as a report row that names the task whose source holds the line.
+// window with cancel). Every PNG, JPEG or PDF picture first gets an EPS beside its
+// copy (EpsPicture), which dvips places; one that cannot is named in the check. A PDF
+// is replaced only by a complete new one. A LaTeX error in a book comes back as a
+// report row that names the task whose source holds the line.
 class BookTypesetter
 {
 public:
@@ -42,6 +44,10 @@ public:
     static QString PdfFile(int book);
 
 private:
+    // Writes the EPS beside a picture copied into the book directory; why it could
+    // not, in German, or empty.
+    QString convert(const QString &picture) const;
+
     const ProgramValues &m_values;
     Dialogs &m_dialogs;
     BookMaker::Review m_review;

@@ -4,6 +4,7 @@
 #include "collection/layout.h"
 #include "collection/treenode.h"
 #include "publish/collectionfiles.h"
+#include "publish/epspicture.h"
 #include "typeset/chainpool.h"
 #include "typeset/isolatedchain.h"
 #include "typeset/latexlog.h"
@@ -11,6 +12,7 @@
 #include "typeset/programnames.h"
 #include "typeset/programrunner.h"
 #include "util/dialogs.h"
+#include "util/safewrite.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
 #include "util/texts.h"
@@ -129,20 +131,33 @@ void EbookMaker::collect(Document document, const QString &page, const TreeNode 
     const QString html = scratch + QStringLiteral(".html");
     PageContent content = PageContent::NotHtml;
     bool there = false;
+    QByteArray bytes;
     if (QFileInfo(html).isFile()) {
         QFile file(html);
         there = file.open(QIODevice::ReadOnly);
-        if (there)
-            content = pageContent(file.read(MaxPageBytes));
+        if (there) {
+            bytes = file.read(MaxPageBytes);
+            content = pageContent(bytes);
+        }
     }
+    QStringList missingPictures;
     // Only what the chain wrote in its own directory; a failed copy is passed over.
     // Text that is no page is not put under a page's name.
     if (there && content != PageContent::NotHtml) {
         CollectionFiles files(m_scratch->path());
-        for (const char *ext : PageExtensions) {
-            const QString from = scratch + QLatin1String(ext);
-            if (QFileInfo::exists(from))
-                files.copyFile(from, target + QLatin1String(ext));
+        // A page cut off at the bound is copied as it is, never written back shortened.
+        const QByteArray page = QFileInfo(html).size() > MaxPageBytes
+            ? bytes
+            : withPictures(bytes, target, taskDir, missingPictures);
+        if (page != bytes) {
+            writeFileSafely(target + QStringLiteral(".html"), page);
+            files.copyFile(scratch + QStringLiteral(".css"), target + QStringLiteral(".css"));
+        } else {
+            for (const char *ext : PageExtensions) {
+                const QString from = scratch + QLatin1String(ext);
+                if (QFileInfo::exists(from))
+                    files.copyFile(from, target + QLatin1String(ext));
+            }
         }
         if (QFileInfo(target + QStringLiteral(".html")).isFile()) {
             ++m_pages;
@@ -169,6 +184,9 @@ void EbookMaker::collect(Document document, const QString &page, const TreeNode 
                 chain.source = noPage ? noPage->file : QString();
             }
         }
+        // latex has named a picture it did not find; one that only the page lacks is named here.
+        if (!chain.latexError && chain.reason.isEmpty() && !missingPictures.isEmpty())
+            chain.reason = Texts::PictureMissing(missingPictures.join(QStringLiteral("“, „")));
         if (chain.latexError || !chain.reason.isEmpty()) {
             const QString dir = IncludeBackslash(taskDir);
             const QString rel = dir.mid(m_values.RootDir.size()).chopped(1);
@@ -177,6 +195,87 @@ void EbookMaker::collect(Document document, const QString &page, const TreeNode 
         }
     }
     m_scratch.reset();
+}
+
+QByteArray EbookMaker::withPictures(const QByteArray &page, const QString &target, const QString &taskDir,
+                                    QStringList &missing) const
+{
+    // tex4ht names a picture as the source does (relative to the task) or, for one it
+    // drew itself, beside the page in the scratch directory. All pages share one folder,
+    // and every task may call its picture "bild.png": each is copied under the page's
+    // name with a number and the page names that copy.
+    static const QRegularExpression img(QStringLiteral("(<img\\s[^>]*?src=\")([^\"]*)(\")"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromLatin1(page);
+    QString out;
+    qsizetype from = 0;
+    int n = 0;
+    CollectionFiles files(m_values.RootDir);
+    for (auto it = img.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString src = m.captured(2);
+        out += text.mid(from, m.capturedStart(2) - from);
+        from = m.capturedEnd(2);
+        // An address or a path from the site's root is the author's business.
+        if (src.isEmpty() || src.contains(u':') || src.startsWith(u'/') || src.startsWith(u'#')) {
+            out += src;
+            continue;
+        }
+        const QString drawn = m_scratch->path() + u'/' + src;
+        const QString own = IncludeBackslash(taskDir) + src;
+        const QString source = QFileInfo(drawn).isFile() ? drawn : QFileInfo(own).isFile() ? own : QString();
+        const QString suffix = QFileInfo(src).suffix();
+        const QString copy = target + u'-' + QString::number(++n) + (suffix.isEmpty() ? QString() : u'.' + suffix);
+        bool made = false;
+        if (MayWriteInRoot(copy, m_values.RootDir)) {
+            if (!source.isEmpty()) {
+                made = (source == drawn ? CollectionFiles(m_scratch->path()) : files).copyFile(source, copy);
+            } else if (suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
+                // tex4ht names "parabel.png" for the source's parabel.eps and leaves the
+                // drawing to a converter it may not have: Ghostscript draws it.
+                const QString base = QFileInfo(own).path() + u'/' + QFileInfo(own).completeBaseName();
+                for (const QString &drawing : {base + QStringLiteral(".eps"), base + QStringLiteral(".pdf")}) {
+                    if (!QFileInfo(drawing).isFile() || !files.insideRoot(drawing))
+                        continue;
+                    QFile::remove(copy);
+                    const QString gs = m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir);
+                    made = ProgramStartable(gs)
+                        && m_runner(gs, EpsPicture::PngArguments(drawing, copy), m_scratch->path(), ShowNormal,
+                                    m_dialogs, m_whileWaiting, QProcessEnvironment())
+                        && QFileInfo(copy).size() > 0;
+                    break;
+                }
+            }
+        }
+        if (!made) {
+            missing.append(src);
+            out += src;
+            continue;
+        }
+        out += QFileInfo(copy).fileName();
+    }
+    if (n == 0)
+        return page;
+    out += text.mid(from);
+    return out.toLatin1();
+}
+
+bool EbookMaker::refusedWithoutText(Document document, const QString &page, const TreeNode *task,
+                                    const QString &taskDir)
+{
+    // As for the task's PDFs: a page whose own source has no text is named, not made.
+    // The solution's wrapper would show the problem alone and pass for a page.
+    const QString source = document == Document::Problem ? Layout::ProblemSource : Layout::SolutionSource;
+    const QString dir = IncludeBackslash(taskDir);
+    const QString why = SourceWithoutTextReason(dir + source);
+    if (why.isEmpty())
+        return false;
+    const QString target = pagePath(document, page);
+    for (const char *ext : PageExtensions)
+        QFile::remove(target + QLatin1String(ext));
+    m_failures.append({task->label, dir.mid(m_values.RootDir.size()).chopped(1), dir,
+                       QFileInfo(target).fileName() + QStringLiteral(".html"), source, 1, why});
+    return true;
 }
 
 QStringList EbookMaker::missingPieces() const
@@ -309,20 +408,20 @@ int EbookMaker::run(const TreeNode *start)
         const QString taskDir = task->path();
 
         const QString page = pageNumber(++counter);
-        // A chain that could not start has said so; its missing page is no news.
-        const bool problemRan = runChain(Document::Problem, taskDir);
-        if (!problemRan)
-            m_dialogs.message(Texts::ProblemHtmlFailed);
+        for (const Document document : {Document::Problem, Document::Solution}) {
+            if (refusedWithoutText(document, page, task, taskDir))
+                continue;
+            // A chain that could not start has said so; its missing page is no news.
+            const bool ran = runChain(document, taskDir);
+            if (!ran)
+                m_dialogs.message(document == Document::Problem ? Texts::ProblemHtmlFailed
+                                                                : Texts::SolutionHtmlFailed());
+            if (m_canceled)
+                break;
+            collect(document, page, ran ? task : nullptr, taskDir);
+        }
         if (m_canceled)
             break;
-        collect(Document::Problem, page, problemRan ? task : nullptr, taskDir);
-
-        const bool solutionRan = runChain(Document::Solution, taskDir);
-        if (!solutionRan)
-            m_dialogs.message(Texts::SolutionHtmlFailed());
-        if (m_canceled)
-            break;
-        collect(Document::Solution, page, solutionRan ? task : nullptr, taskDir);
         ++done;
     }
     m_whileWaiting = nullptr;

@@ -102,6 +102,13 @@ private:
     // One chain in a new scratch directory; false when a program could not be started
     // (or the directory not made). Stops early on a cancel.
     bool runChain(Document document, const QString &taskDir);
+    // The page with each picture it names copied beside it as "<target>-<n>.<ext>" and
+    // named so; what cannot be copied is added to missing and keeps its name.
+    QByteArray withPictures(const QByteArray &page, const QString &target, const QString &taskDir,
+                            QStringList &missing) const;
+    // Whether the document's own source of the task is empty or only comments; then its
+    // page of an earlier run goes and a row names the source.
+    bool refusedWithoutText(Document document, const QString &page, const TreeNode *task, const QString &taskDir);
     // The page and style sheet of the last chain, then its scratch directory goes. A
     // page that is missing, no HTML or empty, or an error in latex's log, adds a row
     // for task (its directory taskDir).

@@ -1,10 +1,8 @@
 #include "settings/profilefile.h"
 
-#include "util/ansicodec.h"
 #include "util/textfile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 ProfileFile ProfileFile::load(const QString &path)
 {
@@ -16,13 +14,8 @@ ProfileFile ProfileFile::load(const QString &path)
 
 ProfileFile ProfileFile::fromBytes(const QByteArray &bytes)
 {
-    QString text;
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        text = dec.decode(bytes.mid(2));
-    } else {
-        text = decodeAnsi(bytes);
-    }
+    // As every text file of a collection: a Linux PC's settings are UTF-8 without a mark.
+    const QString text = decodeText(bytes, nullptr);
 
     ProfileFile profile;
     Section *current = nullptr;

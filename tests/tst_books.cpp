@@ -8,6 +8,7 @@
 #include "publish/bookrules.h"
 #include "publish/booktaskrewriter.h"
 #include "publish/collectionfiles.h"
+#include "publish/epspicture.h"
 #include "publish/latexencoding.h"
 #include "util/ansicodec.h"
 #include "util/textfile.h"
@@ -24,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(TextEncoding)
 
@@ -113,6 +116,135 @@ QString typesetBook(const QString &bookDir, const QString &book, QString &log)
     return QString::fromUtf8(text.readAllStandardOutput()).simplified();
 }
 
+// A PNG of w x h pixels; sample(x, y) gives a pixel's channels at depth bits. Row y
+// is written with filter y % 5, so every filter a decoder must undo is in it; with
+// interlaced the rows are Adam7's seven passes.
+QByteArray pngOf(int w, int h, int colorType, int depth, const std::function<QList<int>(int, int)> &sample,
+                 bool interlaced = false, const QByteArray &palette = {}, const QByteArray &transparency = {})
+{
+    const auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xFFFFFFFFu;
+        for (const char b : bytes) {
+            c ^= uchar(b);
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be32 = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char *type, const QByteArray &body) {
+        const QByteArray typed = QByteArray(type) + body;
+        return be32(quint32(body.size())) + typed + be32(crc(typed));
+    };
+    const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    const int bpp = qMax(1, channels * depth / 8);
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const QList<Pass> passes = interlaced ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                          : QList<Pass>{{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass &p : passes) {
+        QByteArray previous;
+        int row = 0;
+        for (int y = p.y0; y < h; y += p.dy, ++row) {
+            QByteArray line;
+            int bits = 0;
+            for (int x = p.x0; x < w; x += p.dx) {
+                for (const int v : sample(x, y)) {
+                    if (depth == 16) {
+                        line += char(v >> 8);
+                        line += char(v);
+                    } else if (depth == 8) {
+                        line += char(v);
+                    } else {
+                        if (bits % 8 == 0)
+                            line += '\0';
+                        line[line.size() - 1] = char(uchar(line.back()) | v << (8 - depth - bits % 8));
+                        bits += depth;
+                    }
+                }
+            }
+            if (line.isEmpty())
+                continue;
+            if (previous.isEmpty())
+                previous = QByteArray(line.size(), '\0');
+            const int filter = y % 5;
+            QByteArray out(line.size(), '\0');
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const int a = i >= bpp ? uchar(line[i - bpp]) : 0;
+                const int b = uchar(previous[i]);
+                const int c = i >= bpp ? uchar(previous[i - bpp]) : 0;
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int predicted[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+                out[i] = char(uchar(line[i]) - predicted[filter]);
+            }
+            raw += char(filter) + out;
+            previous = line;
+        }
+    }
+    QByteArray header = be32(quint32(w)) + be32(quint32(h));
+    header += char(depth);
+    header += char(colorType);
+    header += QByteArray(2, '\0');
+    header += char(interlaced ? 1 : 0);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += chunk("IHDR", header);
+    if (!palette.isEmpty())
+        png += chunk("PLTE", palette);
+    if (!transparency.isEmpty())
+        png += chunk("tRNS", transparency);
+    png += chunk("IDAT", qCompress(raw).mid(4)) + chunk("IEND", {});
+    return png;
+}
+
+// Ghostscript's rendering of an EPS at one pixel per point: RGB of each pixel, row by
+// row from the top; empty when it fails.
+QList<quint32> renderEps(const QByteArray &eps, int &width)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("bild.eps")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(eps) != eps.size())
+        return {};
+    file.close();
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                     QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"), QStringLiteral("-r72"),
+                                     QStringLiteral("-sDEVICE=ppmraw"), QStringLiteral("-sOutputFile=-"), file.fileName()});
+    if (!gs.waitForFinished(60000) || gs.exitCode() != 0)
+        return {};
+    // "P6", Ghostscript's comment lines, "<w> <h>", "255", then the pixels.
+    const QByteArray ppm = gs.readAllStandardOutput();
+    QList<QByteArray> head;
+    qsizetype at = 0;
+    while (head.size() < 3 && at < ppm.size()) {
+        const qsizetype end = ppm.indexOf('\n', at);
+        if (end < 0)
+            return {};
+        const QByteArray line = ppm.mid(at, end - at);
+        if (!line.startsWith('#'))
+            head.append(line);
+        at = end + 1;
+    }
+    if (head.size() < 3 || head[0] != "P6")
+        return {};
+    const QList<QByteArray> size = head[1].split(' ');
+    width = size.value(0).toInt();
+    const int height = size.value(1).toInt();
+    if (width <= 0 || ppm.size() < at + qsizetype(width) * height * 3)
+        return {};
+    QList<quint32> pixels;
+    for (qsizetype i = 0; i < qsizetype(width) * height; ++i) {
+        const auto *p = reinterpret_cast<const uchar *>(ppm.constData() + at + 3 * i);
+        pixels.append(quint32(p[0]) << 16 | p[1] << 8 | p[2]);
+    }
+    return pixels;
+}
+
 } // namespace
 
 class TestBooks : public QObject
@@ -160,6 +292,9 @@ private slots:
     void sampleBooksTypeset();
     void utf8CollectionBooksTypeset();
     void booksTypesetThroughTheChains();
+    void epsOfPictures_data();
+    void epsOfPictures();
+    void booksPlaceTheirPictures();
 };
 
 void TestBooks::headingTable_data()
@@ -430,6 +565,10 @@ void TestBooks::picturesCopiedUnderNewNames()
     c.fx.file(QStringLiteral("A/_001/loes.png"), "LOES-PNG");
     c.fx.file(QStringLiteral("A/_001/plot.eps"), "PLOT");
     c.fx.file(QStringLiteral("A/_001/beides.PDF"), "BEIDES");
+    // Pictures of an earlier run under these numbers in other formats: latex would take
+    // the EPS (dvips) or the PNG (pdflatex) in place of this run's picture.
+    c.fx.file(QStringLiteral(".book/aImage002.eps"), "ALT");
+    c.fx.file(QStringLiteral(".book/aImage001.png"), "ALT");
     QVERIFY(c.make());
     QVERIFY(c.dialogs.shown.isEmpty());
 
@@ -985,6 +1124,170 @@ void TestBooks::booksTypesetThroughTheChains()
         else
             QVERIFY2(words.contains(QStringLiteral("Aufgabe 3:")), qPrintable(words));
     }
+}
+
+void TestBooks::epsOfPictures_data()
+{
+    // 8 x 8 pictures: the top left quarter in one colour, the rest in another, so that
+    // a picture upside down or mirrored shows.
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<quint32>("corner"); // the top left quarter's colour
+    QTest::addColumn<quint32>("rest");
+    QTest::addColumn<int>("tolerance");
+    QTest::addColumn<QString>("error");
+    const auto quarter = [](QList<int> a, QList<int> b) {
+        return [a, b](int x, int y) { return x < 4 && y < 4 ? a : b; };
+    };
+    const quint32 white = 0xFFFFFF;
+    QTest::newRow("grey, 1 bit") << pngOf(8, 8, 0, 1, quarter({0}, {1})) << 0x000000u << white << 0 << QString();
+    QTest::newRow("grey, 4 bits") << pngOf(8, 8, 0, 4, quarter({5}, {15})) << 0x555555u << white << 0 << QString();
+    QTest::newRow("grey, 16 bits") << pngOf(8, 8, 0, 16, quarter({0x8000}, {0})) << 0x808080u << 0u << 0
+                                   << QString();
+    QTest::newRow("RGB") << pngOf(8, 8, 2, 8, quarter({200, 30, 10}, {0, 0, 255})) << 0xC81E0Au << 0x0000FFu << 0
+                         << QString();
+    QTest::newRow("RGB, 16 bits") << pngOf(8, 8, 2, 16, quarter({0xFF00, 0, 0}, {0, 0x8000, 0})) << 0xFF0000u
+                                  << 0x008000u << 0 << QString();
+    QTest::newRow("RGB, interlaced") << pngOf(8, 8, 2, 8, quarter({10, 200, 10}, {250, 250, 0}), true)
+                                     << 0x0AC80Au << 0xFAFA00u << 0 << QString();
+    QTest::newRow("RGB, one colour transparent")
+        << pngOf(8, 8, 2, 8, quarter({1, 2, 3}, {0, 0, 0}), false, {}, QByteArray("\0\1\0\2\0\3", 6)) << white
+        << 0x000000u << 0 << QString();
+    QTest::newRow("palette, 2 bits, index 1 transparent")
+        << pngOf(8, 8, 3, 2, quarter({0}, {1}), false, QByteArray("\xFF\0\0\0\xFF\0", 6), QByteArray("\xFF\0", 2))
+        << 0xFF0000u << white << 0 << QString();
+    QTest::newRow("grey with alpha") << pngOf(8, 8, 4, 8, quarter({0, 0}, {0, 255})) << white << 0u << 0 << QString();
+    QTest::newRow("RGBA, half transparent") << pngOf(8, 8, 6, 8, quarter({0, 0, 0, 128}, {0, 0, 255, 255}))
+                                            << 0x7F7F7Fu << 0x0000FFu << 1 << QString();
+    // JPEGs made by an ordinary encoder: one colour throughout.
+    const QByteArray red = QByteArray::fromBase64(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAIBAQEBAQIBAQECAgICAgQDAgICAgUEBAMEBgUGBgYFBgYGBwkIBgcJBwYGCAsICQoKCgoKBggLDA"
+        "sKDAkKCgr/2wBDAQICAgICAgUDAwUKBwYHCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgr/wAARCAAI"
+        "AAgDAREAAhEBAxEB/8QAFAABAAAAAAAAAAAAAAAAAAAACf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/xAAVAQEBAAAAAAAAAAAAAAAAAAAICf/EAB"
+        "QRAQAAAAAAAAAAAAAAAAAAAAD/2gAMAwEAAhEDEQA/ADvHdZB//9k=");
+    const QByteArray grey = QByteArray::fromBase64(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAIBAQEBAQIBAQECAgICAgQDAgICAgUEBAMEBgUGBgYFBgYGBwkIBgcJBwYGCAsICQoKCgoKBggLDA"
+        "sKDAkKCgr/wAALCAAIAAgBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAACf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AMd//2Q==");
+    QTest::newRow("JPEG, colour") << red << 0xC80000u << 0xC80000u << 8 << QString();
+    QTest::newRow("JPEG, grey") << grey << 0x323232u << 0x323232u << 4 << QString();
+
+    QByteArray lossless = grey;
+    lossless.replace("\xFF\xC0", "\xFF\xC3");
+    QTest::newRow("lossless JPEG") << lossless << 0u << 0u << 0 << Texts::PictureKindUnsupported;
+    const QByteArray rgb = pngOf(8, 8, 2, 8, quarter({1, 2, 3}, {4, 5, 6}));
+    QTest::newRow("PNG cut short") << rgb.left(rgb.size() - 20) << 0u << 0u << 0 << Texts::PictureNotReadable;
+    QTest::newRow("text named .png") << QByteArray("Hallo\n") << 0u << 0u << 0 << Texts::PictureNotReadable;
+}
+
+void TestBooks::epsOfPictures()
+{
+    if (toolDir("gs").isEmpty())
+        QSKIP("Ghostscript missing");
+    QFETCH(QByteArray, picture);
+    QFETCH(quint32, corner);
+    QFETCH(quint32, rest);
+    QFETCH(int, tolerance);
+    QFETCH(QString, error);
+    QString reason;
+    const QByteArray eps = EpsPicture::FromImage(picture, &reason);
+    QCOMPARE(reason, error);
+    QCOMPARE(eps.isEmpty(), !error.isEmpty());
+    if (eps.isEmpty())
+        return;
+    QVERIFY(EpsPicture::IsEps(eps));
+    int width = 0;
+    const QList<quint32> pixels = renderEps(eps, width);
+    QCOMPARE(width, 8);
+    QCOMPARE(pixels.size(), 64);
+    const auto near = [tolerance](quint32 a, quint32 b) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+                return false;
+        }
+        return true;
+    };
+    const auto hex = [](quint32 v) { return QString::number(v, 16); };
+    for (const auto &[x, y, want] : {std::tuple{1, 1, corner}, std::tuple{6, 1, rest}, std::tuple{1, 6, rest},
+                                     std::tuple{6, 6, rest}}) {
+        const quint32 got = pixels[y * 8 + x];
+        QVERIFY2(near(got, want), qPrintable(QStringLiteral("(%1,%2): %3, not %4").arg(x).arg(y).arg(hex(got), hex(want))));
+    }
+}
+
+void TestBooks::booksPlaceTheirPictures()
+{
+    for (const char *tool : {"latex", "dvips", "gs", "pdftotext", "pdfimages"}) {
+        if (toolDir(tool).isEmpty())
+            QSKIP("TeX Live, Ghostscript or poppler-utils missing");
+    }
+    // PNG and JPEG in problems, a PDF drawing in a solution, and a PNG that is none.
+    TexCollection c;
+    c.fx.file(TexCollection::Root + QStringLiteral("UebAufg.tex"),
+              "\\documentclass{article}\n\\usepackage{graphicx}\n\\begin{document}\n\\input{Aufgabe}\n\\end{document}\n");
+    const auto red = [](int, int) { return QList<int>{220, 0, 0}; };
+    c.writeTask(QStringLiteral("Bilder/_001"),
+                "\\underline{\\textbf{Eins}}\\\\\nMit PNG.\n\\includegraphics[width=3cm]{rot.png}", "Ohne Bild.");
+    c.fx.file(TexCollection::Root + QStringLiteral("Bilder/_001/rot.png"), pngOf(12, 10, 2, 8, red));
+    c.writeTask(QStringLiteral("Bilder/_002"), "\\underline{\\textbf{Zwei}}\\\\\nMit JPEG.\n"
+                                              "\\includegraphics[width=3cm]{foto}",
+                "Mit PDF:\n\\includegraphics[width=3cm]{skizze.pdf}");
+    const QByteArray grey = QByteArray::fromBase64(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAIBAQEBAQIBAQECAgICAgQDAgICAgUEBAMEBgUGBgYFBgYGBwkIBgcJBwYGCAsICQoKCgoKBggLDA"
+        "sKDAkKCgr/wAALCAAIAAgBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAACf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AMd//2Q==");
+    c.fx.file(TexCollection::Root + QStringLiteral("Bilder/_002/foto.JPG"), grey);
+    // A PDF drawing with a word in it, made by Ghostscript from PostScript.
+    {
+        const QString ps = c.root + QStringLiteral("skizze.ps");
+        c.fx.file(TexCollection::Root + QStringLiteral("skizze.ps"),
+                  "%!PS\n<< /PageSize [200 100] >> setpagedevice\n/Helvetica findfont 20 scalefont setfont\n"
+                  "20 40 moveto (SKIZZENWORT) show showpage\n");
+        QProcess gs;
+        gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                                         QStringLiteral("-sOutputFile=") + c.root + QStringLiteral("Bilder/_002/skizze.pdf"), ps});
+        QVERIFY(gs.waitForFinished(60000) && gs.exitCode() == 0);
+        QFile::remove(ps);
+    }
+    c.writeTask(QStringLiteral("Bilder/_003"), "\\underline{\\textbf{Drei}}\\\\\nKaputtes Bild.\n"
+                                              "\\includegraphics{kaputt.png}",
+                "Drei.");
+    c.fx.file(TexCollection::Root + QStringLiteral("Bilder/_003/kaputt.png"), "kein Bild\n");
+
+    CollectionTree tree;
+    tree.setRootDir(c.root);
+    LoadCollection(tree);
+    FakeDialogs dialogs;
+    QList<ChainFailure> reviewed;
+    BookTypesetter books(c.values, dialogs);
+    books.setReview([&reviewed](const QList<ChainFailure> &rows) {
+        reviewed = rows;
+        return true;
+    });
+    const BookTypesetter::Result result = books.run(tree.first());
+    // The picture that cannot become EPS is named in the check, at its line.
+    QCOMPARE(reviewed.size(), 1);
+    QCOMPARE(reviewed[0].relPath, QStringLiteral("Bilder/_003"));
+    QCOMPARE(reviewed[0].file, QStringLiteral("Aufgabe.tex"));
+    QCOMPARE(reviewed[0].line, 3);
+    QCOMPARE(reviewed[0].error, Texts::PictureNotConvertible(QStringLiteral("kaputt.png"), Texts::PictureNotReadable));
+    QVERIFY2(result.built(), qPrintable(result.failures.value(0).error));
+    QCOMPARE(dialogs.messages(), QStringList());
+
+    // The pixels of the PNG and the JPEG are in the problem and the combined book ...
+    const QString bookDir = c.root + QStringLiteral(".book/");
+    for (const char *book : {"aBook.pdf", "gBook.pdf"}) {
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), bookDir + QLatin1String(book)});
+        QVERIFY(list.waitForFinished(60000));
+        const QString images = QString::fromUtf8(list.readAllStandardOutput());
+        QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+12\\s+10\\s"))),
+                 qPrintable(images));
+        QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+8\\s+8\\s"))),
+                 qPrintable(images));
+    }
+    // ... and the PDF drawing, with its word, in the solutions.
+    QVERIFY2(pdfText(bookDir + QStringLiteral("lBook.pdf")).contains(QStringLiteral("SKIZZENWORT")),
+             qPrintable(pdfText(bookDir + QStringLiteral("lBook.pdf"))));
+    QVERIFY(!pdfText(bookDir + QStringLiteral("aBook.pdf")).contains(QStringLiteral("Kaputtes")));
 }
 
 QTEST_GUILESS_MAIN(TestBooks)

@@ -460,7 +460,9 @@ void TestEbook::samplePagesWithTexLive()
         TextLines src;
         readTextLines(file, src);
         QStringList out;
-        static const QRegularExpression formula(QStringLiteral("\\$[^$]*\\$|\\\\(begin|end)\\{[^}]*\\}|\\\\[a-zA-Z]+"));
+        // A picture's name is not the page's text: the page names its copy.
+        static const QRegularExpression formula(QStringLiteral(
+            "\\$[^$]*\\$|\\\\(begin|end)\\{[^}]*\\}|\\\\includegraphics(\\[[^]]*\\])?\\{[^}]*\\}|\\\\[a-zA-Z]+"));
         static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{7,}\\b"));
         for (QString line : src.lines) {
             if (line.startsWith(u'%'))
@@ -488,6 +490,12 @@ void TestEbook::samplePagesWithTexLive()
     }
     QVERIFY(!QFileInfo::exists(root + QStringLiteral(".ebook/A_") + EbookMaker::pageNumber(tasks.size() + 1)
                                + QStringLiteral(".html")));
+    // The area task's EPS drawing, which tex4ht names as a PNG, is drawn beside its page.
+    const QStringList pictures = QDir(root + QStringLiteral(".ebook")).entryList({QStringLiteral("A_*-1.png")});
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(readAll(root + QStringLiteral(".ebook/") + pictures.first()).startsWith("\x89PNG"));
+    const QString page = root + QStringLiteral(".ebook/") + pictures.first().section(u'-', 0, 0) + QStringLiteral(".html");
+    QVERIFY(readAll(page).contains("src=\"" + pictures.first().toLatin1() + '"'));
 }
 
 void TestEbook::ownSourcesBeforeRootTemplates_data()

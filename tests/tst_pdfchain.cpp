@@ -61,6 +61,8 @@ private slots:
     void hostileRootIsOneArgumentEach();
 
     void rebuildsBothPdfsWithTheTasksText();
+    void emptySourceIsNamedNotTypeset_data();
+    void emptySourceIsNamedNotTypeset();
     void linkTaskRebuildsItsTarget();
     void wrongTexDirectory();
     void latexErrorsEndAndLaterRunsWork();
@@ -331,6 +333,44 @@ void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
         QVERIFY2(name.endsWith(QStringLiteral(".tex")) || name.endsWith(QStringLiteral(".pdf")), qPrintable(name));
 }
 
+void TestPdfChain::emptySourceIsNamedNotTypeset_data()
+{
+    QTest::addColumn<QByteArray>("problem");
+    QTest::addColumn<QByteArray>("solution");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("keptPdf"); // the sheet that is not made keeps its old file
+    QTest::newRow("empty solution") << QByteArray("Bestimme Zitronenfalter.") << QByteArray()
+                                    << QStringLiteral("Loesung.tex ist leer") << QStringLiteral("Loesung.pdf");
+    QTest::newRow("solution only comments") << QByteArray("Bestimme Zitronenfalter.") << QByteArray("% spaeter")
+                                            << Texts::SourceOnlyComments(QStringLiteral("Loesung.tex"))
+                                            << QStringLiteral("Loesung.pdf");
+    QTest::newRow("empty problem") << QByteArray("  ") << QByteArray("Zitronenfalter.")
+                                   << QStringLiteral("Aufgabe.tex ist leer") << QStringLiteral("Aufgabe.pdf");
+}
+
+void TestPdfChain::emptySourceIsNamedNotTypeset()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    QFETCH(QByteArray, problem);
+    QFETCH(QByteArray, solution);
+    QFETCH(QString, message);
+    QFETCH(QString, keptPdf);
+    TexCollection c;
+    const QString task = c.writeTask(QStringLiteral("Analysis/_001"), problem, solution);
+    c.fx.file(Root + QStringLiteral("Analysis/_001/Aufgabe.pdf"), "alt");
+    c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
+    FakeDialogs dialogs;
+    Recorder rec;
+    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+    regeneration.run(task);
+    QCOMPARE(dialogs.messages(), QStringList{message});
+    QCOMPARE(readAll(task + keptPdf), QByteArray("alt"));
+    const QString other = keptPdf == QLatin1String("Aufgabe.pdf") ? QStringLiteral("Loesung.pdf")
+                                                                  : QStringLiteral("Aufgabe.pdf");
+    QVERIFY2(pdfText(task + other).contains(QStringLiteral("Zitronenfalter")), qPrintable(pdfText(task + other)));
+}
+
 void TestPdfChain::linkTaskRebuildsItsTarget()
 {
     if (!m_haveTools)
@@ -464,10 +504,10 @@ void TestPdfChain::errorLeadsToTheSourceLine_data()
         << QByteArray("Text.\nDie Zahl \\Rmn{4}.") << QByteArray()
         << QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 2: Unbekannter Befehl \\Rmn – Undefined control sequence.")
         << true << 2 << QStringLiteral("\nThe control sequence at the end of the top line\n");
-    // No error in the log: the empty source is named, and "Zur Stelle" opens it.
+    // Not typeset at all: the empty source is named, and "Zur Stelle" opens it.
     QTest::newRow("empty Aufgabe.tex")
         << QByteArray() << QByteArray() << QStringLiteral("Aufgabe.tex ist leer") << true << 1
-        << QStringLiteral("Aufgabe.tex ist leer\n") + Texts::ProtocolLogExcerpt;
+        << QStringLiteral("Aufgabe.tex ist leer");
 }
 
 void TestPdfChain::errorLeadsToTheSourceLine()

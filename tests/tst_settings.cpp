@@ -41,7 +41,8 @@ private slots:
     void integers_data();
     void integers();
     void longValueIsCut();
-    void utf16File();
+    void fileEncodings_data();
+    void fileEncodings();
     void pcSection_data();
     void pcSection();
     void missingSection();
@@ -134,10 +135,20 @@ void TestSettings::longValueIsCut()
     QCOMPARE(p.readString(QStringLiteral("s"), QStringLiteral("k"), {}).size(), 2047);
 }
 
-void TestSettings::utf16File()
+void TestSettings::fileEncodings_data()
 {
-    const ProfileFile p =
-        ProfileFile::fromBytes(utf16le(QStringLiteral("[PC]\r\nroot=D:\\Übungen\r\nnurPDF=1\r\n")));
+    QTest::addColumn<QByteArray>("file");
+    const QString text = QStringLiteral("[PC]\r\nroot=D:\\Übungen\r\nnurPDF=1\r\n");
+    QTest::newRow("UTF-16 LE with mark") << utf16le(text);
+    QTest::newRow("UTF-8 without mark") << text.toUtf8();
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("Windows-1252") << text.toLatin1();
+}
+
+void TestSettings::fileEncodings()
+{
+    QFETCH(QByteArray, file);
+    const ProfileFile p = ProfileFile::fromBytes(file);
     QCOMPARE(p.readString(QStringLiteral("pc"), QStringLiteral("root"), {}), QStringLiteral("D:\\Übungen"));
     QCOMPARE(p.readInteger(QStringLiteral("pc"), QStringLiteral("nurPDF"), 0), 1);
 }
@@ -440,8 +451,8 @@ void TestSettings::pcNameThatCannotBeASectionName_data()
     QTest::newRow("blanks around") << QByteArray() << " pc " << "pc";
     QTest::newRow("line break") << QByteArray() << "zwei\nZeilen" << "zwei_Zeilen";
     QTest::newRow("only a bracket") << QByteArray("[x]\r\n") << "]" << "_";
-    // The profile reader takes a UTF-8 file for Windows-1252: this name never reads back.
-    QTest::newRow("umlaut in a UTF-8 file") << QByteArray("\xEF\xBB\xBF[x]\r\n") << "Müller" << "";
+    // A UTF-8 file stays UTF-8, and the reader takes it as that: the name reads back.
+    QTest::newRow("umlaut in a UTF-8 file") << QByteArray("\xEF\xBB\xBF[x]\r\n") << "Müller" << "Müller";
 }
 
 void TestSettings::pcNameThatCannotBeASectionName()

@@ -83,14 +83,9 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         const BatchTask &task = tasks[taskOf[job]];
         if (const QString refused = refusal(m_values.RootDir, task); !refused.isEmpty())
             return refused;
-        const QString source = jobs[job].report.pdf == Layout::SolutionPdf ? Layout::SolutionSource
-                                                                             : Layout::ProblemSource;
-        // A sheet whose own source is empty or only comments: with a wrapper that
-        // brings text of its own latex would make a page, and a solution sheet would
-        // show the problem alone; either would pass as built.
-        const QString empty = SourceWithoutTextReason(task.dir + source);
+        const QString empty = ChainPool::sheetWithoutText(jobs[job]);
         if (!empty.isEmpty())
-            refusedFile[job] = source;
+            refusedFile[job] = ChainPool::sheetSource(jobs[job]);
         return empty;
     };
 

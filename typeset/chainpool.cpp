@@ -1,5 +1,6 @@
 #include "typeset/chainpool.h"
 
+#include "collection/layout.h"
 #include "typeset/latexlog.h"
 #include "util/stringutil.h"
 #include "typeset/programrunner.h"
@@ -51,6 +52,16 @@ ChainPool::Job ChainPool::sheet(const QString &rootDir, PdfChain::Document docum
     const QString pdf = PdfChain::pdfName(document);
     return {{rootDir + PdfChain::wrapperBase(document) + QStringLiteral(".tex"), ExcludeBackslash(dir), dir + pdf},
             {label, relPath, dir, pdf, QString(), 0, QString()}};
+}
+
+QString ChainPool::sheetSource(const Job &job)
+{
+    return job.report.pdf == Layout::SolutionPdf ? Layout::SolutionSource : Layout::ProblemSource;
+}
+
+QString ChainPool::sheetWithoutText(const Job &job)
+{
+    return SourceWithoutTextReason(job.report.dir + sheetSource(job));
 }
 
 ChainFailure ChainPool::failure(const ChainFailure &report, const IsolatedChain::Result &chain)

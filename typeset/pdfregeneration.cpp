@@ -53,7 +53,16 @@ bool PdfRegeneration::run(const QString &taskPath)
         // The notice is not modal: the window must not take a second run or an edit
         // while this one works on the task.
         pool.setInputHeld(true);
-        const ChainPool::Result ran = pool.run(jobs, Texts::PdfNotice);
+        // An empty source is named, as in the batch build, rather than typeset.
+        ChainPool::Hooks hooks;
+        QStringList refusedSource(jobs.size());
+        hooks.refusal = [&](int job) {
+            const QString why = ChainPool::sheetWithoutText(jobs[job]);
+            if (!why.isEmpty())
+                refusedSource[job] = ChainPool::sheetSource(jobs[job]);
+            return why;
+        };
+        const ChainPool::Result ran = pool.run(jobs, Texts::PdfNotice, hooks);
 
         for (int i = 0; i < jobs.size(); ++i) {
             const ChainPool::JobResult &r = ran.jobs[i];
@@ -77,7 +86,13 @@ bool PdfRegeneration::run(const QString &taskPath)
             } else if (r.failure) {
                 // A document with errors is not made: the old PDF stays, and the user
                 // learns where the first error is.
-                const ChainFailure &f = *r.failure;
+                ChainFailure f = *r.failure;
+                if (!refusedSource[i].isEmpty()) {
+                    // "Zur Stelle" opens the empty source; "Protokoll" says why nothing ran.
+                    f.file = refusedSource[i];
+                    f.line = 1;
+                    m_record.of(sheets[i]) = f.error;
+                }
                 messages.append({f.inLog ? Texts::LatexErrorAt(f.file, f.line, f.error) : f.error,
                                  f.taskSource(), f.line});
             }

@@ -673,6 +673,11 @@ QString PictureMissing(const QString &name)
     return QStringLiteral("Bild „%1“ fehlt").arg(name);
 }
 
+QString PictureNotConvertible(const QString &name, const QString &why)
+{
+    return QStringLiteral("Bild „%1“ lässt sich nicht in EPS umwandeln: %2").arg(name, why);
+}
+
 QString BooksCheckIntro(int files, int tasks)
 {
     return QStringLiteral("%1 Dateien aus %2 Aufgaben sind nicht zu gebrauchen; die Bücher wurden noch "

@@ -503,6 +503,14 @@ inline const QString TaskWithoutProblem =
     QStringLiteral("keine Aufgabe.tex (oder der Link führt zu keiner Aufgabe)");
 // "Bild „csr-matrix“ fehlt"
 QString PictureMissing(const QString &name);
+// A picture latex with dvips cannot place and that cannot be made EPS: "Bild „plot.png“
+// lässt sich nicht in EPS umwandeln: <why>"
+QString PictureNotConvertible(const QString &name, const QString &why);
+inline const QString PictureNotReadable = QStringLiteral("die Datei ist beschädigt oder kein Bild dieser Art");
+inline const QString PictureKindUnsupported =
+    QStringLiteral("diese JPEG-Art (verlustfrei, arithmetisch oder 12 Bit) kann PostScript nicht lesen");
+inline const QString PictureTooLarge = QStringLiteral("das Bild ist zu groß");
+inline const QString PictureNotConverted = QStringLiteral("Ghostscript hat keine EPS-Datei daraus gemacht");
 // The check in the report window: its title and introduction
 inline const QString BooksCheckTitle = QStringLiteral("Bücher: Dateien, die nicht zu gebrauchen sind");
 QString BooksCheckIntro(int files, int tasks);
