@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -142,6 +143,12 @@ QString NodeRelPath(const CollectionTree &tree, const TreeNode *node);
 QString OwnDir(const CollectionTree &tree, const TreeNode *node);
 // True for tasks and link tasks.
 bool IsTaskNode(const TreeNode *node);
+// The folders whose entries make up the tree: the root, every topic and every task's
+// own folder (a link's, not its target's). Without trailing delimiter, each once.
+QStringList FoldersOfTree(const CollectionTree &tree);
+// Whether both trees hold the same nodes in the same order: labels, paths, kinds and
+// link folders. Tells a load after an outside change from the tree already shown.
+bool SameNodes(const CollectionTree &a, const CollectionTree &b);
 // Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive. The loader
 // makes sources by it; the books, the web page and the selection test labels with it,
 // so that a directory named like a source is treated as one there too.

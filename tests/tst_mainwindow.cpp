@@ -53,6 +53,7 @@ private slots:
     void layoutAndCaptions();
     void showsSortedTreeWithIcons();
     void expandSwitchesIcon();
+    void treeFollowsOutsideChanges();
     void placement_data();
     void placement();
 
@@ -98,6 +99,7 @@ private slots:
     // Tree navigation
     void search_data();
     void search();
+    void searchStepsThroughHits();
     void searchFromFieldAndButton();
     void searchInEmptyTree();
     void openCloseAll();
@@ -258,6 +260,38 @@ void TestMainWindow::expandSwitchesIcon()
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicOpen));
     treeView(form)->collapse(apfel);
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicClosed));
+}
+
+void TestMainWindow::treeFollowsOutsideChanges()
+{
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.followDiskChanges = true;
+    MainWindow form(s.env(), s.dialogs, std::move(hooks));
+    showForm(form);
+    QTreeView *view = treeView(form);
+    view->expand(indexAt(form, QStringLiteral("apfel")));
+    view->expand(indexAt(form, QStringLiteral("Analysis")));
+    QVERIFY(form.treePanel().selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
+    const auto kept = [&] {
+        return view->isExpanded(indexAt(form, QStringLiteral("Analysis")))
+            && view->isExpanded(indexAt(form, QStringLiteral("apfel")))
+            && form.selectedNode() == nodeAt(form, QStringLiteral("Analysis/_002"));
+    };
+
+    // Each change made by someone else shows within a second, the view as it was.
+    s.fx.task(QStringLiteral("coll/Analysis/_004"), QStringLiteral("Ableitung"));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeAt(form, QStringLiteral("Analysis/_004")), 1000);
+    QVERIFY(kept());
+    QVERIFY(QDir(s.coll + QStringLiteral("Analysis/_003")).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(!nodeAt(form, QStringLiteral("Analysis/_003")), 1000);
+    QVERIFY(kept());
+    QVERIFY(QDir().rename(s.coll + QStringLiteral("Analysis/_004"), s.coll + QStringLiteral("Birne/_001")));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeAt(form, QStringLiteral("Birne/_001")), 1000);
+    QVERIFY(!nodeAt(form, QStringLiteral("Analysis/_004")));
+    QVERIFY(kept());
+    QCOMPARE(form.sourcePane().isModified(), false);
+    QVERIFY(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty());
 }
 
 void TestMainWindow::placement_data()
@@ -924,35 +958,44 @@ void TestMainWindow::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("open"); // nodes opened, relative paths, sorted
+    QTest::addColumn<QString>("first");    // the first hit, selected
     QTest::addColumn<int>("hits");
 
-    QTest::newRow("übung finds Übungen") << "übung" << QStringList{"Analysis"} << 1;
-    QTest::newRow("Übung") << "Übung" << QStringList{"Analysis"} << 1;
-    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Analysis"} << 1;
+    QTest::newRow("übung finds Übungen") << "übung" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("Uebung") << "Uebung" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("ubung") << "ubung" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("lösung finds Loesung.tex")
+        << "lösung" << QStringList{"Algebra", "Analysis", "Analysis/_001"} << "Analysis/_001/Loesung.tex" << 1;
     QTest::newRow("tex opens tasks with sources")
-        << "tex" << QStringList{"Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"} << 4;
-    QTest::newRow("äpfel finds Äpfel") << "äpfel" << QStringList{"apfel", "apfel/Unter"} << 1;
-    QTest::newRow("ÄPFEL") << "ÄPFEL" << QStringList{"apfel", "apfel/Unter"} << 1;
-    QTest::newRow("no hit") << "Integral" << QStringList() << 0;
+        << "tex" << QStringList{"Algebra", "Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"}
+        << "Analysis/_001/Aufgabe.tex" << 4;
+    QTest::newRow("äpfel finds Äpfel and apfel")
+        << "äpfel" << QStringList{"Algebra", "apfel", "apfel/Unter"} << "apfel" << 2;
+    QTest::newRow("zahlen finds zählen") << "zahlen" << QStringList{"Algebra", "apfel", "apfel/Unter"}
+                                         << "apfel/Unter/_001" << 1;
+    QTest::newRow("no hit") << "Integral" << QStringList{"Algebra"} << "Birne" << 0;
 }
 
 void TestMainWindow::search()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, open);
+    QFETCH(QString, first);
     QFETCH(int, hits);
 
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Birne"))));
-    openCloseAllButton(form)->click(); // everything open first: the search closes it
-    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
+    treeView(form)->expand(indexAt(form, QStringLiteral("Algebra"))); // open by hand: stays open
 
     form.treePanel().search(text);
     int marked = 0;
     form.tree().forEach([&](TreeNode *n) { marked += form.model()->isMarked(n) ? 1 : 0; });
     QCOMPARE(marked, hits);
-    QCOMPARE(form.treePanel().noHitsLabel()->isVisibleTo(treeView(form)), hits == 0);
+    QLabel *count = form.treePanel().hitsLabel();
+    QVERIFY(count->isVisibleTo(&form));
+    QCOMPARE(count->text(), hits ? QStringLiteral("1 von %1").arg(hits) : QStringLiteral("Keine Treffer"));
 
     QStringList opened;
     form.tree().forEach([&](TreeNode *n) {
@@ -966,14 +1009,38 @@ void TestMainWindow::search()
     opened.sort();
     QCOMPARE(opened, open);
     QVERIFY(form.treePanel().isFullyCollapsed());
-    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
-    // The selection and the content area stay.
-    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Birne")));
+    QCOMPARE(form.selectedNode(), nodeAt(form, first)); // with no hit the selection stays
+}
 
-    // The next press opens the whole tree.
-    openCloseAllButton(form)->click();
-    QVERIFY(treeView(form)->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
-    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
+void TestMainWindow::searchStepsThroughHits()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    QLabel *count = form.treePanel().hitsLabel();
+    const auto at = [&] { return form.selectedNode()->path().mid(s.coll.size()); };
+    QTest::keyClicks(searchEdit(form), QStringLiteral("tex"));
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QCOMPARE(count->text(), QStringLiteral("1 von 4"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    searchEdit(form)->setFocus();
+    QTest::keyClick(searchEdit(form), Qt::Key_F3);
+    QCOMPARE(count->text(), QStringLiteral("2 von 4"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_001/Loesung.tex"));
+    // From the tree too, and backwards past the first to the last.
+    treeView(form)->setFocus();
+    QTest::keyClick(treeView(form), Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(treeView(form), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(count->text(), QStringLiteral("4 von 4"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_002/Aufgabe.tex")); // "Reihen" comes last
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QCOMPARE(count->text(), QStringLiteral("1 von 4"));
+    // Another text is searched anew.
+    searchEdit(form)->clear();
+    QTest::keyClicks(searchEdit(form), QStringLiteral("Reihen"));
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QCOMPARE(count->text(), QStringLiteral("1 von 1"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_002"));
 }
 
 void TestMainWindow::searchFromFieldAndButton()
