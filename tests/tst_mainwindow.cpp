@@ -54,6 +54,8 @@ private slots:
     void showsSortedTreeWithIcons();
     void expandSwitchesIcon();
     void treeFollowsOutsideChanges();
+    void sourceChangedOutsideIsOffered_data();
+    void sourceChangedOutsideIsOffered();
     void placement_data();
     void placement();
 
@@ -292,6 +294,44 @@ void TestMainWindow::treeFollowsOutsideChanges()
     QVERIFY(kept());
     QCOMPARE(form.sourcePane().isModified(), false);
     QVERIFY(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty());
+}
+
+void TestMainWindow::sourceChangedOutsideIsOffered_data()
+{
+    QTest::addColumn<QString>("typed"); // typed here before the file changes; none: unedited
+    QTest::addColumn<bool>("reload");   // the answer
+    QTest::addColumn<QString>("shown"); // the editor's text afterwards
+
+    QTest::newRow("unedited, reloaded") << QString() << true << "Neu von au\u00dfen";
+    QTest::newRow("unedited, kept") << QString() << false << "Aufgabe";
+    QTest::newRow("edited, kept") << "X" << false << "XAufgabe";
+    QTest::newRow("edited, reloaded") << "X" << true << "Neu von au\u00dfen";
+}
+
+void TestMainWindow::sourceChangedOutsideIsOffered()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, reload);
+    QFETCH(QString, shown);
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.followDiskChanges = true;
+    MainWindow form(s.env(), s.dialogs, std::move(hooks));
+    const QString rel = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    if (typed.isEmpty())
+        QVERIFY(form.selectNode(nodeAt(form, rel)));
+    else
+        editSource(form, rel, typed);
+    s.dialogs.confirmAnswers = {reload};
+    QFile file(s.coll + rel);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("Neu von au\xdf" "en\r\n");
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(s.dialogs.texts(FakeDialogs::Kind::Confirm).size(), 1, 2000);
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm).first(),
+             Texts::SourceChangedOutside(s.coll + rel, !typed.isEmpty()));
+    QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), shown);
+    QCOMPARE(form.sourcePane().isModified(), !typed.isEmpty() && !reload);
 }
 
 void TestMainWindow::placement_data()
