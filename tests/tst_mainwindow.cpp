@@ -338,8 +338,11 @@ void TestMainWindow::placement_data()
 {
     QTest::addColumn<QRect>("workArea");
     QTest::addColumn<QRect>("window");
-    QTest::newRow("plain") << QRect(QPoint(0, 0), QPoint(1919, 1039)) << QRect(880, 0, 1040, 1040);
-    QTest::newRow("left offset") << QRect(QPoint(60, 0), QPoint(1919, 1039)) << QRect(820, 0, 1040, 1040);
+    QTest::newRow("plain") << QRect(QPoint(0, 0), QPoint(1919, 1039)) << QRect(256, 0, 1664, 1040);
+    QTest::newRow("left offset") << QRect(QPoint(60, 0), QPoint(1919, 1039)) << QRect(196, 0, 1664, 1040);
+    // Smaller screens are filled.
+    QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << QRect(0, 0, 1600, 1000);
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
 }
 
 void TestMainWindow::placement()
