@@ -74,6 +74,7 @@ int main(int argc, char *argv[])
     hooks.toolSearch = &toolSearch;
     hooks.scriptWriter = &scriptWriter;
     hooks.loadTreeInBackground = true;
+    hooks.followDiskChanges = true;
     hooks.windowMemoryFile = WindowMemory::userFile();
     if (const StartFlags flags = WindowStartFlags(params); AnyStartFlag(flags)) {
         hooks.atFirstActivation = [flags, &dialogs](MainWindow &window) {

@@ -412,6 +412,29 @@ QString OwnDir(const CollectionTree &tree, const TreeNode *node)
     return parentDir + name;
 }
 
+QStringList FoldersOfTree(const CollectionTree &tree)
+{
+    QStringList folders{ExcludeBackslash(tree.rootDir())};
+    tree.forEach([&](TreeNode *node) {
+        if (node->kind() == NodeKind::Topic || IsTaskNode(node))
+            folders.append(OwnDir(tree, node));
+    });
+    folders.removeDuplicates();
+    return folders;
+}
+
+bool SameNodes(const CollectionTree &a, const CollectionTree &b)
+{
+    const TreeNode *x = a.first();
+    const TreeNode *y = b.first();
+    for (; x && y; x = x->next(), y = y->next()) {
+        if (x->kind() != y->kind() || x->level() != y->level() || x->label != y->label
+            || x->path() != y->path() || a.linkDirName(x) != b.linkDirName(y))
+            return false;
+    }
+    return !x && !y;
+}
+
 QString NodePath(const TreeNode *node)
 {
     if (!node)

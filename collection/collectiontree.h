@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -145,6 +146,12 @@ bool IsTaskNode(const TreeNode *node);
 // A task node or any node below one (a task's sources, a picture folder inside a task):
 // what the books and the web page never make a topic heading of.
 bool IsInTask(const TreeNode *node);
+// The folders whose entries make up the tree: the root, every topic and every task's
+// own folder (a link's, not its target's). Without trailing delimiter, each once.
+QStringList FoldersOfTree(const CollectionTree &tree);
+// Whether both trees hold the same nodes in the same order: labels, paths, kinds and
+// link folders. Tells a load after an outside change from the tree already shown.
+bool SameNodes(const CollectionTree &a, const CollectionTree &b);
 // Whether a label names a LaTeX source: ".tex" anywhere, case-sensitive. The loader
 // makes sources by it; the books, the web page and the selection test labels with it,
 // so that a directory named like a source is treated as one there too.

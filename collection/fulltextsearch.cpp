@@ -2,6 +2,7 @@
 
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
+#include "collection/treesearch.h"
 #include "util/safewrite.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
@@ -28,6 +29,8 @@ public:
     explicit Matcher(const FullTextSearch::Query &query)
         : m_query(query)
     {
+        if (!query.regex)
+            m_folded = FoldForSearch(query.text); // "Flaeche" finds "Fläche" as labels do
         if (query.regex)
             m_regex = QRegularExpression(query.text, QRegularExpression::CaseInsensitiveOption
                                                          | QRegularExpression::UseUnicodePropertiesOption);
@@ -39,7 +42,7 @@ public:
     {
         if (m_query.regex)
             return true;
-        return text.contains(m_query.text, Qt::CaseInsensitive);
+        return FoldForSearch(text).contains(m_folded);
     }
 
     // The first match in line: start and length, or start -1.
@@ -51,11 +54,12 @@ public:
                 return {-1, 0};
             return {m.capturedStart(), m.capturedLength()};
         }
-        return {line.indexOf(m_query.text, 0, Qt::CaseInsensitive), m_query.text.size()};
+        return FoldedIndexOf(line, m_folded);
     }
 
 private:
     const FullTextSearch::Query &m_query;
+    QString m_folded;
     QRegularExpression m_regex;
 };
 

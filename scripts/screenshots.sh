@@ -10,7 +10,9 @@
 # or, in a build without it, the question before discarding an edit), fehler.png (the
 # LaTeX error of a task whose \begin{itemize} at line 12 is not closed) and
 # fehler-stelle.png (the editor at that line after "Zur Stelle"), and the whole
-# screen at 1600×1000 and at 1024×768 (OUT_DIR/bildschirm-1600.png, bildschirm-1024.png).
+# screen at 1600×1000 and at 1024×768 (OUT_DIR/bildschirm-1600.png, bildschirm-1024.png),
+# and at both sizes the whole screen with the full-text search and with the worksheet
+# (suche-*.png, arbeitsblatt-*.png).
 # On the small screen the editor and the error are taken as well (*-1024.png).
 # A window manager (openbox) frames the windows as on a desktop.
 set -euo pipefail
@@ -169,6 +171,25 @@ shoot_error() {
   grab "$out/fehler-stelle$1.png"
 }
 
+# The full-text search with the hits of a word, and the worksheet, each over the
+# window; the whole screen shows that both fit. Esc closes each again.
+shoot_panels() {
+  xdotool key ctrl+shift+f
+  sleep 1
+  keys "Fläche"
+  xdotool key Return
+  sleep 2
+  import -window root "$out/suche$1.png"
+  xdotool key Escape
+  sleep 0.5
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key ctrl+shift+a
+  sleep 1
+  import -window root "$out/arbeitsblatt$1.png"
+  xdotool key Escape
+  sleep 0.5
+}
+
 mkdir -p "$out"
 xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2))
 settle
@@ -182,7 +203,9 @@ if [ "$ZETTORA_SHOTS_INNER" = small ]; then
   import -window root "$out/bildschirm-1024.png"
   shoot_editor -1024
   shoot_error -1024
-  echo "written: $out/bildschirm-1024.png $out/editor-1024.png $out/fehler-1024.png $out/fehler-stelle-1024.png"
+  xdotool key Escape
+  shoot_panels -1024
+  echo "written: $out/bildschirm-1024.png $out/editor-1024.png $out/fehler-1024.png $out/fehler-stelle-1024.png $out/suche-1024.png $out/arbeitsblatt-1024.png"
   exit 0
 fi
 import -window root "$out/bildschirm-1600.png"
@@ -226,5 +249,9 @@ settle
 
 # 4. A LaTeX error in a source, and where "Zur Stelle" leads.
 shoot_error ""
+xdotool key Escape
 
-echo "written: $out/fenster.png $out/editor.png $out/dialog.png $out/fehler.png $out/fehler-stelle.png"
+# 5. The panels.
+shoot_panels -1600
+
+echo "written: $out/fenster.png $out/editor.png $out/dialog.png $out/fehler.png $out/fehler-stelle.png $out/suche-1600.png $out/arbeitsblatt-1600.png"

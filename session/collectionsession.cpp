@@ -1,6 +1,7 @@
 #include "session/collectionsession.h"
 
 #include "collection/collectioneditor.h"
+#include "collection/folderwatcher.h"
 #include "collection/helppage.h"
 #include "collection/treeloader.h"
 #include "collection/treeloadjob.h"
@@ -9,6 +10,8 @@
 #include "typeset/pdfregeneration.h"
 #include "util/dialogs.h"
 #include "util/texts.h"
+
+#include <QTimer>
 
 #include <utility>
 
@@ -22,6 +25,7 @@ CollectionSession::CollectionSession(Dialogs &dialogs, QObject *parent)
 CollectionSession::~CollectionSession()
 {
     m_loadJob.reset();
+    m_diskJob.reset();
 }
 
 void CollectionSession::start(StartSequence::Environment env, StartSequence::ToolSearch *toolSearch,
@@ -52,6 +56,8 @@ void CollectionSession::reloadUsage()
 void CollectionSession::reload()
 {
     m_loadJob.reset(); // a load still running is given up
+    m_diskJob.reset(); // this load sees the outside changes too
+    m_diskChangePending = false;
     m_latexEncoding = CollectionLatexEncoding(m_values.RootDir);
     if (!m_backgroundLoad) {
         CollectionTree loaded;
@@ -104,7 +110,9 @@ void CollectionSession::takeLoadedTree(CollectionTree &loaded, const LoadReport 
     m_usage.load(m_values.RootDir);
     m_treeLoaded = true;
     emit treeTaken();
-    if (!report.skippedNames.isEmpty())
+    watchTree();
+    // Told at the first load; an outside change does not repeat it.
+    if (!m_takingDiskChange && !report.skippedNames.isEmpty())
         m_dialogs.warning(Texts::SkippedNonUtf8Names(report.skippedNames));
     emit treeLoaded();
     const QList<std::function<void()>> actions = std::exchange(m_afterLoad, {});
@@ -149,10 +157,92 @@ QString CollectionSession::protocolOf(const TreeNode *task) const
     return task ? m_records.of(NodePath(task)).text() : QString();
 }
 
+void CollectionSession::followDisk(std::function<bool()> mayTake)
+{
+    m_mayTakeDiskChange = std::move(mayTake);
+    if (m_watcher)
+        return;
+    m_watcher = new FolderWatcher(this);
+    m_watcher->watchFile(m_watchedFile);
+    connect(m_watcher, &FolderWatcher::foldersChanged, this, &CollectionSession::onFoldersChanged);
+    connect(m_watcher, &FolderWatcher::fileChanged, this, [this](const QString &path) {
+        if (path == m_watchedFile)
+            emit fileChangedOnDisk(path);
+    });
+    if (m_treeLoaded)
+        watchTree();
+}
+
+void CollectionSession::watchFile(const QString &path)
+{
+    if (path == m_watchedFile)
+        return;
+    m_watchedFile = path;
+    if (m_watcher)
+        m_watcher->watchFile(path);
+}
+
+void CollectionSession::watchTree()
+{
+    if (!m_watcher || m_tree.revision() == m_watchedRevision)
+        return;
+    m_watchedRevision = m_tree.revision();
+    m_watcher->watch(FoldersOfTree(m_tree));
+}
+
+void CollectionSession::onFoldersChanged()
+{
+    m_diskChangePending = true;
+    loadAfterDiskChange();
+}
+
+void CollectionSession::loadAfterDiskChange()
+{
+    // A load of the user's own sees the change as well; one after an outside change
+    // that is still running takes the next change on when it ends.
+    if (!m_diskChangePending || m_diskJob || m_loadJob || !m_treeLoaded)
+        return;
+    if (m_mayTakeDiskChange && !m_mayTakeDiskChange()) {
+        QTimer::singleShot(500, this, &CollectionSession::loadAfterDiskChange);
+        return;
+    }
+    m_diskChangePending = false;
+    m_diskJob = std::make_unique<TreeLoadJob>(m_tree.rootDir());
+    connect(m_diskJob.get(), &TreeLoadJob::finished, this, &CollectionSession::onDiskLoadFinished);
+    m_diskJob->start();
+}
+
+void CollectionSession::onDiskLoadFinished()
+{
+    // The job is the sender and still on the call stack: let go of it afterwards.
+    TreeLoadJob *job = m_diskJob.release();
+    job->deleteLater();
+    if (m_diskChangePending) {
+        loadAfterDiskChange(); // changed again meanwhile: this load may be half of it
+        return;
+    }
+    if (m_mayTakeDiskChange && !m_mayTakeDiskChange()) {
+        m_diskChangePending = true;
+        loadAfterDiskChange();
+        return;
+    }
+    const std::unique_ptr<CollectionTree> loaded = job->takeTree();
+    if (job->report().canceled || SameNodes(m_tree, *loaded)) {
+        watchTree(); // entries the program made itself are watched from now on
+        return;
+    }
+    emit diskChangeAboutToBeTaken();
+    m_takingDiskChange = true;
+    takeLoadedTree(*loaded, job->report());
+    m_takingDiskChange = false;
+    emit diskChangeTaken();
+}
+
 TreeNode *CollectionSession::changed(TreeNode *select)
 {
     // The tooltips name where tasks were used: a moved task keeps its uses.
     m_usage.load(m_values.RootDir);
+    watchTree(); // a moved or copied folder is watched where it is now
     emit entriesChanged(select);
     return select;
 }

@@ -16,6 +16,7 @@
 
 class CollectionEditor;
 class Dialogs;
+class FolderWatcher;
 class TreeLoadJob;
 class WorksheetPathFollower;
 struct LoadReport;
@@ -67,6 +68,16 @@ public:
     // At start the window comes first: a background load waits until it was painted.
     void windowPainted();
 
+    // Follows changes made outside the program (a file manager, a colleague, a
+    // synchronised folder): the collection is loaded again in the background and taken
+    // over when its nodes differ from the tree's (the program's own changes do not).
+    // mayTake says when the window can let go of its nodes (no unsaved text, no
+    // question open); until then the change waits.
+    void followDisk(std::function<bool()> mayTake);
+    // Reports changes on disk of this file too (the source in the editor); empty: none.
+    void watchFile(const QString &path);
+    FolderWatcher *watcher() const { return m_watcher; }
+
     // Rebuilds the PDFs of a task node (for a link its target's). Ends in pdfsRebuilt()
     // when the solution's programs all ran, and in latexError() for each error found in
     // one of the task's sources (until stopErrorReports()); other messages go to Dialogs.
@@ -99,12 +110,22 @@ signals:
     void latexError(const TreeNode *task, const SourceRef &where);
     // An operation on entries ran or was refused; select is the entry to show now.
     void entriesChanged(TreeNode *select);
+    // Around taking a tree loaded after an outside change (treeAboutToBeTaken ...
+    // treeLoaded happen in between): the window keeps what it showed by path.
+    void diskChangeAboutToBeTaken();
+    void diskChangeTaken();
+    // The file given to watchFile() changed on disk.
+    void fileChangedOnDisk(const QString &path);
 
 private:
     void onLoadFinished();
     void startLoadJob();
     void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
     TreeNode *changed(TreeNode *select);
+    void onFoldersChanged();
+    void loadAfterDiskChange();
+    void onDiskLoadFinished();
+    void watchTree();
 
     Dialogs &m_dialogs;
     ProgramValues m_values;
@@ -121,5 +142,12 @@ private:
     bool m_startLoadAfterPaint = false;
     bool m_errorsStopped = false;
     std::unique_ptr<TreeLoadJob> m_loadJob;
+    FolderWatcher *m_watcher = nullptr;
+    std::function<bool()> m_mayTakeDiskChange;
+    std::unique_ptr<TreeLoadJob> m_diskJob;
+    bool m_diskChangePending = false;
+    bool m_takingDiskChange = false;
+    quint64 m_watchedRevision = ~quint64(0);
+    QString m_watchedFile;
     QList<std::function<void()>> m_afterLoad;
 };

@@ -508,6 +508,9 @@ private slots:
         QTest::newRow("upper finds lower") << "ÜBUNG" << QStringList{"Übungen", "Erste Übung", "Tiefe Übung", "Zweite Übung"};
         QTest::newRow("topic too") << "übungen" << QStringList{"Übungen"};
         QTest::newRow("decomposed umlaut") << QString("U\u0308bungen") << QStringList{"Übungen"};
+        // An umlaut may be typed as its vowel or with an e; ß as ss.
+        QTest::newRow("ue for ü") << "Uebungen" << QStringList{"Übungen"};
+        QTest::newRow("u for ü") << "ubungen" << QStringList{"Übungen"};
         QTest::newRow("none") << "Integral" << QStringList{};
     }
     void labelSearchFoldsEveryLetter()
@@ -521,6 +524,24 @@ private slots:
         QCOMPARE(labels, found);
     }
 
+    void foldingReadsSpellingsAlike_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("ä as ae") << "Fläche" << "Flaeche";
+        QTest::newRow("ä as a") << "Fläche" << "flache";
+        QTest::newRow("ö as oe") << "Höhe" << "HOEHE";
+        QTest::newRow("ß as ss") << "Straße" << "Strasse";
+        QTest::newRow("capital ẞ") << "STRAẞE" << "strasse";
+        QTest::newRow("accent") << "Café" << "cafe";
+    }
+    void foldingReadsSpellingsAlike()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QCOMPARE(FoldForSearch(a), FoldForSearch(b));
+    }
+
     void fullTextSearch_data()
     {
         QTest::addColumn<QString>("text");
@@ -529,6 +550,9 @@ private slots:
         QTest::newRow("word, any case") << "ABLEITUNG" << false
                                         << QStringList{"Aufgabe.tex:1:13:9", "Loesung.tex:1:4:9"};
         QTest::newRow("umlaut folded") << "ÜBER" << false << QStringList{"Aufgabe.tex:2:0:4"};
+        // The hit is marked in the line's own letters: "ue" spans both of them.
+        QTest::newRow("ue for ü") << "ueberpruefen" << false << QStringList{"Aufgabe.tex:2:0:10"};
+        QTest::newRow("u for ü") << "uberprufen" << false << QStringList{"Aufgabe.tex:2:0:10"};
         QTest::newRow("regex") << "\\$\\d+x\\$" << true << QStringList{"Loesung.tex:1:18:4"};
         QTest::newRow("regex folded") << "^über\\w+" << true << QStringList{"Aufgabe.tex:2:0:10"};
         QTest::newRow("no hit") << "Integral" << false << QStringList{};

@@ -53,6 +53,9 @@ private slots:
     void layoutAndCaptions();
     void showsSortedTreeWithIcons();
     void expandSwitchesIcon();
+    void treeFollowsOutsideChanges();
+    void sourceChangedOutsideIsOffered_data();
+    void sourceChangedOutsideIsOffered();
     void placement_data();
     void placement();
 
@@ -98,6 +101,7 @@ private slots:
     // Tree navigation
     void search_data();
     void search();
+    void searchStepsThroughHits();
     void searchFromFieldAndButton();
     void searchInEmptyTree();
     void openCloseAll();
@@ -260,12 +264,85 @@ void TestMainWindow::expandSwitchesIcon()
     QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicClosed));
 }
 
+void TestMainWindow::treeFollowsOutsideChanges()
+{
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.followDiskChanges = true;
+    MainWindow form(s.env(), s.dialogs, std::move(hooks));
+    showForm(form);
+    QTreeView *view = treeView(form);
+    view->expand(indexAt(form, QStringLiteral("apfel")));
+    view->expand(indexAt(form, QStringLiteral("Analysis")));
+    QVERIFY(form.treePanel().selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
+    const auto kept = [&] {
+        return view->isExpanded(indexAt(form, QStringLiteral("Analysis")))
+            && view->isExpanded(indexAt(form, QStringLiteral("apfel")))
+            && form.selectedNode() == nodeAt(form, QStringLiteral("Analysis/_002"));
+    };
+
+    // Each change made by someone else shows within a second, the view as it was.
+    s.fx.task(QStringLiteral("coll/Analysis/_004"), QStringLiteral("Ableitung"));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeAt(form, QStringLiteral("Analysis/_004")), 1000);
+    QVERIFY(kept());
+    QVERIFY(QDir(s.coll + QStringLiteral("Analysis/_003")).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(!nodeAt(form, QStringLiteral("Analysis/_003")), 1000);
+    QVERIFY(kept());
+    QVERIFY(QDir().rename(s.coll + QStringLiteral("Analysis/_004"), s.coll + QStringLiteral("Birne/_001")));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeAt(form, QStringLiteral("Birne/_001")), 1000);
+    QVERIFY(!nodeAt(form, QStringLiteral("Analysis/_004")));
+    QVERIFY(kept());
+    QCOMPARE(form.sourcePane().isModified(), false);
+    QVERIFY(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty());
+}
+
+void TestMainWindow::sourceChangedOutsideIsOffered_data()
+{
+    QTest::addColumn<QString>("typed"); // typed here before the file changes; none: unedited
+    QTest::addColumn<bool>("reload");   // the answer
+    QTest::addColumn<QString>("shown"); // the editor's text afterwards
+
+    QTest::newRow("unedited, reloaded") << QString() << true << "Neu von au\u00dfen";
+    QTest::newRow("unedited, kept") << QString() << false << "Aufgabe";
+    QTest::newRow("edited, kept") << "X" << false << "XAufgabe";
+    QTest::newRow("edited, reloaded") << "X" << true << "Neu von au\u00dfen";
+}
+
+void TestMainWindow::sourceChangedOutsideIsOffered()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, reload);
+    QFETCH(QString, shown);
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.followDiskChanges = true;
+    MainWindow form(s.env(), s.dialogs, std::move(hooks));
+    const QString rel = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    if (typed.isEmpty())
+        QVERIFY(form.selectNode(nodeAt(form, rel)));
+    else
+        editSource(form, rel, typed);
+    s.dialogs.confirmAnswers = {reload};
+    QFile file(s.coll + rel);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("Neu von au\xdf" "en\r\n");
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(s.dialogs.texts(FakeDialogs::Kind::Confirm).size(), 1, 2000);
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm).first(),
+             Texts::SourceChangedOutside(s.coll + rel, !typed.isEmpty()));
+    QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), shown);
+    QCOMPARE(form.sourcePane().isModified(), !typed.isEmpty() && !reload);
+}
+
 void TestMainWindow::placement_data()
 {
     QTest::addColumn<QRect>("workArea");
     QTest::addColumn<QRect>("window");
-    QTest::newRow("plain") << QRect(QPoint(0, 0), QPoint(1919, 1039)) << QRect(880, 0, 1040, 1040);
-    QTest::newRow("left offset") << QRect(QPoint(60, 0), QPoint(1919, 1039)) << QRect(820, 0, 1040, 1040);
+    QTest::newRow("plain") << QRect(QPoint(0, 0), QPoint(1919, 1039)) << QRect(256, 0, 1664, 1040);
+    QTest::newRow("left offset") << QRect(QPoint(60, 0), QPoint(1919, 1039)) << QRect(196, 0, 1664, 1040);
+    // Smaller screens are filled.
+    QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << QRect(0, 0, 1600, 1000);
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
 }
 
 void TestMainWindow::placement()
@@ -924,35 +1001,44 @@ void TestMainWindow::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("open"); // nodes opened, relative paths, sorted
+    QTest::addColumn<QString>("first");    // the first hit, selected
     QTest::addColumn<int>("hits");
 
-    QTest::newRow("übung finds Übungen") << "übung" << QStringList{"Analysis"} << 1;
-    QTest::newRow("Übung") << "Übung" << QStringList{"Analysis"} << 1;
-    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Analysis"} << 1;
+    QTest::newRow("übung finds Übungen") << "übung" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("ÜBUNG") << "ÜBUNG" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("Uebung") << "Uebung" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("ubung") << "ubung" << QStringList{"Algebra", "Analysis"} << "Analysis/Übungen" << 1;
+    QTest::newRow("lösung finds Loesung.tex")
+        << "lösung" << QStringList{"Algebra", "Analysis", "Analysis/_001"} << "Analysis/_001/Loesung.tex" << 1;
     QTest::newRow("tex opens tasks with sources")
-        << "tex" << QStringList{"Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"} << 4;
-    QTest::newRow("äpfel finds Äpfel") << "äpfel" << QStringList{"apfel", "apfel/Unter"} << 1;
-    QTest::newRow("ÄPFEL") << "ÄPFEL" << QStringList{"apfel", "apfel/Unter"} << 1;
-    QTest::newRow("no hit") << "Integral" << QStringList() << 0;
+        << "tex" << QStringList{"Algebra", "Analysis", "Analysis/_001", "Analysis/_002", "Analysis/_003"}
+        << "Analysis/_001/Aufgabe.tex" << 4;
+    QTest::newRow("äpfel finds Äpfel and apfel")
+        << "äpfel" << QStringList{"Algebra", "apfel", "apfel/Unter"} << "apfel" << 2;
+    QTest::newRow("zahlen finds zählen") << "zahlen" << QStringList{"Algebra", "apfel", "apfel/Unter"}
+                                         << "apfel/Unter/_001" << 1;
+    QTest::newRow("no hit") << "Integral" << QStringList{"Algebra"} << "Birne" << 0;
 }
 
 void TestMainWindow::search()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, open);
+    QFETCH(QString, first);
     QFETCH(int, hits);
 
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Birne"))));
-    openCloseAllButton(form)->click(); // everything open first: the search closes it
-    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
+    treeView(form)->expand(indexAt(form, QStringLiteral("Algebra"))); // open by hand: stays open
 
     form.treePanel().search(text);
     int marked = 0;
     form.tree().forEach([&](TreeNode *n) { marked += form.model()->isMarked(n) ? 1 : 0; });
     QCOMPARE(marked, hits);
-    QCOMPARE(form.treePanel().noHitsLabel()->isVisibleTo(treeView(form)), hits == 0);
+    QLabel *count = form.treePanel().hitsLabel();
+    QVERIFY(count->isVisibleTo(&form));
+    QCOMPARE(count->text(), hits ? QStringLiteral("1 von %1").arg(hits) : QStringLiteral("Keine Treffer"));
 
     QStringList opened;
     form.tree().forEach([&](TreeNode *n) {
@@ -966,14 +1052,38 @@ void TestMainWindow::search()
     opened.sort();
     QCOMPARE(opened, open);
     QVERIFY(form.treePanel().isFullyCollapsed());
-    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
-    // The selection and the content area stay.
-    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Birne")));
+    QCOMPARE(form.selectedNode(), nodeAt(form, first)); // with no hit the selection stays
+}
 
-    // The next press opens the whole tree.
-    openCloseAllButton(form)->click();
-    QVERIFY(treeView(form)->isExpanded(indexAt(form, QStringLiteral("apfel/Unter"))));
-    QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum schließen"));
+void TestMainWindow::searchStepsThroughHits()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    QLabel *count = form.treePanel().hitsLabel();
+    const auto at = [&] { return form.selectedNode()->path().mid(s.coll.size()); };
+    QTest::keyClicks(searchEdit(form), QStringLiteral("tex"));
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QCOMPARE(count->text(), QStringLiteral("1 von 4"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_001/Aufgabe.tex"));
+    searchEdit(form)->setFocus();
+    QTest::keyClick(searchEdit(form), Qt::Key_F3);
+    QCOMPARE(count->text(), QStringLiteral("2 von 4"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_001/Loesung.tex"));
+    // From the tree too, and backwards past the first to the last.
+    treeView(form)->setFocus();
+    QTest::keyClick(treeView(form), Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(treeView(form), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(count->text(), QStringLiteral("4 von 4"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_002/Aufgabe.tex")); // "Reihen" comes last
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QCOMPARE(count->text(), QStringLiteral("1 von 4"));
+    // Another text is searched anew.
+    searchEdit(form)->clear();
+    QTest::keyClicks(searchEdit(form), QStringLiteral("Reihen"));
+    QTest::keyClick(searchEdit(form), Qt::Key_Return);
+    QCOMPARE(count->text(), QStringLiteral("1 von 1"));
+    QCOMPARE(at(), QStringLiteral("Analysis/_002"));
 }
 
 void TestMainWindow::searchFromFieldAndButton()

@@ -1,4 +1,5 @@
 #include "collection/collectiontree.h"
+#include "collection/folderwatcher.h"
 #include "session/collectionsession.h"
 #include "support/windowsetup.h"
 #include "util/textfile.h"
@@ -50,6 +51,9 @@ private slots:
     void rebuildReportsByNode();
     void renameBringsDiskLinksAndIndexAlong();
     void reloadTakesTheTreeAndReadsTheEncodingAgain();
+    void followsOutsideChanges_data();
+    void followsOutsideChanges();
+    void watcherReportsABurstOnce();
 };
 
 void TestSession::rebuildReportsByNode_data()
@@ -174,6 +178,74 @@ void TestSession::reloadTakesTheTreeAndReadsTheEncodingAgain()
     QCOMPARE(session.latexEncoding(), TextEncoding::Utf8NoMark);
     QVERIFY(session.tree().taskAt(s.coll + QStringLiteral("Stochastik/_001")));
     QCOMPARE(session.tree().topLevel().size(), size_t(3));
+}
+
+void TestSession::followsOutsideChanges_data()
+{
+    // Where the system cannot watch, the folders' times are looked at instead.
+    QTest::addColumn<bool>("pollingOnly");
+    QTest::newRow("watched") << false;
+    QTest::newRow("polled") << true;
+}
+
+void TestSession::followsOutsideChanges()
+{
+    QFETCH(bool, pollingOnly);
+    Setup s;
+    CollectionSession session(s.dialogs);
+    session.start(s.env(), nullptr, nullptr, false);
+    bool mayTake = true;
+    session.followDisk([&] { return mayTake; });
+    session.watcher()->setPollingOnly(pollingOnly);
+    session.reload();
+    QCOMPARE(session.watcher()->polledCount() > 0, pollingOnly);
+    QSignalSpy taken(&session, &CollectionSession::diskChangeTaken);
+    const int timeout = pollingOnly ? 5000 : 2000;
+    const CollectionTree &tree = session.tree();
+    const QString topic = s.coll + QStringLiteral("Lineare Algebra/");
+
+    s.fx.task(QStringLiteral("coll/Lineare Algebra/_002"), QStringLiteral("Ebenen"));
+    QTRY_VERIFY_WITH_TIMEOUT(tree.taskAt(topic + QStringLiteral("_002")), timeout);
+    QCOMPARE(tree.taskAt(topic + QStringLiteral("_002"))->label, QStringLiteral("Ebenen"));
+
+    QVERIFY(QDir().rename(topic + QStringLiteral("_002"), topic + QStringLiteral("_003")));
+    QTRY_VERIFY_WITH_TIMEOUT(tree.taskAt(topic + QStringLiteral("_003")), timeout);
+    QVERIFY(!tree.taskAt(topic + QStringLiteral("_002")));
+
+    // While the window cannot let go of its nodes the change waits.
+    mayTake = false;
+    const qsizetype before = taken.size();
+    QSignalSpy seen(session.watcher(), &FolderWatcher::foldersChanged);
+    QVERIFY(QDir(topic + QStringLiteral("_003")).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), timeout);
+    QCOMPARE(taken.size(), before);
+    QVERIFY(tree.taskAt(topic + QStringLiteral("_003")));
+    mayTake = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!tree.taskAt(topic + QStringLiteral("_003")), timeout);
+
+    // The program's own change is in the tree already: nothing is taken for it.
+    const qsizetype afterOutside = taken.size();
+    QVERIFY(session.rename(byLabel(session.tree(), QStringLiteral("Parabel")), QStringLiteral("Parabeln")));
+    s.fx.dir(QStringLiteral("coll/Stochastik")); // a later outside change, seen after the own one
+    QTRY_VERIFY_WITH_TIMEOUT(tree.nodeShowing(s.coll + QStringLiteral("Stochastik")), timeout);
+    QCOMPARE(taken.size(), afterOutside + 1);
+    QVERIFY(byLabel(session.tree(), QStringLiteral("Parabeln")));
+    QVERIFY(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty());
+}
+
+void TestSession::watcherReportsABurstOnce()
+{
+    Fixture fx;
+    const QString a = fx.dir(QStringLiteral("a"));
+    const QString b = fx.dir(QStringLiteral("b"));
+    FolderWatcher watcher;
+    watcher.watch({a, b});
+    QSignalSpy changed(&watcher, &FolderWatcher::foldersChanged);
+    fx.dir(QStringLiteral("a/_001"));
+    fx.dir(QStringLiteral("b/_001"));
+    fx.dir(QStringLiteral("a/_002"));
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toStringList(), (QStringList{a, b}));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -52,6 +52,10 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
     m_addToWorksheet->setObjectName(QStringLiteral("addToWorksheetAction"));
     m_showWorksheet = menu->addAction(Texts::ShowWorksheet);
     m_showWorksheet->setObjectName(QStringLiteral("showWorksheetAction"));
+    // From anywhere in the window and the worksheet itself: brings the sheet to the front.
+    m_showWorksheet->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    m_showWorksheet->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(m_showWorksheet);
 
     // Tasks are dragged from the tree onto the worksheet, whose uses the tooltips name.
     m_tree.model()->setDragMimeType(WorksheetWindow::TaskPathsMime);
@@ -59,6 +63,7 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
     m_tree.treeView()->setDragDropMode(QAbstractItemView::DragOnly);
     m_worksheet = new WorksheetWindow(m_session.values().RootDir, m_dialogs, window);
     m_worksheet->setMaker([this](const Worksheet &sheet) { makeSheet(sheet); });
+    m_worksheet->addAction(m_showWorksheet);
 
     connect(&m_tree, &TreePanel::contextMenuAboutToShow, this, &BuildActions::onContextMenuAboutToShow);
     connect(m_buildStale, &QAction::triggered, this, [this] { buildPdfsHere(false); });
@@ -263,4 +268,5 @@ void BuildActions::showWorksheet()
     }
     m_worksheet->show();
     m_worksheet->raise();
+    m_worksheet->activateWindow();
 }

@@ -5,6 +5,7 @@
 #include "session/collectionsession.h"
 #include "ui/fulltextpanel.h"
 #include "ui/icons.h"
+#include "ui/placement.h"
 #include "ui/treeeditactions.h"
 #include "ui/treemodel.h"
 #include "ui/treepanel.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScreen>
 #include <QTreeView>
 
 CollectionKeeping::CollectionKeeping(QWidget *window, TreePanel &panel, CollectionSession &session)
@@ -62,10 +64,16 @@ void CollectionKeeping::openFullTextSearch(const QString &text)
         // editor must be able to come to the front.
         m_panel = new FullTextPanel([this] { return FullTextSearch::SourcesOf(m_session.tree()); });
         m_panel->setAttribute(Qt::WA_QuitOnClose, false);
+        m_panel->setRootDir(m_session.tree().rootDir());
+        // The shortcut raises the panel from the panel itself too.
+        m_panel->addAction(m_fullTextAction);
         connect(m_panel, &FullTextPanel::hitActivated, this, &CollectionKeeping::onHitActivated);
-        // Over the main window, not at the screen's corner.
-        const QRect area = m_window->geometry();
-        m_panel->move(area.center() - QPoint(m_panel->width() / 2, m_panel->height() / 2));
+        // Over the main window, not at the screen's corner, and wholly inside the work
+        // area (at 1024x768 or a scale of 2 the panel's wish does not fit).
+        QRect place = CentredOver(m_window->frameGeometry(), m_panel->size());
+        if (const QScreen *screen = m_window->screen())
+            place = FittedInto(place, screen->availableGeometry() - FrameMargins(*m_window));
+        m_panel->setGeometry(place);
     }
     m_panel->show();
     m_panel->raise();

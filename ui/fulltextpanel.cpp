@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -90,6 +91,9 @@ FullTextPanel::FullTextPanel(SourceList sources, QWidget *parent)
     m_results->header()->resizeSection(ColLine, 50);
     layout->addWidget(m_results, 1);
     resize(900, 500);
+    // Esc closes the panel as it closes a dialog.
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_query, &QLineEdit::returnPressed, this, &FullTextPanel::startSearch);
     connect(m_searchButton, &QPushButton::clicked, this, &FullTextPanel::onSearchOrCancelClicked);
@@ -139,7 +143,10 @@ void FullTextPanel::onHitsFound(const QList<FullTextHit> &hits)
     for (const FullTextHit &h : hits) {
         auto *item = new QTreeWidgetItem;
         item->setText(ColTask, h.label);
-        item->setText(ColPath, h.taskDir);
+        // The root is the same for every hit: only the part below it says anything.
+        const bool below = !m_rootDir.isEmpty() && h.taskDir.startsWith(m_rootDir);
+        item->setText(ColPath, below ? h.taskDir.mid(m_rootDir.size()) : h.taskDir);
+        item->setToolTip(ColPath, h.taskDir);
         item->setText(ColFile, h.file.section(PathDelim, -1));
         item->setText(ColLine, QString::number(h.line));
         item->setText(ColText, h.text);

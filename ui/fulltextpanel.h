@@ -25,6 +25,8 @@ public:
     using SourceList = std::function<QList<FullTextSearch::Source>()>;
     FullTextPanel(SourceList sources, QWidget *parent = nullptr);
 
+    // The path column names a task's folder below this root.
+    void setRootDir(const QString &rootDir) { m_rootDir = rootDir; }
     void setQuery(const QString &text);
     void startSearch();
     bool isSearching() const { return m_search->isRunning(); }
@@ -53,4 +55,5 @@ private:
     QList<FullTextHit> m_hits;
     int m_files = 0;
     QString m_lastFile;
+    QString m_rootDir;
 };

@@ -26,6 +26,7 @@
 #include "util/texts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -67,6 +68,13 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     m_linkChooser = new LinkTargetChooser(m_session->tree(), this);
     m_menu->refresh();
     m_session->reload();
+    // The tree waits while its nodes are in use: unsaved text, a question, a menu.
+    if (hooks.followDiskChanges) {
+        m_session->followDisk([this] {
+            return !m_sourcePane->isModified() && !QApplication::activeModalWidget()
+                && !QApplication::activePopupWidget();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -142,6 +150,11 @@ void MainWindow::connectParts()
     connect(m_session, &CollectionSession::pdfsAboutToChange, this, &MainWindow::showHelp);
     connect(m_session, &CollectionSession::pdfsRebuilt, this, &MainWindow::reloadFile);
     connect(m_session, &CollectionSession::latexError, this, &MainWindow::onLatexError);
+    connect(m_session, &CollectionSession::fileChangedOnDisk, this, &MainWindow::onSourceChangedOutside);
+    connect(m_session, &CollectionSession::diskChangeAboutToBeTaken, this,
+            [this] { m_viewBeforeDiskChange = m_treePanel->viewState(); });
+    connect(m_session, &CollectionSession::diskChangeTaken, this,
+            [this] { m_treePanel->restoreViewState(std::exchange(m_viewBeforeDiskChange, {})); });
     connect(m_keeping, &CollectionKeeping::collectionChanged, m_buildActions->worksheetWindow(),
             &WorksheetWindow::reload);
     connect(m_keeping, &CollectionKeeping::sourceLineWanted, this, [this](int line, int start, int length) {
@@ -286,6 +299,7 @@ void MainWindow::onSelectionChanged(TreeNode *node)
     WindowCommands &c = *m_commands;
     c.newEntryOrCopy->setEnabled(true);
     const SelectionKind kind = SelectionKindOf(node);
+    m_session->watchFile(kind == SelectionKind::Source ? node->path() : QString());
     if (kind == SelectionKind::NoNode) {
         m_documentView->showHelp();
         c.protocol->setEnabled(false);
@@ -310,6 +324,19 @@ void MainWindow::onSelectionChanged(TreeNode *node)
         m_sourcePane->editModeGroup()->setEnabled(*state.radioEnabled);
     c.protocol->setEnabled(selectedTask() != nullptr);
     m_menu->refresh();
+}
+
+void MainWindow::onSourceChangedOutside(const QString &path)
+{
+    TreeNode *node = selectedNode();
+    if (SelectionKindOf(node) != SelectionKind::Source || node->path() != path)
+        return;
+    // Our own save changes the file too; a deleted one goes with the tree.
+    if (m_sourcePane->diskChange(path) != EditorFile::DiskChange::Changed)
+        return;
+    const bool edited = m_sourcePane->isModified();
+    if (m_dialogs.confirm(Texts::SourceChangedOutside(path, edited), edited ? Dialogs::Answer::No : Dialogs::Answer::Yes))
+        reloadFile();
 }
 
 void MainWindow::reloadFile()

@@ -39,6 +39,9 @@ struct MainWindowHooks {
     // Load the tree on a worker while the window is already up (the program does);
     // otherwise the tree is there when the constructor returns.
     bool loadTreeInBackground = false;
+    // Follow folders and files changed outside the program while it runs (the program
+    // does); otherwise the tree changes only with a reload.
+    bool followDiskChanges = false;
     // Runs once, right after the window was first activated and placed (start flags).
     std::function<void(MainWindow &)> atFirstActivation;
     // Where the window's place, size and splitter are remembered; empty: nowhere.
@@ -121,6 +124,8 @@ private:
     void onSelectionChanged(TreeNode *node);
     void onLoadStarted();
     void onTreeTaken();
+    // The source in the editor was changed by someone else: offered for reloading.
+    void onSourceChangedOutside(const QString &path);
     // A LaTeX error in a task's source: offers "Zur Stelle".
     void onLatexError(const TreeNode *task, const SourceRef &where);
     void showInFront(QWidget *side);
@@ -149,4 +154,5 @@ private:
     QString m_memoryFile;
     std::unique_ptr<WindowPlacer> m_placer;
     std::function<void(MainWindow &)> m_atFirstActivation;
+    TreePanel::ViewState m_viewBeforeDiskChange; // while a tree loaded after an outside change is taken
 };

@@ -6,14 +6,15 @@
 #include <QWidget>
 #include <QWindow>
 
-// Where the main window goes at its first activation: as high as the work area, square,
-// its left edge at the work area's width minus its own width (counted from the
-// screen's edge, so a work area with a left offset leaves that much free on the right).
-// The rectangle is the window's frame, title bar included.
+// Where the main window goes at its first activation: as high as the work area and as
+// wide as 16:10 of that height allows (the whole area on 1600x1000 or 1024x768), its
+// left edge at the work area's width minus its own width (counted from the screen's
+// edge, so a work area with a left offset leaves that much free on the right). The
+// rectangle is the window's frame, title bar included.
 inline QRect MainWindowPlacement(const QRect &workArea)
 {
     const int height = workArea.height();
-    const int width = height;
+    const int width = qMin(workArea.width(), height * 16 / 10);
     return QRect(workArea.width() - width, workArea.top(), width, height);
 }
 

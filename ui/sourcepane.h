@@ -51,6 +51,11 @@ public:
     // "intern": the editor takes typing (when the file may be edited here).
     void setModeToIntern();
     bool isModified() const;
+    // What became of the file shown since it was loaded or saved here.
+    EditorFile::DiskChange diskChange(const QString &path) const
+    {
+        return EditorFile::diskChange(path, m_asOnDisk.fingerprint);
+    }
     // The editor's text exactly, no-break spaces included.
     QString text() const;
     void copyToClipboard() const;

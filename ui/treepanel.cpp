@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -55,6 +56,10 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     searchRow->addWidget(m_searchEdit, 1);
     searchRow->addWidget(m_searchButton);
     searchRow->addWidget(m_fullTextButton);
+    m_hitsLabel = new QLabel(this);
+    m_hitsLabel->setObjectName(QStringLiteral("searchHitsLabel"));
+    m_hitsLabel->hide();
+    searchRow->addWidget(m_hitsLabel);
     column->addLayout(searchRow);
 
     m_view = new QTreeView(this);
@@ -80,11 +85,18 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     m_loadingLabel->move(6, 4);
     m_loadingLabel->adjustSize();
     m_loadingLabel->hide();
-    m_noHitsLabel = new QLabel(Texts::NoHits, m_view->viewport());
-    m_noHitsLabel->setObjectName(QStringLiteral("noHitsLabel"));
-    m_noHitsLabel->move(6, 4);
-    m_noHitsLabel->adjustSize();
-    m_noHitsLabel->hide();
+    // F3 also finds in the editor: here only while the tree or its field has the focus.
+    auto *nextHit = new QAction(Texts::NextHit, this);
+    nextHit->setObjectName(QStringLiteral("nextHitAction"));
+    nextHit->setShortcut(QKeySequence(Qt::Key_F3));
+    nextHit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(nextHit, &QAction::triggered, this, [this] { stepToHit(1); });
+    auto *previousHit = new QAction(Texts::PreviousHit, this);
+    previousHit->setObjectName(QStringLiteral("previousHitAction"));
+    previousHit->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    previousHit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(previousHit, &QAction::triggered, this, [this] { stepToHit(-1); });
+    addActions({nextHit, previousHit});
 
     m_menu = new QMenu(m_view);
     m_menu->setObjectName(QStringLiteral("treeContextMenu"));
@@ -100,8 +112,8 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     m_view->viewport()->installEventFilter(this);
     connect(m_openFolder, &QAction::triggered, this, &TreePanel::onOpenFolderTriggered);
     connect(m_openCloseAll, &QPushButton::clicked, this, &TreePanel::openCloseAll);
-    connect(m_searchButton, &QToolButton::clicked, this, [this] { search(m_searchEdit->text()); });
-    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { search(m_searchEdit->text()); });
+    connect(m_searchButton, &QToolButton::clicked, this, [this] { stepToHit(1); });
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { stepToHit(1); });
     connect(m_fullTextButton, &QToolButton::clicked, this, [this] { emit fullTextRequested(m_searchEdit->text()); });
     setFocusProxy(m_searchEdit);
 }
@@ -241,27 +253,52 @@ void TreePanel::openCloseAll()
 void TreePanel::search(const QString &text)
 {
     m_model->setMarked({});
-    m_noHitsLabel->hide();
+    m_hitsLabel->hide();
+    m_hitText = text;
+    m_hits.clear();
+    m_hit = -1;
     if (m_tree.isEmpty() || text.isEmpty())
         return;
-    collapseWholeTree();
     const QList<TreeNode *> matches = SearchMatches(m_tree, text);
-    // The hits are marked; the selection stays where it was.
     m_model->setMarked(QSet<const TreeNode *>(matches.cbegin(), matches.cend()));
-    m_noHitsLabel->setVisible(matches.isEmpty());
+    if (matches.isEmpty()) {
+        m_hitsLabel->setText(Texts::NoHits);
+        m_hitsLabel->show();
+        return;
+    }
     withColumnWidthOnHold([&] {
         for (const TreeNode *node : matches) {
             // Open the path down to the match; the match itself stays closed.
-            QList<const TreeNode *> above;
             for (const TreeNode *p = node->parent(); p; p = p->parent())
-                above.prepend(p);
-            for (const TreeNode *p : above)
                 m_view->expand(m_model->indexOf(p));
         }
     });
-    // Scrolling to each match in turn ends where scrolling to the last one does.
-    if (!matches.isEmpty())
-        scrollToNode(matches.constLast());
+    for (const TreeNode *node : matches)
+        m_hits.append(QPersistentModelIndex(m_model->indexOf(node)));
+    showHit(0);
+}
+
+void TreePanel::stepToHit(int step)
+{
+    // A reload lets go of the hits (their indexes are invalid then): search again.
+    const bool stale = m_hits.isEmpty() || !m_hits.constFirst().isValid();
+    if (m_searchEdit->text() != m_hitText || stale) {
+        search(m_searchEdit->text());
+        return;
+    }
+    const int count = int(m_hits.size());
+    showHit(((m_hit + step) % count + count) % count);
+}
+
+void TreePanel::showHit(int hit)
+{
+    m_hit = hit;
+    const QModelIndex index = m_hits.at(hit);
+    // The selection moves as a click would move it: leaving an edited source asks.
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+    m_hitsLabel->setText(Texts::SearchHitOf(hit + 1, int(m_hits.size())));
+    m_hitsLabel->show();
 }
 
 bool TreePanel::openContextMenu(const QPoint &pos)
@@ -332,8 +369,45 @@ void TreePanel::setLoading(bool loading)
 
 void TreePanel::resetView()
 {
+    m_model->setMarked({});
+    m_hits.clear();
+    m_hitsLabel->hide();
     m_view->collapseAll();
     m_view->scrollToTop();
     m_fullCollapsed = true;
     m_openCloseAll->setText(Texts::TreeOpen);
+}
+
+TreePanel::ViewState TreePanel::viewState() const
+{
+    ViewState state;
+    m_tree.forEach([&](TreeNode *node) {
+        if (node->hasChildren() && m_view->isExpanded(m_model->indexOf(node)))
+            state.expanded.append(node->path());
+    });
+    const TreeNode *selected = selectedNode();
+    state.selected = selected ? selected->path() : QString();
+    state.selectedIsSource = selected && selected->kind() == NodeKind::Source;
+    state.scroll = m_view->verticalScrollBar()->value();
+    return state;
+}
+
+void TreePanel::restoreViewState(const ViewState &state)
+{
+    withColumnWidthOnHold([&] {
+        for (const QString &path : state.expanded) {
+            if (const TreeNode *node = m_tree.nodeShowing(path))
+                m_view->expand(m_model->indexOf(node));
+        }
+    });
+    m_fullCollapsed = state.expanded.isEmpty();
+    m_openCloseAll->setText(m_fullCollapsed ? Texts::TreeOpen : Texts::TreeClose);
+    if (!state.selected.isEmpty()) {
+        // A task that is gone leaves nothing selected; its topic would be a guess.
+        TreeNode *node = state.selectedIsSource ? m_tree.sourceAt(state.selected)
+                                                : m_tree.nodeShowing(state.selected);
+        if (node)
+            selectNode(node);
+    }
+    m_view->verticalScrollBar()->setValue(state.scroll);
 }

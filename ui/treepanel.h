@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPersistentModelIndex>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -55,10 +56,14 @@ public:
     // "Baum öffnen" / "Baum schließen"
     void openCloseAll();
     bool isFullyCollapsed() const { return m_fullCollapsed; }
-    // Closes the whole tree, then opens the way down to every node whose label holds
-    // text and marks those nodes; with none, "Keine Treffer" shows over the tree.
+    // Marks every node whose label holds text (umlauts and their spellings folded),
+    // opens the way down to each (what was open stays open) and selects the first;
+    // beside the field "1 von 12", or "Keine Treffer".
     void search(const QString &text);
-    QLabel *noHitsLabel() const { return m_noHitsLabel; }
+    // The next (step 1) or previous (-1) hit of the text in the field, after the last
+    // one the first again; a text not searched yet is searched first (Enter, F3).
+    void stepToHit(int step);
+    QLabel *hitsLabel() const { return m_hitsLabel; }
 
     // Selects the node under pos (viewport coordinates) and opens the menu for it.
     // Beside the rows it opens the menu for the whole collection (node nullptr, the
@@ -78,6 +83,17 @@ public:
     // After a (re)load: everything closed, at the top.
     void resetView();
 
+    // What the tree shows, by path, so that a tree loaded anew can show it again: the
+    // open nodes, the selected one and the scroll position.
+    struct ViewState {
+        QStringList expanded;
+        QString selected;
+        bool selectedIsSource = false;
+        int scroll = 0;
+    };
+    ViewState viewState() const;
+    void restoreViewState(const ViewState &state);
+
 signals:
     // The current row changed to node (nullptr: none).
     void nodeChanged(TreeNode *node);
@@ -92,6 +108,7 @@ protected:
 
 private:
     void collapseWholeTree();
+    void showHit(int hit);
     void withColumnWidthOnHold(const std::function<void()> &change);
     void onCurrentChanged(const QModelIndex &current);
     void onOpenFolderTriggered();
@@ -104,7 +121,10 @@ private:
     QLineEdit *m_searchEdit = nullptr;
     QToolButton *m_searchButton = nullptr;
     QToolButton *m_fullTextButton = nullptr;
-    QLabel *m_noHitsLabel = nullptr;
+    QLabel *m_hitsLabel = nullptr;
+    QString m_hitText; // what m_hits were found for
+    QList<QPersistentModelIndex> m_hits;
+    int m_hit = -1;
     QTreeView *m_view = nullptr;
     QLabel *m_loadingLabel = nullptr;
     QMenu *m_menu = nullptr;

@@ -12,13 +12,16 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 const QString WorksheetWindow::TaskPathsMime = QStringLiteral("application/x-zettora-task-paths");
 
 WorksheetWindow::WorksheetWindow(const QString &rootDir, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    // Kept above the main window: tasks are dragged onto it from the tree, and a click
+    // in the tree must not hide it.
+    : QWidget(parent, Qt::Tool)
     , m_rootDir(rootDir)
     , m_dialogs(dialogs)
 {
@@ -26,6 +29,8 @@ WorksheetWindow::WorksheetWindow(const QString &rootDir, Dialogs &dialogs, QWidg
     setWindowTitle(Texts::WorksheetCaption);
     setAcceptDrops(true);
     resize(560, 420);
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     buildLayout();
     reload();
 }

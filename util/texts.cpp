@@ -618,6 +618,17 @@ QString ProtocolNotStarted(const QString &program, const QString &arguments)
     return program + u' ' + arguments + QStringLiteral("\n  → konnte nicht gestartet werden");
 }
 
+QString SearchHitOf(int hit, int count)
+{
+    return QStringLiteral("%1 von %2").arg(hit).arg(count);
+}
+
+QString SourceChangedOutside(const QString &path, bool edited)
+{
+    return QStringLiteral("Die Datei %1 wurde außerhalb von Zettora geändert. ").arg(path)
+        + (edited ? QStringLiteral("Neu laden und die Änderungen hier verwerfen?") : QStringLiteral("Neu laden?"));
+}
+
 QString Replaced(int count)
 {
     return count == 1 ? QStringLiteral("1 Stelle ersetzt") : QStringLiteral("%1 Stellen ersetzt").arg(count);

@@ -346,6 +346,10 @@ inline const QString MoveOnlyIntoTopic = QStringLiteral("Aufgaben und Themen las
 inline const QString MoveIntoItself = QStringLiteral("Ein Thema kann nicht in sich selbst oder in eines seiner Unterthemen verschoben werden.");
 inline const QString TrashLinksToo = QStringLiteral("Sollen diese Verweise ebenfalls in den Papierkorb?");
 inline const QString NoHits = QStringLiteral("Keine Treffer");
+// Beside the label search field: which hit is selected, of how many
+QString SearchHitOf(int hit, int count);
+inline const QString NextHit = QStringLiteral("Nächster Treffer");
+inline const QString PreviousHit = QStringLiteral("Voriger Treffer");
 inline const QString FullTextTitle = QStringLiteral("Volltextsuche");
 inline const QString FullTextSearch = QStringLiteral("Suchen");
 inline const QString FullTextStop = QStringLiteral("Abbrechen");
@@ -449,6 +453,8 @@ inline const QString FileDeletedOnDisk = QStringLiteral(
     "Die Datei wurde inzwischen außerhalb von Zettora gelöscht. Trotzdem speichern?");
 inline const QString SaveAnyway = QStringLiteral("Speichern");
 inline const QString ReloadFromDisk = QStringLiteral("Datei neu laden");
+// The source in the editor was changed on disk by someone else; edited: it has unsaved text
+QString SourceChangedOutside(const QString &path, bool edited);
 // The find and replace bar, go to line
 inline const QString FindLabel = QStringLiteral("Suchen:");
 inline const QString ReplaceLabel = QStringLiteral("Ersetzen durch:");
