@@ -514,6 +514,22 @@ QString CannotTrash(const QString &path)
     return path + QStringLiteral(" konnte nicht in den Papierkorb verschoben werden.");
 }
 
+QString CannotRestoreFromTrash(const QString &path)
+{
+    return path + QStringLiteral(" konnte nicht aus dem Papierkorb zurückgeholt werden "
+                                 "(nicht mehr im Papierkorb, oder der Name ist vergeben).");
+}
+
+QString MenuUndoStep(const QString &step)
+{
+    return MenuUndo + QStringLiteral(": ") + step;
+}
+
+QString MenuRedoStep(const QString &step)
+{
+    return MenuRedo + QStringLiteral(": ") + step;
+}
+
 QString LinkTarget(const QString &path)
 {
     return QStringLiteral("Verweis auf ") + path;

@@ -245,6 +245,20 @@ inline const QString Paste = QStringLiteral("Einfügen");
 inline const QString CopyTask = QStringLiteral("Aufgabe kopieren");
 inline const QString Delete = QStringLiteral("Löschen");
 inline const QString CopySuffix = QStringLiteral(" (Kopie)");
+inline const QString MoveStep = QStringLiteral("Verschieben");
+inline const QString NewEntryStep = QStringLiteral("Neuer Eintrag");
+// The same in the menu bar, with their keys
+inline const QString MenuRename = QStringLiteral("&Umbenennen");
+inline const QString MenuCut = QStringLiteral("&Ausschneiden");
+inline const QString MenuCopyEntry = QStringLiteral("&Kopieren");
+inline const QString MenuPaste = QStringLiteral("Ein&fügen");
+inline const QString MenuCopyTask = QStringLiteral("Aufgabe k&opieren");
+inline const QString MenuDelete = QStringLiteral("&Löschen");
+inline const QString MenuUndo = QStringLiteral("&Rückgängig");
+inline const QString MenuRedo = QStringLiteral("&Wiederholen");
+// "Rückgängig: Umbenennen"
+QString MenuUndoStep(const QString &step);
+QString MenuRedoStep(const QString &step);
 inline const QString RenameTaskPrompt = QStringLiteral("Neue Bezeichnung der Aufgabe:");
 inline const QString RenameTopicPrompt = QStringLiteral("Neuer Name des Themas:");
 inline const QString MoveOnlyIntoTopic = QStringLiteral("Aufgaben und Themen lassen sich nur in ein Thema verschieben.");
@@ -270,6 +284,7 @@ QString LinksNotFollowed(const QStringList &files);
 QString CannotCopyTask(const QString &path, const QString &reason);
 QString TrashQuestion(const QString &label, const QString &relPath, const QStringList &links);
 QString CannotTrash(const QString &path);
+QString CannotRestoreFromTrash(const QString &path);
 QString LinkTarget(const QString &path);
 QString BadRegex(const QString &reason);
 QString FullTextStatus(int hits, int files, bool running);
