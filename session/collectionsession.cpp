@@ -297,12 +297,12 @@ TreeNode *CollectionSession::copyTaskInto(TreeNode *task, TreeNode *topic)
 {
     TreeNode *copy = m_editor->copyTaskInto(task, topic);
     if (copy)
-        noteCreated(copy);
+        noteCreated(copy, Texts::CopyTask);
     changed(copy ? copy : task);
     return copy;
 }
 
-void CollectionSession::noteCreated(TreeNode *created)
+void CollectionSession::noteCreated(TreeNode *created, const QString &step)
 {
     if (!created)
         return;
@@ -310,7 +310,7 @@ void CollectionSession::noteCreated(TreeNode *created)
     const QString parentDir = dir.section(PathDelim, 0, -2);
     auto entries = std::make_shared<QList<CollectionEditor::Trashed>>();
     entries->append({dir, QString()});
-    pushStep(Texts::NewEntryStep, [this, entries, parentDir] { return trashAll(*entries, parentDir); },
+    pushStep(step, [this, entries, parentDir] { return trashAll(*entries, parentDir); },
              [this, entries, dir] { return restoreAll(*entries, dir); });
 }
 

@@ -8,6 +8,7 @@
 #include "typeset/typesetrecords.h"
 #include "collection/collectioneditor.h"
 #include "util/textfile.h"
+#include "util/texts.h"
 
 #include <QList>
 #include <QMetaType>
@@ -89,7 +90,7 @@ public:
     TreeNode *copyTaskInto(TreeNode *task, TreeNode *topic);
     bool moveToTrash(TreeNode *node);
     // An entry the window created (EntryCreator) becomes a step that can be taken back.
-    void noteCreated(TreeNode *created);
+    void noteCreated(TreeNode *created, const QString &step = Texts::NewEntryStep);
 
     // Takes the last step back or again. A step whose entries changed on disk meanwhile
     // is refused (and told), and the list is emptied. A step that brings entries back

@@ -22,10 +22,10 @@ QString SettingsNotWritten(const QString &reason)
     return QStringLiteral("Zettora.ini konnte nicht geschrieben werden:") + CrLf + reason;
 }
 
-QString DiscardChanges()
+QString SaveOrDiscardChanges(const QString &fileName)
 {
-    return QStringLiteral("Datei wurde geändert") + CrLf
-        + QStringLiteral("Möchten Sie wirklich alle Änderungen verwerfen?");
+    return fileName + QStringLiteral(" wurde geändert.") + CrLf
+        + QStringLiteral("Sollen die Änderungen gespeichert werden?");
 }
 
 QString CannotReadFile(const QString &path, const QString &reason)

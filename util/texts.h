@@ -48,7 +48,10 @@ inline const QString SettingsWritten = QStringLiteral("Zettora.ini wurde geschri
 QString SettingsNotWritten(const QString &reason);
 
 // Selection and editing
-QString DiscardChanges();
+// Leaving an edited source: Speichern / Verwerfen / Abbrechen.
+QString SaveOrDiscardChanges(const QString &fileName);
+inline const QString SaveButton = QStringLiteral("&Speichern");
+inline const QString DiscardButton = QStringLiteral("&Verwerfen");
 QString CannotReadFile(const QString &path, const QString &reason);
 QString CannotWriteFile(const QString &path, const QString &reason);
 
@@ -186,14 +189,13 @@ QString SolutionHtmlFailed();
 
 // New entries: the creation dialog and the link chooser
 inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
-// The doubled blank and the spelling are the dialog's own.
 inline const QString NewEntryPrompt =
-    QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein.");
-inline const QString NewTopicBeside = QStringLiteral("Ein neues Verzweichnis auf gleicher Ebene");
-inline const QString NewTopicInside = QStringLiteral("Ein neues Unterverzeichnis");
-inline const QString NewTask = QStringLiteral("Eine neue Aufgabe");
-inline const QString NewLink = QStringLiteral("Einen Link auf eine vorhandene Aufgabe");
-inline const QString NewNothing = QStringLiteral("gar nichts");
+    QStringLiteral("&Name des Themas oder Beschreibung der Aufgabe:");
+inline const QString NewTopicBeside = QStringLiteral("Ein neues &Thema auf gleicher Ebene");
+inline const QString NewTopicInside = QStringLiteral("Ein neues &Unterthema");
+inline const QString NewTask = QStringLiteral("Eine neue &Aufgabe");
+inline const QString NewLink = QStringLiteral("Einen &Verweis auf eine vorhandene Aufgabe");
+inline const QString NewNothing = QStringLiteral("&Gar nichts");
 inline const QString CannotCreateEntryDirectory = QStringLiteral("Verzeichnis kann nicht angelegt werden!");
 inline const QString NoTaskChosen = QStringLiteral("Sie haben keine Aufgabe ausgewählt!");
 inline const QString LinkChooserCaption =
@@ -292,6 +294,7 @@ QString FullTextStatus(int hits, int files, bool running);
 inline const QString MenuFile = QStringLiteral("&Datei");
 inline const QString MenuCollection = QStringLiteral("&Sammlung");
 inline const QString MenuView = QStringLiteral("&Ansicht");
+inline const QString MenuHelpMenu = QStringLiteral("&Hilfe");
 inline const QString MenuSave = QStringLiteral("&Speichern");
 inline const QString MenuReloadFile = QStringLiteral("Datei neu &laden");
 inline const QString MenuQuit = QStringLiteral("&Beenden");
