@@ -259,7 +259,7 @@ bool CollectionEditor::renameTopic(TreeNode *topic, const QString &name)
     return moveDirectory(topic, topic->parent(), to, name);
 }
 
-bool CollectionEditor::move(TreeNode *node, TreeNode *newParent)
+bool CollectionEditor::move(TreeNode *node, TreeNode *newParent, const QString &dirName)
 {
     if (!isTask(node) && !isTopic(node))
         return false;
@@ -280,12 +280,13 @@ bool CollectionEditor::move(TreeNode *node, TreeNode *newParent)
         || !checkUnchanged(newParent))
         return false;
     QString to;
-    if (isTask(node)) {
+    if (isTask(node) && dirName.isEmpty()) {
         to = NextTaskDir(IncludeBackslash(destDir));
     } else {
-        to = IncludeBackslash(destDir) + lastComponent(from);
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
-            m_dialogs.warning(Texts::NameTaken(lastComponent(from)));
+        const QString name = dirName.isEmpty() ? lastComponent(from) : dirName;
+        to = IncludeBackslash(destDir) + name;
+        if (name.contains(PathDelim) || QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            m_dialogs.warning(Texts::NameTaken(name));
             return false;
         }
     }
@@ -354,12 +355,22 @@ void CollectionEditor::followLinks(const QList<LinkInto> &links, const QString &
 
 TreeNode *CollectionEditor::copyTask(TreeNode *task)
 {
+    return isTask(task) ? copyTaskInto(task, task->parent()) : nullptr;
+}
+
+TreeNode *CollectionEditor::copyTaskInto(TreeNode *task, TreeNode *parent)
+{
     if (!isTask(task))
         return nullptr;
-    TreeNode *parent = task->parent();
+    if (parent && !isTopic(parent)) {
+        m_dialogs.warning(Texts::MoveOnlyIntoTopic);
+        return nullptr;
+    }
+    // Beside the original the copy is told apart by its label; elsewhere it keeps it.
+    const bool beside = parent == task->parent();
     const QString from = OwnDir(m_tree, task);
     const QString parentDir = dirOf(parent);
-    if (!checkInside(from) || !checkUnchanged(parent))
+    if (!checkInside(from) || !checkInside(parentDir) || !checkUnchanged(parent))
         return nullptr;
     RemoveUnfinishedCopies(parentDir);
     // Built under a hidden name and renamed into place once complete: a copy cut short
@@ -377,7 +388,7 @@ TreeNode *CollectionEditor::copyTask(TreeNode *task)
     QString error;
     const QString builtDiz = building + PathDelim + Layout::DescriptionFile;
     if (!copyDirectory(from, building, m_tree.rootDir(), &failed)
-        || !replaceFirstLine(builtDiz, label + Texts::CopySuffix, false, &error)) {
+        || (beside && !replaceFirstLine(builtDiz, label + Texts::CopySuffix, false, &error))) {
         QDir(building).removeRecursively(); // only the half-made copy
         m_dialogs.warning(Texts::CannotCopyTask(failed.isEmpty() ? builtDiz : failed, error));
         return nullptr;
@@ -454,7 +465,7 @@ QList<CollectionEditor::LinkInto> CollectionEditor::linksInto(const TreeNode *no
     return out;
 }
 
-bool CollectionEditor::moveToTrash(TreeNode *node)
+bool CollectionEditor::moveToTrash(TreeNode *node, QList<Trashed> *trashed)
 {
     if (!isTask(node) && !isTopic(node))
         return false;
@@ -476,10 +487,13 @@ bool CollectionEditor::moveToTrash(TreeNode *node)
                            named.isEmpty() ? Dialogs::Answer::Yes : Dialogs::Answer::No))
         return false;
     const bool linksToo = !links.isEmpty() && m_dialogs.confirm(Texts::TrashLinksToo);
-    if (!MoveToTrash(dir)) {
+    QString inTrash;
+    if (!MoveToTrash(dir, &inTrash)) {
         m_dialogs.warning(Texts::CannotTrash(dir));
         return false;
     }
+    if (trashed)
+        trashed->append({dir, inTrash});
     m_tree.remove(node);
     if (!linksToo) {
         // They stay, leading nowhere: nothing of the target is shown below them.
@@ -489,15 +503,17 @@ bool CollectionEditor::moveToTrash(TreeNode *node)
         }
         return true;
     }
-    QList<TreeNode *> trashed;
+    QList<TreeNode *> linksTrashed;
     for (const LinkInto &link : links) {
-        if (!MoveToTrash(link.dir)) {
+        if (!MoveToTrash(link.dir, &inTrash)) {
             m_dialogs.warning(Texts::CannotTrash(link.dir));
             continue;
         }
-        trashed += link.nodes;
+        if (trashed)
+            trashed->append({link.dir, inTrash});
+        linksTrashed += link.nodes;
     }
-    for (TreeNode *link : topmost(trashed))
+    for (TreeNode *link : topmost(linksTrashed))
         m_tree.remove(link);
     return true;
 }

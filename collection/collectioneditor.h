@@ -22,15 +22,24 @@ public:
 
     // A task's label (its description's first line) or a topic's folder name.
     bool rename(TreeNode *node, const QString &text);
-    // Moves a task (it takes the next free number there) or a topic into newParent,
-    // a topic, or with nullptr into the root.
-    bool move(TreeNode *node, TreeNode *newParent);
+    // Moves a task (it takes the next free number there, or dirName when given, which
+    // must be free: taking a move back) or a topic into newParent, a topic, or with
+    // nullptr into the root.
+    bool move(TreeNode *node, TreeNode *newParent, const QString &dirName = {});
     // A copy of the task beside it with every file and the label followed by " (Kopie)";
     // the new node, or nullptr.
     TreeNode *copyTask(TreeNode *task);
+    // The same into another topic (nullptr: the root), the label as it is.
+    TreeNode *copyTaskInto(TreeNode *task, TreeNode *topic);
+    // An entry's directory and where the trash keeps it.
+    struct Trashed {
+        QString original;
+        QString inTrash;
+    };
     // Asks, then moves the task or topic to the desktop's trash. Link tasks elsewhere
-    // that point into it are named and, when the user wants it, trashed as well.
-    bool moveToTrash(TreeNode *node);
+    // that point into it are named and, when the user wants it, trashed as well; each
+    // directory trashed is added to trashed when given.
+    bool moveToTrash(TreeNode *node, QList<Trashed> *trashed = nullptr);
 
     // A link file whose line leads to an entry or into it, followed as the loader follows
     // it: "A\_001", ".\A\_001" and "B\..\A\_001" (B a folder) lead to A\_001.

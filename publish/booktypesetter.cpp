@@ -35,7 +35,7 @@ QString BookTypesetter::convert(const QString &picture) const
                                                       : IncludeBackslash(m_scratchBase) + QStringLiteral("zettora-XXXXXX"));
         const QString out = scratch.filePath(QStringLiteral("bild.eps"));
         if (!scratch.isValid()
-            || !RunProgram(gs, EpsPicture::PdfArguments(picture, out), scratch.path(), ShowNormal, true, m_dialogs)
+            || !RunProgramAndWait(gs, EpsPicture::PdfArguments(picture, out), scratch.path(), ShowNormal, m_dialogs, {})
             || !readRegularFile(out, EpsPicture::MaxBytes * 4, data) || !EpsPicture::IsEps(data))
             return Texts::PictureNotConverted;
     } else {

@@ -9,10 +9,13 @@
 #include "publish/worksheetpathfollower.h"
 #include "typeset/pdfregeneration.h"
 #include "util/dialogs.h"
+#include "util/platform.h"
+#include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 CollectionSession::CollectionSession(Dialogs &dialogs, QObject *parent)
@@ -247,31 +250,171 @@ TreeNode *CollectionSession::changed(TreeNode *select)
     return select;
 }
 
+void CollectionSession::pushStep(const QString &text, std::function<bool()> undo, std::function<bool()> redo)
+{
+    m_undo.push({text, std::move(undo), std::move(redo)});
+    emit undoChanged();
+}
+
+TreeNode *CollectionSession::entryAt(const QString &dir)
+{
+    TreeNode *found = nullptr;
+    m_tree.forEach([&](TreeNode *n) {
+        if (!found && (CollectionEditor::isTask(n) || CollectionEditor::isTopic(n)) && OwnDir(m_tree, n) == dir)
+            found = n;
+    });
+    if (!found)
+        m_dialogs.warning(Texts::ChangedOnDisk(dir));
+    return found;
+}
+
+bool CollectionSession::parentAt(const QString &dir, TreeNode **parent)
+{
+    const QString above = dir.section(PathDelim, 0, -2);
+    *parent = nullptr;
+    if (above == ExcludeBackslash(m_tree.rootDir()))
+        return true;
+    *parent = entryAt(above);
+    return *parent != nullptr;
+}
+
+bool CollectionSession::renameAt(const QString &dir, const QString &text)
+{
+    TreeNode *node = entryAt(dir);
+    if (!node || !m_editor->rename(node, text))
+        return false;
+    changed(node);
+    return true;
+}
+
+bool CollectionSession::moveAt(const QString &dir, const QString &to)
+{
+    TreeNode *node = entryAt(dir);
+    TreeNode *parent = nullptr;
+    if (!node || !parentAt(to, &parent) || !m_editor->move(node, parent, to.section(PathDelim, -1)))
+        return false;
+    changed(node);
+    return true;
+}
+
+void CollectionSession::reloadAndSelect(const QString &dir)
+{
+    reload();
+    whenTreeLoaded([this, dir] {
+        TreeNode *select = nullptr;
+        m_tree.forEach([&](TreeNode *n) {
+            if (!select && (CollectionEditor::isTask(n) || CollectionEditor::isTopic(n)) && OwnDir(m_tree, n) == dir)
+                select = n;
+        });
+        changed(select);
+    });
+}
+
+bool CollectionSession::trashAll(QList<CollectionEditor::Trashed> &entries, const QString &select)
+{
+    for (CollectionEditor::Trashed &entry : entries) {
+        if (!MoveToTrash(entry.original, &entry.inTrash)) {
+            m_dialogs.warning(Texts::CannotTrash(entry.original));
+            reloadAndSelect(select);
+            return false;
+        }
+    }
+    reloadAndSelect(select);
+    return true;
+}
+
+bool CollectionSession::restoreAll(const QList<CollectionEditor::Trashed> &entries, const QString &select)
+{
+    // The entry before the links that went with it, as they were trashed.
+    for (const CollectionEditor::Trashed &entry : entries) {
+        if (!RestoreFromTrash(entry.inTrash, entry.original)) {
+            m_dialogs.warning(Texts::CannotRestoreFromTrash(entry.original));
+            reloadAndSelect(select);
+            return false;
+        }
+    }
+    reloadAndSelect(select);
+    return true;
+}
+
+bool CollectionSession::undo()
+{
+    const bool done = m_undo.undo();
+    emit undoChanged();
+    return done;
+}
+
+bool CollectionSession::redo()
+{
+    const bool done = m_undo.redo();
+    emit undoChanged();
+    return done;
+}
+
 bool CollectionSession::rename(TreeNode *node, const QString &text)
 {
+    const QString before = node ? OwnDir(m_tree, node) : QString();
+    const QString oldText = node ? node->label : QString();
     const bool done = m_editor->rename(node, text);
+    if (done) {
+        const QString after = OwnDir(m_tree, node);
+        pushStep(Texts::Rename, [this, after, oldText] { return renameAt(after, oldText); },
+                 [this, before, text] { return renameAt(before, text); });
+    }
     changed(node);
     return done;
 }
 
 bool CollectionSession::move(TreeNode *node, TreeNode *target)
 {
+    const QString from = node ? OwnDir(m_tree, node) : QString();
     const bool done = m_editor->move(node, target);
+    if (done) {
+        const QString to = OwnDir(m_tree, node);
+        pushStep(Texts::MoveStep, [this, from, to] { return moveAt(to, from); },
+                 [this, from, to] { return moveAt(from, to); });
+    }
     changed(node);
     return done;
 }
 
 TreeNode *CollectionSession::copyTask(TreeNode *task)
 {
-    TreeNode *copy = m_editor->copyTask(task);
+    return copyTaskInto(task, task ? task->parent() : nullptr);
+}
+
+TreeNode *CollectionSession::copyTaskInto(TreeNode *task, TreeNode *topic)
+{
+    TreeNode *copy = m_editor->copyTaskInto(task, topic);
+    if (copy)
+        noteCreated(copy, Texts::CopyTask);
     changed(copy ? copy : task);
     return copy;
+}
+
+void CollectionSession::noteCreated(TreeNode *created, const QString &step)
+{
+    if (!created)
+        return;
+    const QString dir = OwnDir(m_tree, created);
+    const QString parentDir = dir.section(PathDelim, 0, -2);
+    auto entries = std::make_shared<QList<CollectionEditor::Trashed>>();
+    entries->append({dir, QString()});
+    pushStep(step, [this, entries, parentDir] { return trashAll(*entries, parentDir); },
+             [this, entries, dir] { return restoreAll(*entries, dir); });
 }
 
 bool CollectionSession::moveToTrash(TreeNode *node)
 {
     TreeNode *parent = node->parent();
-    const bool done = m_editor->moveToTrash(node);
+    const QString dir = OwnDir(m_tree, node);
+    const QString parentDir = dir.section(PathDelim, 0, -2);
+    auto entries = std::make_shared<QList<CollectionEditor::Trashed>>();
+    const bool done = m_editor->moveToTrash(node, entries.get());
+    if (done) {
+        pushStep(Texts::Delete, [this, entries, dir] { return restoreAll(*entries, dir); },
+                 [this, entries, parentDir] { return trashAll(*entries, parentDir); });
+    }
     changed(done ? parent : node);
     return done;
 }

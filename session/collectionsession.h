@@ -2,10 +2,13 @@
 
 #include "collection/collectiontree.h"
 #include "publish/worksheetusage.h"
+#include "session/undolist.h"
 #include "settings/startsequence.h"
 #include "typeset/programvalues.h"
 #include "typeset/typesetrecords.h"
+#include "collection/collectioneditor.h"
 #include "util/textfile.h"
+#include "util/texts.h"
 
 #include <QList>
 #include <QMetaType>
@@ -14,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class CollectionEditor;
 class Dialogs;
 class FolderWatcher;
 class TreeLoadJob;
@@ -90,11 +92,23 @@ public:
     TypesetRecords &records() { return m_records; }
 
     // Operations on entries (CollectionEditor): each brings the tree, the links and the
-    // worksheet lists along and ends in entriesChanged() with the node to show.
+    // worksheet lists along and ends in entriesChanged() with the node to show. Each one
+    // that ran can be taken back (undo()) and taken again (redo()).
     bool rename(TreeNode *node, const QString &text);
     bool move(TreeNode *node, TreeNode *target);
+    // A copy beside the task, or into another topic (nullptr: the root).
     TreeNode *copyTask(TreeNode *task);
+    TreeNode *copyTaskInto(TreeNode *task, TreeNode *topic);
     bool moveToTrash(TreeNode *node);
+    // An entry the window created (EntryCreator) becomes a step that can be taken back.
+    void noteCreated(TreeNode *created, const QString &step = Texts::NewEntryStep);
+
+    // Takes the last step back or again. A step whose entries changed on disk meanwhile
+    // is refused (and told), and the list is emptied. A step that brings entries back
+    // from the trash or puts them there reloads the tree.
+    bool undo();
+    bool redo();
+    const UndoList &undoList() const { return m_undo; }
 
 signals:
     void loadStarted();
@@ -116,6 +130,8 @@ signals:
     void diskChangeTaken();
     // The file given to watchFile() changed on disk.
     void fileChangedOnDisk(const QString &path);
+    // What undo() and redo() offer changed.
+    void undoChanged();
 
 private:
     void onLoadFinished();
@@ -126,6 +142,19 @@ private:
     void loadAfterDiskChange();
     void onDiskLoadFinished();
     void watchTree();
+    void pushStep(const QString &text, std::function<bool()> undo, std::function<bool()> redo);
+    // The task or topic whose own directory is dir (a link task by its own, not its
+    // target's), or nullptr; told as changed on disk when missing.
+    TreeNode *entryAt(const QString &dir);
+    // The topic a directory lies in: nullptr for the root; false when it is gone.
+    bool parentAt(const QString &dir, TreeNode **parent);
+    bool renameAt(const QString &dir, const QString &text);
+    bool moveAt(const QString &dir, const QString &to);
+    // Trash and trash restore for steps: no question, then the tree is read again and
+    // entriesChanged() names the entry at select.
+    bool trashAll(QList<CollectionEditor::Trashed> &entries, const QString &select);
+    bool restoreAll(const QList<CollectionEditor::Trashed> &entries, const QString &select);
+    void reloadAndSelect(const QString &dir);
 
     Dialogs &m_dialogs;
     ProgramValues m_values;
@@ -150,4 +179,5 @@ private:
     quint64 m_watchedRevision = ~quint64(0);
     QString m_watchedFile;
     QList<std::function<void()>> m_afterLoad;
+    UndoList m_undo;
 };

@@ -176,22 +176,22 @@ void TestAuthoring::dialogLayout()
     NewEntryDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Was möchten Sie anlegen?"));
     QCOMPARE(dialog.size(), QSize(291, 367));
-    QCOMPARE(dialog.promptLabel->text(),
-             QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein."));
+    QCOMPARE(dialog.promptLabel->text(), QStringLiteral("&Name des Themas oder Beschreibung der Aufgabe:"));
     QVERIFY(dialog.promptLabel->wordWrap());
     QCOMPARE(dialog.promptLabel->geometry(), QRect(15, 20, 250, 45));
     QCOMPARE(dialog.textEdit->geometry(), QRect(18, 85, 247, 21));
 
     const QList<QPushButton *> buttons = {dialog.topicBesideButton, dialog.topicInsideButton,
                                           dialog.taskButton, dialog.linkButton, dialog.nothingButton};
-    const QStringList captions = {"Ein neues Verzweichnis auf gleicher Ebene", "Ein neues Unterverzeichnis",
-                                  "Eine neue Aufgabe", "Einen Link auf eine vorhandene Aufgabe",
-                                  "gar nichts"};
+    // "Thema" as everywhere in the program, and a key for each.
+    const QStringList captions = {"Ein neues &Thema auf gleicher Ebene", "Ein neues &Unterthema",
+                                  "Eine neue &Aufgabe", "Einen &Verweis auf eine vorhandene Aufgabe",
+                                  "&Gar nichts"};
     QWidget *previous = dialog.textEdit;
     for (int i = 0; i < buttons.size(); ++i) {
         QCOMPARE(buttons[i]->text(), captions[i]);
         QCOMPARE(buttons[i]->geometry(), QRect(24, 152 + 40 * i, 241, 25));
-        QVERIFY(!buttons[i]->isDefault());
+        QCOMPARE(buttons[i]->isDefault(), buttons[i] == dialog.taskButton);
         QVERIFY(!buttons[i]->autoDefault());
         // Tab order: the text, then the buttons from top to bottom.
         QWidget *next = previous->nextInFocusChain();
@@ -259,16 +259,23 @@ void TestAuthoring::enterDoesNotClose()
     NewEntryDialog dialog;
     bool stayedOpen = false;
     whenShown(&dialog, [&] {
-        QTest::keyClicks(dialog.textEdit, QStringLiteral("Grenzwerte"));
+        // Without text Enter does nothing; with text it makes a task.
         QTest::keyClick(dialog.textEdit, Qt::Key_Return);
-        QTest::keyClick(dialog.textEdit, Qt::Key_Enter);
         stayedOpen = dialog.isVisible();
-        // Enter on a button that has the focus presses it, as the space bar does.
-        dialog.taskButton->setFocus();
-        QTest::keyClick(dialog.taskButton, Qt::Key_Return);
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("Grenzwerte"));
+        QTest::keyClick(dialog.textEdit, Qt::Key_Enter);
     });
     QCOMPARE(dialog.ask(), int(EntryCreator::Task));
+    QCOMPARE(dialog.text(), QStringLiteral("Grenzwerte"));
     QVERIFY(stayedOpen);
+
+    // Enter on a button that has the focus presses it, as the space bar does.
+    whenShown(&dialog, [&] {
+        QTest::keyClicks(dialog.textEdit, QStringLiteral("Analysis"));
+        dialog.topicInsideButton->setFocus();
+        QTest::keyClick(dialog.topicInsideButton, Qt::Key_Return);
+    });
+    QCOMPARE(dialog.ask(), int(EntryCreator::TopicInside));
 }
 
 void TestAuthoring::escAndCloseBoxAreNothing_data()

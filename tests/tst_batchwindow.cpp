@@ -179,12 +179,13 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
     };
     doubleClick();
-    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{Texts::DiscardChanges()});
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Choose),
+             QStringList{Texts::SaveOrDiscardChanges(QStringLiteral("Aufgabe.tex"))});
     QCOMPARE(form.selectedNode(), source);
 
     // The row names the source and line 4: the source opens there, ready for the fix.
     QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("Aufgabe.tex"));
-    s.dialogs.confirmAnswers = {true};
+    s.dialogs.chooseAnswers = {1}; // Verwerfen
     doubleClick();
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex")));
     QCOMPARE(sourceEditor(form)->textCursor().blockNumber(), 3);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -144,6 +145,56 @@ private slots:
         model->dropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(topic));
         QTRY_VERIFY(QFileInfo(s.coll + QStringLiteral("Lineare Algebra/_003/Aufgabe.diz")).isFile());
         QCOMPARE(byLabel(form, QStringLiteral("Würfeln"))->parent(), byLabel(form, QStringLiteral("Lineare Algebra")));
+    }
+
+    // Ctrl+C on a task and Ctrl+V on another topic copy it there, its label kept; the
+    // menu bar's "Bearbeiten" names the step, Ctrl+Z in the tree takes it back, and the
+    // keys stay the editor's while it has the focus. Shift+F10 opens the context menu.
+    void copyToAnotherTopicAndUndoFromTheKeyboard()
+    {
+        Setup s;
+        MainWindow form(s.env(), s.dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *treeView = form.findChild<QTreeView *>(QStringLiteral("treeView"));
+        auto *editMenu = form.findChild<QMenu *>(QStringLiteral("editMenu"));
+        QVERIFY(treeView && editMenu);
+        QAction *undo = form.keeping().editActions()->undoAction;
+        QVERIFY(editMenu->actions().contains(undo));
+        QVERIFY(!undo->isEnabled());
+
+        QVERIFY(form.selectNode(byLabel(form, QStringLiteral("Würfeln"))));
+        treeView->setFocus();
+        QTest::keyClick(treeView, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(form.selectNode(byLabel(form, QStringLiteral("Analysis"))));
+        treeView->setFocus();
+        QTest::keyClick(treeView, Qt::Key_V, Qt::ControlModifier);
+        const QString copy = s.coll + QStringLiteral("Analysis/_002");
+        QCOMPARE(readFirstLine(copy + QStringLiteral("/Aufgabe.diz")), QStringLiteral("Würfeln"));
+        QCOMPARE(form.selectedNode()->parent(), byLabel(form, QStringLiteral("Analysis")));
+        QCOMPARE(undo->text(), Texts::MenuUndoStep(Texts::CopyTask));
+
+        // Shift+F10 opens the context menu of the current row.
+        treeView->setFocus();
+        QTest::keyClick(treeView, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(form.treePanel().contextMenu()->isVisible());
+        form.treePanel().contextMenu()->hide();
+
+        treeView->setFocus();
+        QTest::keyClick(treeView, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!QFileInfo::exists(copy));
+        QTRY_VERIFY(form.isTreeLoaded());
+        QCOMPARE(byLabel(form, QStringLiteral("Würfeln"))->parent(), byLabel(form, QStringLiteral("Stochastik")));
+        QVERIFY(form.keeping().editActions()->redoAction->isEnabled());
+
+        // Delete in the editor deletes text, not the task.
+        QVERIFY(form.selectNode(byLabel(form, QStringLiteral("Vektoren"))));
+        auto *editor = form.findChild<QPlainTextEdit *>(QStringLiteral("sourceEditor"));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QVERIFY(QFileInfo::exists(s.coll + QStringLiteral("Lineare Algebra/_002")));
+        QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList());
+        QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning), QStringList());
     }
 
     void fullTextHitOpensTheSourceAtItsLine()

@@ -88,6 +88,7 @@ private slots:
 
     // Editing and saving
     void editingModes();
+    void editingStaysOnAcrossSelections();
     void savingKeepsEncoding_data();
     void savingKeepsEncoding();
     void failedSaveKeepsEverything_data();
@@ -678,14 +679,15 @@ void TestMainWindow::discardCheck_data()
 {
     QTest::addColumn<QString>("action"); // select, close, reload
     QTest::addColumn<bool>("modified");
-    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("answer"); // 0 Speichern, 1 Verwerfen, 2 Abbrechen (Esc)
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("allowed");
     for (const char *action : {"select", "close", "reload"}) {
         const QByteArray a(action);
-        QTest::newRow(a + ", unmodified") << QString::fromLatin1(a) << false << false << false << true;
-        QTest::newRow(a + ", modified, Yes") << QString::fromLatin1(a) << true << true << true << true;
-        QTest::newRow(a + ", modified, No") << QString::fromLatin1(a) << true << false << true << false;
+        QTest::newRow(a + ", unmodified") << QString::fromLatin1(a) << false << 2 << false << true;
+        QTest::newRow(a + ", modified, Speichern") << QString::fromLatin1(a) << true << 0 << true << true;
+        QTest::newRow(a + ", modified, Verwerfen") << QString::fromLatin1(a) << true << 1 << true << true;
+        QTest::newRow(a + ", modified, Abbrechen") << QString::fromLatin1(a) << true << 2 << true << false;
     }
 }
 
@@ -693,7 +695,7 @@ void TestMainWindow::discardCheck()
 {
     QFETCH(QString, action);
     QFETCH(bool, modified);
-    QFETCH(bool, answer);
+    QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(bool, allowed);
 
@@ -702,12 +704,13 @@ void TestMainWindow::discardCheck()
     showForm(form);
     const QString source = QStringLiteral("Analysis/_001/Aufgabe.tex");
     TreeNode *edited = nodeAt(form, source);
+    const QByteArray bytes = readBytes(s.coll + source);
     if (modified)
         editSource(form, source, QStringLiteral("neu "));
     else
         QVERIFY(form.selectNode(edited));
     const QString text = sourceEditor(form)->toPlainText();
-    s.dialogs.confirmAnswers = {answer};
+    s.dialogs.chooseAnswers = {answer};
     s.fx.dir(QStringLiteral("coll/Neu")); // shows up only when the tree is re-read
 
     bool done = false;
@@ -720,13 +723,15 @@ void TestMainWindow::discardCheck()
         done = nodeAt(form, QStringLiteral("Neu")) != nullptr;
     }
 
-    QCOMPARE(s.dialogs.texts(Kind::Confirm),
-             asked ? QStringList{QStringLiteral("Datei wurde geändert\r\nMöchten Sie wirklich alle "
-                                                "Änderungen verwerfen?")}
+    QCOMPARE(s.dialogs.texts(Kind::Choose),
+             asked ? QStringList{QStringLiteral("Aufgabe.tex wurde geändert.\r\nSollen die Änderungen "
+                                                "gespeichert werden?")}
                    : QStringList());
-    if (asked) // Enter keeps the edits
-        QCOMPARE(s.dialogs.shown.last().buttons.value(0), QStringLiteral("Nein"));
+    if (asked) // Enter saves
+        QCOMPARE(s.dialogs.shown.last().buttons.value(0), QStringLiteral("&Speichern"));
     QCOMPARE(done, allowed);
+    // Saved only on "Speichern", the file otherwise as it was.
+    QCOMPARE(readBytes(s.coll + source) != bytes, modified && answer == 0);
     if (action == QLatin1String("close"))
         QCOMPARE(form.isVisible(), !allowed);
     if (!allowed) {
@@ -778,7 +783,7 @@ void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting()
         QVERIFY(!form.selectNode(nodeAt(form, other)));
     }
 
-    QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
+    QCOMPARE(s.dialogs.texts(Kind::Choose).size(), 1);
     const QModelIndex kept = indexAt(form, source);
     QCOMPARE(treeView(form)->currentIndex(), kept);
     QCOMPARE(treeView(form)->selectionModel()->selectedIndexes(), QModelIndexList{kept});
@@ -786,17 +791,17 @@ void TestMainWindow::refusedChangeHoldsForEveryWayOfSelecting()
     QVERIFY(sourceEditor(form)->document()->isModified());
     QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Datei ins Clipboard"));
 
-    // Yes lets the change through.
-    s.dialogs.confirmAnswers = {true};
+    // "Verwerfen" lets the change through.
+    s.dialogs.chooseAnswers = {1};
     QVERIFY(form.selectNode(nodeAt(form, other)));
     QCOMPARE(sourceEditor(form)->toPlainText(), QStringLiteral("Lösung\n"));
 }
 
 void TestMainWindow::rightClickAsksOnce_data()
 {
-    QTest::addColumn<bool>("answer");
-    QTest::newRow("Nein") << false;
-    QTest::newRow("Ja") << true;
+    QTest::addColumn<bool>("answer"); // "Verwerfen", else "Abbrechen"
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("Verwerfen") << true;
 }
 
 void TestMainWindow::rightClickAsksOnce()
@@ -811,21 +816,57 @@ void TestMainWindow::rightClickAsksOnce()
     const QString other = QStringLiteral("Analysis/_002");
     editSource(form, source, QStringLiteral("neu "));
     const QPoint otherCenter = rowCenter(form, other);
-    s.dialogs.confirmAnswers = {answer, answer};
+    s.dialogs.chooseAnswers = {answer ? 1 : 2, answer ? 1 : 2};
 
     // Through the window, as the window system delivers it: the press reaches the
     // tree, and the context menu event follows from it.
     const QPoint inWindow = treeView(form)->viewport()->mapTo(&form, otherCenter);
     QTest::mousePress(form.windowHandle(), Qt::RightButton, {}, inWindow);
     QTRY_VERIFY(treeContextMenu(form)->isVisible());
-    QCOMPARE(s.dialogs.texts(Kind::Confirm), QStringList{Texts::DiscardChanges()});
+    QCOMPARE(s.dialogs.texts(Kind::Choose), QStringList{Texts::SaveOrDiscardChanges(QStringLiteral("Aufgabe.tex"))});
     QCOMPARE(openFolderAction(form)->text(), s.coll + other + u'/');
     treeContextMenu(form)->hide();
     QTest::mouseRelease(form.windowHandle(), Qt::RightButton, {}, inWindow);
 
     QCOMPARE(form.selectedNode(), nodeAt(form, answer ? other : source));
     QCOMPARE(sourceEditor(form)->document()->isModified(), !answer);
-    QCOMPARE(s.dialogs.texts(Kind::Confirm).size(), 1);
+    QCOMPARE(s.dialogs.texts(Kind::Choose).size(), 1);
+}
+
+void TestMainWindow::editingStaysOnAcrossSelections()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    const QString first = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    const QString second = QStringLiteral("Analysis/_002/Aufgabe.tex");
+    QVERIFY(form.selectNode(nodeAt(form, first)));
+    // Read-only looks it.
+    QVERIFY(sourceEditor(form)->isReadOnly());
+    QCOMPARE(sourceEditor(form)->viewport()->backgroundRole(), QPalette::Window);
+    editModeButtons(form)->button(SourcePane::ModeIntern)->click();
+    QCOMPARE(sourceEditor(form)->viewport()->backgroundRole(), QPalette::Base);
+
+    // Through a task to another source, as from the tree: still "intern", the new file
+    // is the one saved, and the focus stays in the tree.
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
+    treeView(form)->setFocus();
+    QVERIFY(form.selectNode(nodeAt(form, second)));
+    QCOMPARE(editModeButtons(form)->checkedId(), int(SourcePane::ModeIntern));
+    QVERIFY(!sourceEditor(form)->isReadOnly());
+    QCOMPARE(form.sourcePane().lastSelected(), nodeAt(form, second));
+    QCOMPARE(form.focusWidget(), static_cast<QWidget *>(treeView(form)));
+    sourceEditor(form)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("n"));
+    form.saveFile();
+    QCOMPARE(readBytes(s.coll + second), QByteArray("Reihe\r\nn"));
+
+    // "nein" ends it for the next selections.
+    editModeButtons(form)->button(SourcePane::ModeNo)->click();
+    QVERIFY(form.selectNode(nodeAt(form, first)));
+    QVERIFY(sourceEditor(form)->isReadOnly());
+    QCOMPARE(editModeButtons(form)->checkedId(), int(SourcePane::ModeNo));
+    QVERIFY(s.dialogs.shown.isEmpty());
 }
 
 void TestMainWindow::editingModes()
@@ -1370,12 +1411,12 @@ void TestMainWindow::titleMarksEdits()
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     editSource(form, QStringLiteral("Analysis/_001/Aufgabe.tex"), QStringLiteral("x"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex* – Zettora"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex (Folgen)* – Zettora"));
     form.saveFile();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
     // Typed back to the saved text by undo: no mark either.
     QTest::keyClicks(sourceEditor(form), QStringLiteral("y"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex* – Zettora"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Aufgabe.tex (Folgen)* – Zettora"));
     sourceEditor(form)->undo();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zettora"));
     // A topic or a task empties the editor: that is no edit of the file last shown.

@@ -320,8 +320,8 @@ void TestWindowParts::sourcePaneOnItsOwn()
     pane.editor()->insertPlainText(QStringLiteral("ä"));
     QVERIFY(pane.isModified());
 
-    // Leaving asks; No keeps the edits.
-    s.dialogs.confirmAnswers = {false};
+    // Leaving asks; Abbrechen keeps the edits.
+    s.dialogs.chooseAnswers = {2};
     QVERIFY(!pane.mayLeave(source));
     QVERIFY(pane.save());
     QVERIFY(!pane.isModified());
@@ -428,9 +428,10 @@ void TestWindowParts::menuEntriesRunTheirJobs()
     Setup s;
     MainWindow form(s.env(), s.dialogs);
     QStringList menus = {Texts::MenuFile, Texts::MenuEdit, Texts::MenuCollection, Texts::MenuView};
-    // The versions' menu is there only where git is.
+    // The versions' menu is there only where git is; help comes last.
     if (GitRunner::Available())
         menus << Texts::VersionsMenu;
+    menus << Texts::MenuHelpMenu;
     QStringList titles;
     for (QAction *menu : form.findChild<QMenuBar *>(QStringLiteral("menuBar"))->actions())
         titles << menu->text();
@@ -462,10 +463,10 @@ void TestWindowParts::menuEntriesRunTheirJobs()
     QTest::keyClicks(sourceEditor(form), QStringLiteral("y"));
     QVERIFY(sourceEditor(form)->document()->isModified());
     form.show();
-    s.dialogs.confirmAnswers = {false};
+    s.dialogs.chooseAnswers = {2};
     entry(form, "quitEntry")->trigger();
     QVERIFY(form.isVisible());
-    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Confirm).size(), 1);
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Choose).size(), 1);
 
     // The PDF builds need a selected topic or task, not a source.
     form.menu().refresh();

@@ -39,6 +39,17 @@ CollectionKeeping::CollectionKeeping(QWidget *window, TreePanel &panel, Collecti
             [this] { m_actions->updateFor(m_model->nodeOf(m_view->currentIndex())); });
     connect(&m_session, &CollectionSession::entriesChanged, this, &CollectionKeeping::onChanged);
 
+    // Shift+F10 opens the context menu at the current row, as the menu key does.
+    auto *menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("contextMenuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_view->addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QRect row = m_view->visualRect(m_view->currentIndex());
+        emit m_view->customContextMenuRequested(row.isValid() ? row.center() : QPoint(1, 1));
+    });
+
     m_model->setMoveHandler([this](TreeNode *node, TreeNode *target) { m_actions->moveNode(node, target); });
     m_view->setDragDropMode(QAbstractItemView::DragDrop);
     m_view->setDefaultDropAction(Qt::MoveAction);

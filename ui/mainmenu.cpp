@@ -7,7 +7,9 @@
 #include "ui/documentview.h"
 #include "ui/editorpanel.h"
 #include "ui/pdfviewer.h"
+#include "ui/collectionkeeping.h"
 #include "ui/sourcepane.h"
+#include "ui/treeeditactions.h"
 #include "ui/mainwindow.h"
 #include "ui/treepanel.h"
 #include "ui/windowcommands.h"
@@ -46,6 +48,10 @@ MainMenu::MainMenu(MainWindow &window)
     fillEditMenu();
     fillCollectionMenu();
     fillViewMenu();
+    // Last, where desktop programs keep it.
+    auto *help = m_bar->addMenu(Texts::MenuHelpMenu);
+    help->setObjectName(QStringLiteral("helpMenu"));
+    help->addAction(window.commands().help);
 }
 
 MainMenu::~MainMenu() = default;
@@ -69,6 +75,10 @@ void MainMenu::fillEditMenu()
     edit->setObjectName(QStringLiteral("editMenu"));
     m_bar->insertMenu(m_collection->menuAction(), edit);
     MainWindow &w = m_window;
+    // The collection's steps first; their keys work while the tree has the focus.
+    TreeEditActions *actions = w.keeping().editActions();
+    actions->addToEditMenu(edit);
+    connect(edit, &QMenu::aboutToShow, actions, &TreeEditActions::updateForCurrent);
     EditorPanel *panel = w.sourcePane().editorPanel();
     for (QAction *entry : {panel->findAction, panel->replaceAction, panel->goToLineAction}) {
         edit->addAction(entry);
@@ -135,7 +145,6 @@ void MainMenu::fillViewMenu()
     MainWindow &w = m_window;
     follow(add(m_view, Texts::MenuOpenCloseTree, "openCloseTreeEntry", [&w] { w.treePanel().openCloseAll(); }),
            w.treePanel().openCloseAllButton());
-    m_view->addAction(w.commands().help);
     // The document view's keys (Ctrl++, Ctrl+-, Ctrl+P) work while the focus is in it.
     m_view->addSeparator();
     PdfViewer *viewer = w.documentView().viewer();

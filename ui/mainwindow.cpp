@@ -186,7 +186,10 @@ void MainWindow::connectParts()
 
 void MainWindow::showEditedMark(bool modified, const QString &fileName)
 {
-    setWindowTitle(modified ? Texts::EditedTitle(fileName) : Texts::MainCaption);
+    // Every task has an Aufgabe.tex: the title names the task too.
+    const TreeNode *task = selectedTask();
+    const QString name = task ? fileName + QStringLiteral(" (") + task->label + u')' : fileName;
+    setWindowTitle(modified ? Texts::EditedTitle(name) : Texts::MainCaption);
 }
 
 const TreeNode *MainWindow::selectedTask() const
@@ -300,6 +303,8 @@ void MainWindow::onSelectionChanged(TreeNode *node)
     c.newEntryOrCopy->setEnabled(true);
     const SelectionKind kind = SelectionKindOf(node);
     m_session->watchFile(kind == SelectionKind::Source ? node->path() : QString());
+    // F9 in the menu as on the keyboard: while there is a task to build.
+    c.rebuildTask->setEnabled(selectedTask() != nullptr && !values().noTeX);
     if (kind == SelectionKind::NoNode) {
         m_documentView->showHelp();
         c.protocol->setEnabled(false);
@@ -380,7 +385,7 @@ void MainWindow::newEntry()
 {
     TreeNode *selected = selectedNode();
     const int kind = m_newEntryDialog->ask();
-    m_treePanel->createEntry(selected, kind, m_newEntryDialog->text(), *m_linkChooser);
+    m_session->noteCreated(m_treePanel->createEntry(selected, kind, m_newEntryDialog->text(), *m_linkChooser));
 }
 
 void MainWindow::reloadTree()

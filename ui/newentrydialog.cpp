@@ -29,7 +29,7 @@ NewEntryDialog::NewEntryDialog(QWidget *parent)
 
     textEdit = new QLineEdit(this);
     textEdit->setObjectName(QStringLiteral("textEdit"));
-    textEdit->setAccessibleName(Texts::NewEntryPrompt);
+    textEdit->setAccessibleName(QString(Texts::NewEntryPrompt).remove(u'&'));
     textEdit->setGeometry(18, 85, 247, 21);
     promptLabel->setBuddy(textEdit);
 
@@ -57,9 +57,10 @@ QPushButton *NewEntryDialog::addButton(const QString &caption, const QString &na
     auto *button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->setGeometry(24, y, 241, 25);
-    // No default button: Enter in the text field must not pick a kind of entry.
+    // Enter in the text field makes a task (the default button, see keyPressEvent); on
+    // a button it presses that one.
     button->setAutoDefault(false);
-    button->setDefault(false);
+    button->setDefault(result == EntryCreator::Task);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;
 }
@@ -95,9 +96,11 @@ void NewEntryDialog::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter presses the button that has the focus, as a button press with the
-        // space bar would; in the text field it does nothing.
+        // space bar would; in the text field the default one, once there is text.
         if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled())
             button->click();
+        else if (focusWidget() == textEdit && taskButton->isEnabled())
+            taskButton->click();
         e->accept();
         return;
     default:

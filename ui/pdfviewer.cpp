@@ -104,6 +104,7 @@ PdfViewer::PdfViewer(QWidget *parent)
     key(QKeySequence::ZoomIn, &PdfViewer::zoomIn);
     key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &PdfViewer::zoomIn); // "+" without Shift on German keyboards too
     key(QKeySequence::ZoomOut, &PdfViewer::zoomOut);
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), &PdfViewer::actualSize);
     key(QKeySequence::Print, &PdfViewer::print);
     updatePageControls();
 }
@@ -184,6 +185,11 @@ void PdfViewer::setZoomFactor(qreal factor)
     m_zoomFactor = std::clamp(factor, MinZoom, MaxZoom);
     m_zoomMode = QPdfView::ZoomMode::Custom;
     applyZoom();
+}
+
+void PdfViewer::actualSize()
+{
+    setZoomFactor(1.0);
 }
 
 void PdfViewer::zoomIn()

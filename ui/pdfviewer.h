@@ -27,6 +27,8 @@ public:
     // The zoom kept from one document to the next.
     QPdfView::ZoomMode zoomMode() const { return m_zoomMode; }
     qreal zoomFactor() const { return m_zoomFactor; }
+    // Ctrl+0: the page at its own size.
+    void actualSize();
     void zoomIn();
     void zoomOut();
     void fitWidth();

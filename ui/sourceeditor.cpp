@@ -3,6 +3,7 @@
 #include "ui/latexhighlighter.h"
 #include "util/texts.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QPainter>
@@ -197,6 +198,13 @@ void SourceEditor::updateLineNumberArea(const QRect &rect, int dy)
         m_lineNumbers->update(0, rect.y(), m_lineNumbers->width(), rect.height());
     if (rect.contains(viewport()->rect()))
         updateLineNumberAreaWidth();
+}
+
+void SourceEditor::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        viewport()->setBackgroundRole(isReadOnly() ? QPalette::Window : QPalette::Base);
 }
 
 void SourceEditor::resizeEvent(QResizeEvent *event)

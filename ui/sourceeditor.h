@@ -36,6 +36,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A read-only editor looks it: the page takes the window's colour.
+    void changeEvent(QEvent *event) override;
 
 private:
     class LineNumberArea;

@@ -70,6 +70,11 @@ SourcePane::SourcePane(Dialogs &dialogs, QWidget *parent)
         if (checked)
             onModeChosen();
     });
+    // What the user clicks is kept; what a selection sets is not a choice.
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) {
+        if (m_modes->button(id)->isEnabled())
+            m_editingWanted = id == ModeIntern && !m_showOnly;
+    });
     connect(m_editor, &QPlainTextEdit::textChanged, this, &SourcePane::edited);
     connect(m_editor->document(), &QTextDocument::modificationChanged, this,
             [this](bool modified) { emit modifiedChanged(modified, m_fileName); });
@@ -155,8 +160,16 @@ void SourcePane::showSelection(const SelectionState &state)
 
 void SourcePane::finishSelection(const SelectionState &state, bool source)
 {
-    if (state.radioToNo)
+    if (state.radioEnabled)
+        m_modeGroup->setEnabled(*state.radioEnabled);
+    if (source && m_editingWanted && !m_showOnly) {
+        m_resuming = true;
+        setModeToNo(); // then "intern" again: the file just loaded is the one to save
+        setModeToIntern();
+        m_resuming = false;
+    } else if (state.radioToNo) {
         setModeToNo();
+    }
     if (source)
         applyScrollBarRule();
 }
@@ -203,7 +216,8 @@ void SourcePane::setModeToNo()
 bool SourcePane::mayLeave(TreeNode *selected)
 {
     m_lastSelected = selected;
-    return DiscardCheck(selected, isModified(), m_dialogs);
+    // A save that was refused (the file changed on disk) keeps the selection.
+    return DiscardCheck(selected, isModified(), m_dialogs, [this] { return save() && !isModified(); });
 }
 
 void SourcePane::onModeChosen()
@@ -220,7 +234,8 @@ void SourcePane::onModeChosen()
         }
         m_editor->setReadOnly(false);
         m_lastSelected = selected;
-        m_editor->setFocus();
+        if (!m_resuming)
+            m_editor->setFocus();
         break;
     case ModeExtern:
         m_editor->setReadOnly(true);

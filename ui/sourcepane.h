@@ -103,5 +103,10 @@ private:
     TreeNode *m_lastSelected = nullptr;
     // The file last loaded would not come back unchanged from the editor: shown only.
     bool m_showOnly = false;
+    // "intern" was chosen and stays so for every source selected until "nein" or
+    // "extern" is: a selection or F9 does not end editing.
+    bool m_editingWanted = false;
+    // Editing taken up again by a selection: the focus stays where it is (the tree).
+    bool m_resuming = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");
 };

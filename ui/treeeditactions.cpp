@@ -24,13 +24,20 @@ TreeEditActions::TreeEditActions(CollectionSession &session, QWidget *window)
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         return action;
     };
-    renameAction = make(Texts::Rename, QStringLiteral("renameAction"), QKeySequence(Qt::Key_F2));
-    cutAction = make(Texts::Cut, QStringLiteral("cutAction"), QKeySequence::Cut);
-    pasteAction = make(Texts::Paste, QStringLiteral("pasteAction"), QKeySequence::Paste);
-    copyTaskAction = make(Texts::CopyTask, QStringLiteral("copyTaskAction"), QKeySequence());
-    deleteAction = make(Texts::Delete, QStringLiteral("deleteAction"), QKeySequence::Delete);
+    renameAction = make(Texts::MenuRename, QStringLiteral("renameAction"), QKeySequence(Qt::Key_F2));
+    cutAction = make(Texts::MenuCut, QStringLiteral("cutAction"), QKeySequence::Cut);
+    copyAction = make(Texts::MenuCopyEntry, QStringLiteral("copyAction"), QKeySequence::Copy);
+    pasteAction = make(Texts::MenuPaste, QStringLiteral("pasteAction"), QKeySequence::Paste);
+    copyTaskAction = make(Texts::MenuCopyTask, QStringLiteral("copyTaskAction"), QKeySequence());
+    deleteAction = make(Texts::MenuDelete, QStringLiteral("deleteAction"), QKeySequence::Delete);
+    undoAction = make(Texts::MenuUndo, QStringLiteral("undoAction"), QKeySequence::Undo);
+    redoAction = make(Texts::MenuRedo, QStringLiteral("redoAction"), QKeySequence::Redo);
     connect(renameAction, &QAction::triggered, this, &TreeEditActions::onRename);
     connect(cutAction, &QAction::triggered, this, &TreeEditActions::onCut);
+    connect(copyAction, &QAction::triggered, this, &TreeEditActions::onCopy);
+    connect(undoAction, &QAction::triggered, this, &TreeEditActions::onUndo);
+    connect(redoAction, &QAction::triggered, this, &TreeEditActions::onRedo);
+    connect(&m_session, &CollectionSession::undoChanged, this, &TreeEditActions::followUndo);
     connect(pasteAction, &QAction::triggered, this, &TreeEditActions::onPaste);
     connect(copyTaskAction, &QAction::triggered, this, &TreeEditActions::onCopyTask);
     connect(deleteAction, &QAction::triggered, this, &TreeEditActions::onDelete);
@@ -41,6 +48,7 @@ TreeEditActions::TreeEditActions(CollectionSession &session, QWidget *window)
         return ok ? text : QString();
     };
     updateFor(nullptr);
+    followUndo();
 }
 
 TreeEditActions::~TreeEditActions() = default;
@@ -48,10 +56,51 @@ TreeEditActions::~TreeEditActions() = default;
 void TreeEditActions::addTo(QMenu *menu, QWidget *treeView)
 {
     menu->addSeparator();
-    for (QAction *a : {renameAction, cutAction, pasteAction, copyTaskAction, deleteAction}) {
+    for (QAction *a : {renameAction, cutAction, copyAction, pasteAction, copyTaskAction, deleteAction}) {
         menu->addAction(a);
         treeView->addAction(a);
     }
+    treeView->addAction(undoAction);
+    treeView->addAction(redoAction);
+}
+
+void TreeEditActions::addToEditMenu(QMenu *menu)
+{
+    menu->addAction(undoAction);
+    menu->addAction(redoAction);
+    menu->addSeparator();
+    for (QAction *a : {renameAction, cutAction, copyAction, pasteAction, copyTaskAction, deleteAction})
+        menu->addAction(a);
+    menu->addSeparator();
+}
+
+void TreeEditActions::followUndo()
+{
+    const UndoList &list = m_session.undoList();
+    undoAction->setEnabled(list.canUndo());
+    undoAction->setText(list.canUndo() ? Texts::MenuUndoStep(list.undoText()) : Texts::MenuUndo);
+    redoAction->setEnabled(list.canRedo());
+    redoAction->setText(list.canRedo() ? Texts::MenuRedoStep(list.redoText()) : Texts::MenuRedo);
+}
+
+void TreeEditActions::onUndo()
+{
+    if (m_session.undoList().canUndo() && mayChange())
+        m_session.undo();
+}
+
+void TreeEditActions::onRedo()
+{
+    if (m_session.undoList().canRedo() && mayChange())
+        m_session.redo();
+}
+
+TreeNode *TreeEditActions::pasteTarget() const
+{
+    TreeNode *node = current();
+    while (node && !CollectionEditor::isTopic(node))
+        node = node->parent();
+    return node;
 }
 
 TreeNode *TreeEditActions::cutNode() const
@@ -66,8 +115,9 @@ void TreeEditActions::updateFor(const TreeNode *node)
     cutAction->setEnabled(entry);
     deleteAction->setEnabled(entry);
     copyTaskAction->setEnabled(CollectionEditor::isTask(node));
-    // Into a topic, or with nothing selected into the root.
-    pasteAction->setEnabled(cutNode() && (!node || CollectionEditor::isTopic(node)));
+    copyAction->setEnabled(CollectionEditor::isTask(node));
+    // Into a topic, a task's topic, or with nothing selected into the root.
+    pasteAction->setEnabled(cutNode() != nullptr);
 }
 
 void TreeEditActions::onRename()
@@ -89,6 +139,18 @@ void TreeEditActions::onCut()
         return;
     m_cutIndex = m_tree.absoluteIndex(node);
     m_cutRevision = m_tree.revision();
+    m_copying = false;
+    updateFor(node);
+}
+
+void TreeEditActions::onCopy()
+{
+    TreeNode *node = current();
+    if (!CollectionEditor::isTask(node))
+        return;
+    m_cutIndex = m_tree.absoluteIndex(node);
+    m_cutRevision = m_tree.revision();
+    m_copying = true;
     updateFor(node);
 }
 
@@ -97,8 +159,15 @@ void TreeEditActions::onPaste()
     TreeNode *node = cutNode();
     if (!node)
         return;
+    TreeNode *target = pasteTarget();
+    if (!m_copying) {
+        m_cutIndex = -1;
+        moveNode(node, target);
+        return;
+    }
     m_cutIndex = -1;
-    moveNode(node, current());
+    if (mayChange())
+        m_session.copyTaskInto(node, target);
 }
 
 void TreeEditActions::moveNode(TreeNode *node, TreeNode *target)

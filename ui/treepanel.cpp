@@ -153,7 +153,7 @@ bool TreePanel::selectAndShow(TreeNode *node)
     return selected;
 }
 
-void TreePanel::createEntry(TreeNode *selected, int kind, const QString &text, LinkTargetChooser &chooser)
+TreeNode *TreePanel::createEntry(TreeNode *selected, int kind, const QString &text, LinkTargetChooser &chooser)
 {
     EntryCreator creator(m_tree, m_dialogs);
     EntryCreator::Outcome outcome;
@@ -171,7 +171,7 @@ void TreePanel::createEntry(TreeNode *selected, int kind, const QString &text, L
         outcome = creator.link(selected, text, chooser.chooseTarget());
         break;
     default:
-        return; // "gar nichts"
+        return nullptr; // "gar nichts"
     }
     if (outcome.openSelected)
         expandWithAllBelow(selected);
@@ -184,6 +184,7 @@ void TreePanel::createEntry(TreeNode *selected, int kind, const QString &text, L
         m_tree.sortAll();
     if (outcome.created)
         scrollToNode(outcome.created);
+    return outcome.created;
 }
 
 void TreePanel::scrollToNode(const TreeNode *node)

@@ -50,7 +50,8 @@ public:
     void scrollToNode(const TreeNode *node);
     // Makes a new entry of kind (EntryCreator's results; anything else: none) with text
     // beside or below selected, then selects, opens and shows it as the creation says.
-    void createEntry(TreeNode *selected, int kind, const QString &text, LinkTargetChooser &chooser);
+    // The entry made, or nullptr.
+    TreeNode *createEntry(TreeNode *selected, int kind, const QString &text, LinkTargetChooser &chooser);
     void expandWithAllBelow(const TreeNode *node);
 
     // "Baum öffnen" / "Baum schließen"

@@ -57,9 +57,9 @@ VcsCommitDialog::VcsCommitDialog(const QStringList &entries, const Identity &ide
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_okButton = buttons->button(QDialogButtonBox::Ok);
-    m_okButton->setText(Texts::SaveButton);
+    m_okButton->setText(Texts::SaveVersionButton);
     m_okButton->setObjectName(QStringLiteral("saveButton"));
-    m_okButton->setAccessibleName(Texts::SaveButton);
+    m_okButton->setAccessibleName(Texts::SaveVersionButton);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

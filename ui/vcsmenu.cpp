@@ -95,7 +95,11 @@ VcsMenu::VcsMenu(MainWindow &window)
     , m_marks(new ChangeMarksJob(this))
 {
     setObjectName(QStringLiteral("versionMenu"));
-    m_menu = window.menu().bar()->addMenu(Texts::VersionsMenu);
+    // Before "Hilfe", which stays the last menu.
+    QMenuBar *bar = window.menu().bar();
+    m_menu = new QMenu(Texts::VersionsMenu, bar);
+    const QList<QAction *> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), m_menu);
     m_menu->setObjectName(QStringLiteral("versionsMenu"));
     const auto add = [this](const QString &text, const char *name, auto job) {
         QAction *a = m_menu->addAction(text, this, job);

@@ -35,6 +35,7 @@ WindowCommands::WindowCommands(QWidget *window)
     reloadFile->setEnabled(false);
     remakeOrSave->setEnabled(false);
     protocol->setEnabled(false);
+    rebuildTask->setEnabled(false);
     connect(remakeOrSave, &QAction::changed, this, &WindowCommands::follow);
     connect(newEntryOrCopy, &QAction::changed, this, &WindowCommands::follow);
     follow();

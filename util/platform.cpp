@@ -65,7 +65,7 @@ void EncodeTrashInfoPath(const QString &infoFile, const QString &original)
 } // namespace
 #endif
 
-bool MoveToTrash(const QString &path)
+bool MoveToTrash(const QString &path, QString *trashedAt)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // The home trash lives in the data directory, which a fresh account may lack.
@@ -74,6 +74,8 @@ bool MoveToTrash(const QString &path)
     QString inTrash;
     if (!QFile::moveToTrash(path, &inTrash))
         return false;
+    if (trashedAt)
+        *trashedAt = inTrash;
     // A trash is ".../Trash/files", ".Trash-UID/files" or ".Trash/UID/files".
     const QFileInfo files(QFileInfo(inTrash).absolutePath());
     const QString above = QFileInfo(files.absolutePath()).fileName();
@@ -95,6 +97,23 @@ bool MoveToTrash(const QString &path)
     }
     return false;
 #else
-    return QFile::moveToTrash(path);
+    return QFile::moveToTrash(path, trashedAt);
 #endif
+}
+
+bool RestoreFromTrash(const QString &inTrash, const QString &original)
+{
+    const QFileInfo entry(inTrash);
+    if (inTrash.isEmpty() || (!entry.exists() && !entry.isSymLink()))
+        return false;
+    const QFileInfo target(original);
+    if (target.exists() || target.isSymLink())
+        return false;
+    if (!QDir().rename(inTrash, original))
+        return false;
+    // ".../files/NAME" is described by ".../info/NAME.trashinfo".
+    const QString files = entry.absolutePath();
+    QFile::remove(QFileInfo(files).absolutePath() + QStringLiteral("/info/") + entry.fileName()
+                  + QStringLiteral(".trashinfo"));
+    return true;
 }

@@ -22,10 +22,10 @@ QString SettingsNotWritten(const QString &reason)
     return QStringLiteral("Zettora.ini konnte nicht geschrieben werden:") + CrLf + reason;
 }
 
-QString DiscardChanges()
+QString SaveOrDiscardChanges(const QString &fileName)
 {
-    return QStringLiteral("Datei wurde geändert") + CrLf
-        + QStringLiteral("Möchten Sie wirklich alle Änderungen verwerfen?");
+    return fileName + QStringLiteral(" wurde geändert.") + CrLf
+        + QStringLiteral("Sollen die Änderungen gespeichert werden?");
 }
 
 QString CannotReadFile(const QString &path, const QString &reason)
@@ -561,6 +561,22 @@ QString TrashQuestion(const QString &label, const QString &relPath, const QStrin
 QString CannotTrash(const QString &path)
 {
     return path + QStringLiteral(" konnte nicht in den Papierkorb verschoben werden.");
+}
+
+QString CannotRestoreFromTrash(const QString &path)
+{
+    return path + QStringLiteral(" konnte nicht aus dem Papierkorb zurückgeholt werden "
+                                 "(nicht mehr im Papierkorb, oder der Name ist vergeben).");
+}
+
+QString MenuUndoStep(const QString &step)
+{
+    return MenuUndo + QStringLiteral(": ") + step;
+}
+
+QString MenuRedoStep(const QString &step)
+{
+    return MenuRedo + QStringLiteral(": ") + step;
 }
 
 QString LinkTarget(const QString &path)

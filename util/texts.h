@@ -48,7 +48,10 @@ inline const QString SettingsWritten = QStringLiteral("Zettora.ini wurde geschri
 QString SettingsNotWritten(const QString &reason);
 
 // Selection and editing
-QString DiscardChanges();
+// Leaving an edited source: Speichern / Verwerfen / Abbrechen.
+QString SaveOrDiscardChanges(const QString &fileName);
+inline const QString SaveButton = QStringLiteral("&Speichern");
+inline const QString DiscardButton = QStringLiteral("&Verwerfen");
 QString CannotReadFile(const QString &path, const QString &reason);
 QString CannotWriteFile(const QString &path, const QString &reason);
 
@@ -177,7 +180,7 @@ inline const QString HistoryMessage = QStringLiteral("Beschreibung");
 inline const QString VersionPdf = QStringLiteral("PDF dieser Fassung");
 QString HistoryOf(const QString &label);
 QString RestoreAsked(const QString &label, const QString &when);
-inline const QString SaveButton = QStringLiteral("Sichern");
+inline const QString SaveVersionButton = QStringLiteral("Sichern");
 inline const QString SettleOpen = QStringLiteral("offen");
 QString ConflictRow(const QString &label, const QString &state);
 QString CloneDone(const QString &dir);
@@ -281,14 +284,13 @@ QString SolutionHtmlFailed();
 
 // New entries: the creation dialog and the link chooser
 inline const QString NewEntryCaption = QStringLiteral("Was möchten Sie anlegen?");
-// The doubled blank and the spelling are the dialog's own.
 inline const QString NewEntryPrompt =
-    QStringLiteral("Geben Sie einen Verzeichnisnamen oder eine  Auffgabenbeschreibung ein.");
-inline const QString NewTopicBeside = QStringLiteral("Ein neues Verzweichnis auf gleicher Ebene");
-inline const QString NewTopicInside = QStringLiteral("Ein neues Unterverzeichnis");
-inline const QString NewTask = QStringLiteral("Eine neue Aufgabe");
-inline const QString NewLink = QStringLiteral("Einen Link auf eine vorhandene Aufgabe");
-inline const QString NewNothing = QStringLiteral("gar nichts");
+    QStringLiteral("&Name des Themas oder Beschreibung der Aufgabe:");
+inline const QString NewTopicBeside = QStringLiteral("Ein neues &Thema auf gleicher Ebene");
+inline const QString NewTopicInside = QStringLiteral("Ein neues &Unterthema");
+inline const QString NewTask = QStringLiteral("Eine neue &Aufgabe");
+inline const QString NewLink = QStringLiteral("Einen &Verweis auf eine vorhandene Aufgabe");
+inline const QString NewNothing = QStringLiteral("&Gar nichts");
 inline const QString CannotCreateEntryDirectory = QStringLiteral("Verzeichnis kann nicht angelegt werden!");
 inline const QString NoTaskChosen = QStringLiteral("Sie haben keine Aufgabe ausgewählt!");
 inline const QString LinkChooserCaption =
@@ -340,6 +342,20 @@ inline const QString Paste = QStringLiteral("Einfügen");
 inline const QString CopyTask = QStringLiteral("Aufgabe kopieren");
 inline const QString Delete = QStringLiteral("Löschen");
 inline const QString CopySuffix = QStringLiteral(" (Kopie)");
+inline const QString MoveStep = QStringLiteral("Verschieben");
+inline const QString NewEntryStep = QStringLiteral("Neuer Eintrag");
+// The same in the menu bar, with their keys
+inline const QString MenuRename = QStringLiteral("&Umbenennen");
+inline const QString MenuCut = QStringLiteral("&Ausschneiden");
+inline const QString MenuCopyEntry = QStringLiteral("&Kopieren");
+inline const QString MenuPaste = QStringLiteral("Ein&fügen");
+inline const QString MenuCopyTask = QStringLiteral("Aufgabe k&opieren");
+inline const QString MenuDelete = QStringLiteral("&Löschen");
+inline const QString MenuUndo = QStringLiteral("&Rückgängig");
+inline const QString MenuRedo = QStringLiteral("&Wiederholen");
+// "Rückgängig: Umbenennen"
+QString MenuUndoStep(const QString &step);
+QString MenuRedoStep(const QString &step);
 inline const QString RenameTaskPrompt = QStringLiteral("Neue Bezeichnung der Aufgabe:");
 inline const QString RenameTopicPrompt = QStringLiteral("Neuer Name des Themas:");
 inline const QString MoveOnlyIntoTopic = QStringLiteral("Aufgaben und Themen lassen sich nur in ein Thema verschieben.");
@@ -369,6 +385,7 @@ QString LinksNotFollowed(const QStringList &files);
 QString CannotCopyTask(const QString &path, const QString &reason);
 QString TrashQuestion(const QString &label, const QString &relPath, const QStringList &links);
 QString CannotTrash(const QString &path);
+QString CannotRestoreFromTrash(const QString &path);
 QString LinkTarget(const QString &path);
 QString BadRegex(const QString &reason);
 QString FullTextStatus(int hits, int files, bool running);
@@ -376,6 +393,7 @@ QString FullTextStatus(int hits, int files, bool running);
 inline const QString MenuFile = QStringLiteral("&Datei");
 inline const QString MenuCollection = QStringLiteral("&Sammlung");
 inline const QString MenuView = QStringLiteral("&Ansicht");
+inline const QString MenuHelpMenu = QStringLiteral("&Hilfe");
 inline const QString MenuSave = QStringLiteral("&Speichern");
 inline const QString MenuReloadFile = QStringLiteral("Datei neu &laden");
 inline const QString MenuQuit = QStringLiteral("&Beenden");
