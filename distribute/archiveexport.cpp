@@ -15,7 +15,15 @@
 #include "util/textfile.h"
 #include "util/texts.h"
 
+#include <QScopeGuard>
+
 #include <zip.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -130,27 +138,133 @@ void ArchiveExport::run()
     // finds them; libzip then only writes.
     ParallelDeflate parallel;
     m_packed.clear();
-    const auto &entries = scan.entries();
-    std::size_t taken = 0;
-    auto takeFound = [&] {
-        for (; taken < entries.size(); ++taken) {
-            const CollectionScan::Entry &e = entries[taken];
-            if (e.isDirectory)
-                continue;
-            const QString name = FromFsPath(e.name);
-            if (!packs(e.parent == CollectionScan::NoParent, name, scan.targetName(e)))
-                continue;
-            m_packed.push_back(taken);
-            parallel.add({scan.sourceOf(e)});
-        }
+
+    // libzip's archive is opened before the walk (nothing is written until it is
+    // closed), so that this thread adds the entries while the walk runs on its own.
+    QString failure;
+    ArchiveFile file(archive);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t *target = file.source(&openError);
+    zip_t *za = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    if (!za) {
+        zip_source_free(target);
+        failure = zipReason(&openError);
+        zip_error_fini(&openError);
+        progress.reset();
+        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
+        return;
+    }
+    zip_error_fini(&openError);
+    // Every way out before the archive is closed leaves it unwritten; the sources it
+    // holds refer to parallel, which outlives this.
+    auto discard = qScopeGuard([&] {
+        if (za)
+            zip_discard(za);
+    });
+    // The file's own reason where writing it failed, else libzip's.
+    auto reasonOf = [&]() { return file.failure().isEmpty() ? zipReason(zip_get_error(za)) : file.failure(); };
+    auto addFailed = [&]() {
+        failure = reasonOf();
+        zip_discard(za);
+        za = nullptr;
+        progress.reset();
+        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
     };
-    const bool scanned = pacer.show(0, 0, Texts::CountingFiles)
-        && scan.scan([&](std::size_t found) {
-               takeFound();
-               return !pacer.due() || pacer.show(0, int(found), Texts::CountingFiles);
-           });
-    takeFound();
-    if (!scanned) {
+
+    int added = 0;
+    if (m_job.onlyPdf) {
+        m_settings = CopySettingsBytes();
+        zip_source_t *src = zip_source_buffer(za, m_settings.constData(),
+                                              zip_uint64_t(m_settings.size()), 0);
+        if (!src || zip_file_add(za, SettingsFileName.toUtf8().constData(), src, ZIP_FL_ENC_GUESS) < 0) {
+            zip_source_free(src);
+            return addFailed();
+        }
+        ++added;
+    }
+
+    // The walk runs on a thread of its own and hands each file to the workers, and its
+    // entry name to this thread, which adds the entries to libzip meanwhile and keeps
+    // the progress window alive. The walk's entries are this thread's again once it ended.
+    struct Found {
+        std::size_t index;
+        std::string name;
+    };
+    std::mutex foundMutex;
+    std::condition_variable foundReady;
+    std::vector<Found> foundQueue;
+    bool walkEnded = false;
+    std::atomic<bool> stopWalk{false};
+    std::atomic<std::size_t> filesFound{0};
+    bool scanned = false;
+    std::thread walker([&] {
+        const auto &entries = scan.entries();
+        std::size_t taken = 0;
+        auto takeFound = [&] {
+            std::vector<Found> batch;
+            for (; taken < entries.size(); ++taken) {
+                const CollectionScan::Entry &e = entries[taken];
+                if (e.isDirectory)
+                    continue;
+                const QString name = FromFsPath(e.name);
+                if (!packs(e.parent == CollectionScan::NoParent, name, scan.targetName(e)))
+                    continue;
+                m_packed.push_back(taken);
+                parallel.add({scan.sourceOf(e)});
+                batch.push_back({taken, ToEntryName(fs::path(scan.relativeOf(e)))});
+            }
+            if (batch.empty())
+                return;
+            std::lock_guard<std::mutex> lock(foundMutex);
+            std::move(batch.begin(), batch.end(), std::back_inserter(foundQueue));
+            foundReady.notify_one();
+        };
+        scanned = scan.scan([&](std::size_t found) {
+            takeFound();
+            filesFound = found;
+            return !stopWalk.load();
+        });
+        takeFound();
+        std::lock_guard<std::mutex> lock(foundMutex);
+        walkEnded = true;
+        foundReady.notify_one();
+    });
+    bool canceled = !pacer.show(0, 0, Texts::CountingFiles);
+    bool addError = false;
+    std::size_t k = 0;
+    std::vector<Found> batch;
+    for (bool ended = false; !ended && !canceled && !addError;) {
+        {
+            std::unique_lock<std::mutex> lock(foundMutex);
+            foundReady.wait_for(lock, std::chrono::milliseconds(40),
+                                [&] { return !foundQueue.empty() || walkEnded; });
+            batch.swap(foundQueue);
+            ended = walkEnded;
+        }
+        for (const Found &found : batch) {
+            const zip_uint64_t entry = zip_uint64_t(zip_get_num_entries(za, 0));
+            zip_source_t *src = parallel.source(za, k, entry);
+            const zip_int64_t at = src ? zip_file_add(za, found.name.c_str(), src, ZIP_FL_ENC_GUESS) : -1;
+            if (at < 0) {
+                zip_source_free(src);
+                addError = true;
+                break;
+            }
+            // Entries are numbered in the order they are added; the source relies on it.
+            Q_ASSERT(zip_uint64_t(at) == entry);
+            ++added;
+            ++k;
+        }
+        batch.clear();
+        if (pacer.due() && !pacer.show(0, int(filesFound.load()), Texts::CountingFiles))
+            canceled = true;
+    }
+    stopWalk = true;
+    walker.join();
+    if (addError)
+        return addFailed();
+    if (canceled || !scanned) {
         progress.reset();
         m_dialogs.message(Texts::ArchiveCanceled(archive));
         return;
@@ -176,67 +290,9 @@ void ArchiveExport::run()
         fs::remove(nativeArchive, ec);
     m_scan = &scan;
 
-    QString failure;
-    ArchiveFile file(archive);
-    zip_error_t openError;
-    zip_error_init(&openError);
-    zip_source_t *target = file.source(&openError);
-    zip_t *za = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
-    if (!za) {
-        zip_source_free(target);
-        failure = zipReason(&openError);
-        zip_error_fini(&openError);
-        progress.reset();
-        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
-        return;
-    }
-    zip_error_fini(&openError);
-    // The file's own reason where writing it failed, else libzip's.
-    auto reasonOf = [&]() { return file.failure().isEmpty() ? zipReason(zip_get_error(za)) : file.failure(); };
-    auto addFailed = [&]() {
-        failure = reasonOf();
-        zip_discard(za);
-        progress.reset();
-        m_dialogs.message(Texts::ArchiveFailed(failure, archive));
-    };
-
-    int added = 0;
-    if (m_job.onlyPdf) {
-        m_settings = CopySettingsBytes();
-        zip_source_t *src = zip_source_buffer(za, m_settings.constData(),
-                                              zip_uint64_t(m_settings.size()), 0);
-        if (!src || zip_file_add(za, SettingsFileName.toUtf8().constData(), src, ZIP_FL_ENC_GUESS) < 0) {
-            zip_source_free(src);
-            return addFailed();
-        }
-        ++added;
-    }
-    // The files are read and deflated on all cores meanwhile, and libzip writes each
-    // entry as soon as its file is ready; each source sets its entry's method then.
-    for (std::size_t k = 0; k < m_packed.size(); ++k) {
-        const CollectionScan::Entry &e = entries[m_packed[k]];
-        if (pacer.due() && !pacer.keepAlive()) {
-            zip_discard(za);
-            progress.reset();
-            m_dialogs.message(Texts::ArchiveCanceled(archive));
-            return;
-        }
-        const zip_uint64_t entry = zip_uint64_t(zip_get_num_entries(za, 0));
-        zip_source_t *src = parallel.source(za, k, entry);
-        if (!src)
-            return addFailed();
-        const zip_int64_t at = zip_file_add(za, ToEntryName(fs::path(scan.relativeOf(e))).c_str(), src, ZIP_FL_ENC_GUESS);
-        if (at < 0) {
-            zip_source_free(src);
-            return addFailed();
-        }
-        // Entries are numbered in the order they are added; the source relies on it.
-        Q_ASSERT(zip_uint64_t(at) == entry);
-        ++added;
-    }
-
     if (added == 0) {
         zip_discard(za);
+        za = nullptr;
         progress.reset();
         QString reason;
         if (writeFileSafely(archive, EmptyArchive, &reason))
@@ -264,6 +320,7 @@ void ArchiveExport::run()
         failure = reasonOf();
         zip_discard(za);
     }
+    za = nullptr;
     m_pacer = nullptr;
     m_scan = nullptr;
     progress.reset();
