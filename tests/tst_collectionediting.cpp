@@ -7,6 +7,7 @@
 #include "collection/treesearch.h"
 #include "fakedialogs.h"
 #include "fixture.h"
+#include "treetools.h"
 #include "publish/usagelist.h"
 #include "publish/worksheet.h"
 #include "publish/worksheetpathfollower.h"
@@ -37,27 +38,6 @@ void load(CollectionTree &tree, const QString &root)
     LoadCollection(tree);
 }
 
-TreeNode *find(const CollectionTree &tree, const QString &label)
-{
-    TreeNode *found = nullptr;
-    tree.forEach([&](TreeNode *n) {
-        if (!found && n->label == label)
-            found = n;
-    });
-    return found;
-}
-
-// Every node as "level label path [link dir]", for comparing a tree with a fresh load.
-QStringList dump(const CollectionTree &tree)
-{
-    QStringList out;
-    tree.forEach([&](TreeNode *n) {
-        out.append(QString(n->level(), u' ') + n->label + u' ' + n->path().mid(tree.rootDir().size()) + u' '
-                   + tree.linkDirName(n));
-    });
-    return out;
-}
-
 // A small collection: a topic with two tasks, a second topic with a link into the
 // first, and a task in a subtopic.
 struct Sample {
@@ -81,15 +61,15 @@ struct Sample {
         editor = std::make_unique<CollectionEditor>(tree, dialogs, follower.get());
     }
 
-    TreeNode *node(const QString &label) const { return find(tree, label); }
+    TreeNode *node(const QString &label) const { return NodeByLabel(tree, label); }
 
     // The tree after the operations is the tree a fresh load gives.
     bool matchesReload() const
     {
         CollectionTree fresh;
         load(fresh, fx.root());
-        const QStringList a = dump(tree);
-        const QStringList b = dump(fresh);
+        const QStringList a = DumpTree(tree);
+        const QStringList b = DumpTree(fresh);
         if (a != b)
             qWarning().noquote() << "tree:\n" << a.join(u'\n') << "\nreload:\n" << b.join(u'\n');
         return a == b;
@@ -163,7 +143,7 @@ private slots:
         Sample s;
         const QString diz = s.fx.file(QStringLiteral("Übungen/_001/Aufgabe.diz"), stored);
         load(s.tree, s.fx.root());
-        TreeNode *task = find(s.tree, decodeText(stored, nullptr).trimmed());
+        TreeNode *task = NodeByLabel(s.tree, decodeText(stored, nullptr).trimmed());
         QVERIFY(task);
         QVERIFY(s.editor->rename(task, QStringLiteral("Neue Übung")));
         QCOMPARE(bytesOf(diz), expected);
@@ -250,10 +230,10 @@ private slots:
     {
         QFETCH(QString, name);
         Sample s;
-        const QStringList before = dump(s.tree);
+        const QStringList before = DumpTree(s.tree);
         QVERIFY(!s.editor->rename(s.node(QStringLiteral("Übungen")), name));
         QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning), QStringList{Texts::InvalidTopicName(name)});
-        QCOMPARE(dump(s.tree), before);
+        QCOMPARE(DumpTree(s.tree), before);
         QVERIFY(s.matchesReload());
     }
 
@@ -279,7 +259,7 @@ private slots:
         QTemporaryDir outside;
         QVERIFY(QFile::link(outside.path(), s.fx.root() + QStringLiteral("Draußen")));
         load(s.tree, s.fx.root());
-        const QStringList before = dump(s.tree);
+        const QStringList before = DumpTree(s.tree);
         QVERIFY(s.node(node) && s.node(target));
         QVERIFY(!s.editor->move(s.node(node), s.node(target)));
         const QStringList warnings = s.dialogs.texts(FakeDialogs::Kind::Warning);
@@ -288,7 +268,7 @@ private slots:
             QCOMPARE(warnings.first(), Texts::OutsideTheCollection(s.fx.root() + QStringLiteral("Draußen")));
         else
             QCOMPARE(warnings.first(), message);
-        QCOMPARE(dump(s.tree), before);
+        QCOMPARE(DumpTree(s.tree), before);
         QVERIFY(QDir(outside.path()).isEmpty());
         QVERIFY(s.matchesReload());
     }
@@ -421,7 +401,7 @@ private slots:
         for (const QString &label : {QStringLiteral("Über Zeiger"), QStringLiteral("Verweis")}) {
             CollectionTree fresh;
             load(fresh, s.fx.root());
-            QCOMPARE(s.node(label)->path(), find(fresh, label)->path());
+            QCOMPARE(s.node(label)->path(), NodeByLabel(fresh, label)->path());
         }
     }
 

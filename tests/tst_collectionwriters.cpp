@@ -16,6 +16,7 @@
 #include "publish/worksheetmaker.h"
 #include "publish/worksheetpathfollower.h"
 #include "testtools.h"
+#include "treetools.h"
 #include "typeset/batchscript.h"
 #include "typeset/builtpdf.h"
 #include "typeset/programnames.h"
@@ -52,24 +53,6 @@ enum class Writer {
 
 // What a symbolic link in the collection leads to.
 enum class Away { File, Folder, FolderWithLists, Nowhere };
-
-// Every entry below dir with its content ("<dir>" for a folder, "-> target" for a link,
-// never followed).
-QMap<QString, QByteArray> snapshot(const QString &dir)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QByteArray content = info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8()
-            : info.isDir()                          ? QByteArray("<dir>")
-                                                    : readAll(path);
-        entries.insert(path.mid(dir.size()), content);
-    }
-    return entries;
-}
 
 // A small UTF-8 collection: a topic with two tasks (one with a picture and its PDF), the
 // wrapper that books and worksheets take their preamble from, a template.
@@ -371,13 +354,13 @@ void TestCollectionWriters::linkOutOfTheCollectionRefused()
 
     Sample s;
     s.plant(place, to);
-    const QMap<QString, QByteArray> collection = snapshot(s.root());
-    const QMap<QString, QByteArray> outside = snapshot(s.away.root());
+    const QMap<QString, QByteArray> collection = SnapshotOf(s.root());
+    const QMap<QString, QByteArray> outside = SnapshotOf(s.away.root());
 
     const QString shown = run(writer, s);
-    QCOMPARE(snapshot(s.away.root()), outside);
+    QCOMPARE(SnapshotOf(s.away.root()), outside);
     if (untouched)
-        QCOMPARE(snapshot(s.root()), collection);
+        QCOMPARE(SnapshotOf(s.root()), collection);
     QVERIFY2(shown.contains(says), qPrintable(shown));
     if (!named.isEmpty())
         QVERIFY2(shown.contains(s.root() + named), qPrintable(shown));

@@ -1,6 +1,7 @@
 #include "collection/collectiontree.h"
 #include "collection/folderwatcher.h"
 #include "session/collectionsession.h"
+#include "support/treetools.h"
 #include "support/windowsetup.h"
 #include "util/textfile.h"
 #include "util/texts.h"
@@ -29,16 +30,6 @@ struct Setup : WindowSetup {
                 QStringLiteral("Lineare Algebra\\_001"));
     }
 };
-
-TreeNode *byLabel(CollectionTree &tree, const QString &label)
-{
-    TreeNode *found = nullptr;
-    tree.forEach([&](TreeNode *n) {
-        if (!found && n->label == label)
-            found = n;
-    });
-    return found;
-}
 
 } // namespace
 
@@ -81,7 +72,7 @@ void TestSession::rebuildReportsByNode()
     CollectionSession session(s.dialogs);
     session.start(s.env(), nullptr, nullptr, false);
     session.reload();
-    const TreeNode *task = byLabel(session.tree(), node);
+    const TreeNode *task = NodeByLabel(session.tree(), node);
     QVERIFY(task);
 
     QStringList order;
@@ -121,7 +112,7 @@ void TestSession::rebuildReportsByNode()
     // The place is a source node of the tree: the task's own, not the link's.
     const TreeNode *at = session.tree().sourceAt(errors.first().file);
     QVERIFY(at);
-    QCOMPARE(at->parent(), byLabel(session.tree(), QStringLiteral("Parabel")));
+    QCOMPARE(at->parent(), NodeByLabel(session.tree(), QStringLiteral("Parabel")));
 }
 
 void TestSession::renameBringsDiskLinksAndIndexAlong()
@@ -130,8 +121,8 @@ void TestSession::renameBringsDiskLinksAndIndexAlong()
     CollectionSession session(s.dialogs);
     session.start(s.env(), nullptr, nullptr, false);
     session.reload();
-    TreeNode *topic = byLabel(session.tree(), QStringLiteral("Lineare Algebra"));
-    TreeNode *task = byLabel(session.tree(), QStringLiteral("Parabel"));
+    TreeNode *topic = NodeByLabel(session.tree(), QStringLiteral("Lineare Algebra"));
+    TreeNode *task = NodeByLabel(session.tree(), QStringLiteral("Parabel"));
     QVERIFY(topic && task);
     QList<TreeNode *> changed;
     connect(&session, &CollectionSession::entriesChanged, this, [&](TreeNode *select) { changed << select; });
@@ -225,11 +216,11 @@ void TestSession::followsOutsideChanges()
 
     // The program's own change is in the tree already: nothing is taken for it.
     const qsizetype afterOutside = taken.size();
-    QVERIFY(session.rename(byLabel(session.tree(), QStringLiteral("Parabel")), QStringLiteral("Parabeln")));
+    QVERIFY(session.rename(NodeByLabel(session.tree(), QStringLiteral("Parabel")), QStringLiteral("Parabeln")));
     s.fx.dir(QStringLiteral("coll/Stochastik")); // a later outside change, seen after the own one
     QTRY_VERIFY_WITH_TIMEOUT(tree.nodeShowing(s.coll + QStringLiteral("Stochastik")), timeout);
     QCOMPARE(taken.size(), afterOutside + 1);
-    QVERIFY(byLabel(session.tree(), QStringLiteral("Parabeln")));
+    QVERIFY(NodeByLabel(session.tree(), QStringLiteral("Parabeln")));
     QVERIFY(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "collection/entrycreator.h"
 #include "collection/treeloader.h"
 #include "session/collectionsession.h"
+#include "support/treetools.h"
 #include "support/windowsetup.h"
 #include "util/texts.h"
 
@@ -19,52 +20,12 @@
 
 namespace {
 
-// Every file and folder below the root with its bytes (folders as "<dir>").
-QMap<QString, QByteArray> filesBelow(const QString &root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString rel = info.filePath().mid(root.size());
-        if (info.isDir()) {
-            out.insert(rel, QByteArrayLiteral("<dir>"));
-            continue;
-        }
-        QFile f(info.filePath());
-        out.insert(rel, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("<unreadable>"));
-    }
-    return out;
-}
-
-// Every node as "level label path link-dir".
-QStringList dump(const CollectionTree &tree)
-{
-    QStringList out;
-    tree.forEach([&](TreeNode *n) {
-        out.append(QString(n->level(), u' ') + n->label + u' ' + n->path().mid(tree.rootDir().size()) + u' '
-                   + tree.linkDirName(n));
-    });
-    return out;
-}
-
 QStringList freshLoad(const QString &root)
 {
     CollectionTree fresh;
     fresh.setRootDir(root);
     LoadCollection(fresh);
-    return dump(fresh);
-}
-
-TreeNode *byLabel(const CollectionTree &tree, const QString &label)
-{
-    TreeNode *found = nullptr;
-    tree.forEach([&](TreeNode *n) {
-        if (!found && n->label == label)
-            found = n;
-    });
-    return found;
+    return DumpTree(fresh);
 }
 
 // Windows-1252 descriptions with CR LF, a link from another topic into "Übungen":
@@ -88,7 +49,7 @@ struct Setup : WindowSetup {
         session.start(env(), nullptr, nullptr, false);
         session.reload();
     }
-    TreeNode *node(const char *label) const { return byLabel(const_cast<CollectionSession &>(session).tree(), QString::fromUtf8(label)); }
+    TreeNode *node(const char *label) const { return NodeByLabel(const_cast<CollectionSession &>(session).tree(), QString::fromUtf8(label)); }
 };
 
 using Step = std::function<bool(Setup &)>;
@@ -173,21 +134,21 @@ private slots:
         QFETCH(QList<bool>, answers);
         Setup s;
         s.dialogs.confirmAnswers = answers;
-        const auto before = filesBelow(s.coll);
+        const auto before = SnapshotOf(s.coll);
         QVERIFY(step(s));
-        const auto after = filesBelow(s.coll);
+        const auto after = SnapshotOf(s.coll);
         QVERIFY(after != before);
-        QCOMPARE(dump(s.session.tree()), freshLoad(s.coll));
+        QCOMPARE(DumpTree(s.session.tree()), freshLoad(s.coll));
         QVERIFY(s.session.undoList().canUndo());
 
         for (int round = 0; round < 2; ++round) {
             QVERIFY(s.session.undo());
-            QCOMPARE(filesBelow(s.coll), before);
-            QCOMPARE(dump(s.session.tree()), freshLoad(s.coll));
+            QCOMPARE(SnapshotOf(s.coll), before);
+            QCOMPARE(DumpTree(s.session.tree()), freshLoad(s.coll));
             QVERIFY(!s.session.undoList().canUndo());
             QVERIFY(s.session.redo());
-            QCOMPARE(filesBelow(s.coll), after);
-            QCOMPARE(dump(s.session.tree()), freshLoad(s.coll));
+            QCOMPARE(SnapshotOf(s.coll), after);
+            QCOMPARE(DumpTree(s.session.tree()), freshLoad(s.coll));
             QVERIFY(!s.session.undoList().canRedo());
         }
         QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning), QStringList{});
@@ -197,18 +158,18 @@ private slots:
     void stepsRunInOrderAndANewStepDropsRedo()
     {
         Setup s;
-        const auto before = filesBelow(s.coll);
+        const auto before = SnapshotOf(s.coll);
         QVERIFY(s.session.rename(s.node("Vektor"), QStringLiteral("Pfeil")));
         QVERIFY(s.session.move(s.node("Pfeil"), s.node("Übungen")));
         QCOMPARE(s.session.undoList().undoText(), Texts::MoveStep);
         QVERIFY(s.session.undo());
         QVERIFY(s.session.undo());
-        QCOMPARE(filesBelow(s.coll), before);
+        QCOMPARE(SnapshotOf(s.coll), before);
         QVERIFY(s.session.redo());
         QVERIFY(s.session.undoList().canRedo());
         QVERIFY(s.session.copyTask(s.node("Pfeil")));
         QVERIFY(!s.session.undoList().canRedo());
-        QCOMPARE(dump(s.session.tree()), freshLoad(s.coll));
+        QCOMPARE(DumpTree(s.session.tree()), freshLoad(s.coll));
     }
 
     // What changed outside the program since the step is not overwritten: the step is
@@ -221,14 +182,14 @@ private slots:
         QVERIFY(s.session.moveToTrash(s.node("Zweite Übung")));
         // Someone else puts a task where the deleted one was.
         s.fx.task(QStringLiteral("coll/Übungen/_002"), QStringLiteral("Fremde Übung"));
-        const QByteArray foreign = filesBelow(s.coll).value(QStringLiteral("Übungen/_002/Aufgabe.diz"));
+        const QByteArray foreign = SnapshotOf(s.coll).value(QStringLiteral("Übungen/_002/Aufgabe.diz"));
         QVERIFY(!s.session.undo());
         QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning),
                  QStringList{Texts::CannotRestoreFromTrash(s.coll + QStringLiteral("Übungen/_002"))});
-        QCOMPARE(filesBelow(s.coll).value(QStringLiteral("Übungen/_002/Aufgabe.diz")), foreign);
+        QCOMPARE(SnapshotOf(s.coll).value(QStringLiteral("Übungen/_002/Aufgabe.diz")), foreign);
         QVERIFY(!s.session.undoList().canUndo());
         QVERIFY(!s.session.undoList().canRedo());
-        QCOMPARE(dump(s.session.tree()), freshLoad(s.coll));
+        QCOMPARE(DumpTree(s.session.tree()), freshLoad(s.coll));
     }
 };
 
