@@ -256,13 +256,21 @@ void CollectionSession::pushStep(const QString &text, std::function<bool()> undo
     emit undoChanged();
 }
 
-TreeNode *CollectionSession::entryAt(const QString &dir)
+TreeNode *CollectionSession::entryWithOwnDir(const QString &dir) const
 {
+    // A link task counts by its own folder, which the path index does not hold (it maps
+    // the folder a node shows, the target's for a link).
     TreeNode *found = nullptr;
     m_tree.forEach([&](TreeNode *n) {
         if (!found && (CollectionEditor::isTask(n) || CollectionEditor::isTopic(n)) && OwnDir(m_tree, n) == dir)
             found = n;
     });
+    return found;
+}
+
+TreeNode *CollectionSession::entryAt(const QString &dir)
+{
+    TreeNode *found = entryWithOwnDir(dir);
     if (!found)
         m_dialogs.warning(Texts::ChangedOnDisk(dir));
     return found;
@@ -301,12 +309,7 @@ void CollectionSession::reloadAndSelect(const QString &dir)
 {
     reload();
     whenTreeLoaded([this, dir] {
-        TreeNode *select = nullptr;
-        m_tree.forEach([&](TreeNode *n) {
-            if (!select && (CollectionEditor::isTask(n) || CollectionEditor::isTopic(n)) && OwnDir(m_tree, n) == dir)
-                select = n;
-        });
-        changed(select);
+        changed(entryWithOwnDir(dir));
     });
 }
 

@@ -146,6 +146,8 @@ private:
     // The task or topic whose own directory is dir (a link task by its own, not its
     // target's), or nullptr; told as changed on disk when missing.
     TreeNode *entryAt(const QString &dir);
+    // The same without a word when there is none.
+    TreeNode *entryWithOwnDir(const QString &dir) const;
     // The topic a directory lies in: nullptr for the root; false when it is gone.
     bool parentAt(const QString &dir, TreeNode **parent);
     bool renameAt(const QString &dir, const QString &text);
