@@ -2,6 +2,7 @@
 #include "collectiongenerator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -11,7 +12,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [TASKS=20000] [--linux] [--no-pdf] [--empty-solutions=N] [--teaching]\n",
+        std::fprintf(stderr, "usage: %s ROOT [TASKS=20000] [--linux] [--no-pdf] [--empty-solutions=N] [--pdfs-from=DIR] [--teaching]\n",
                      qPrintable(args.first()));
         return 2;
     }
@@ -25,6 +26,18 @@ int main(int argc, char *argv[])
             shape.pdfs = false;
         else if (arg.startsWith(QStringLiteral("--empty-solutions=")))
             shape.emptySolutionEvery = arg.section(u'=', 1).toInt();
+        else if (arg.startsWith(QStringLiteral("--pdfs-from="))) {
+            // Every task gets DIR's Aufgabe.pdf and Loesung.pdf.
+            const QString dir = arg.section(u'=', 1);
+            QFile problem(dir + QStringLiteral("/Aufgabe.pdf"));
+            QFile solution(dir + QStringLiteral("/Loesung.pdf"));
+            if (!problem.open(QIODevice::ReadOnly) || !solution.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read Aufgabe.pdf and Loesung.pdf in %s\n", qPrintable(dir));
+                return 1;
+            }
+            shape.problemPdf = problem.readAll();
+            shape.solutionPdf = solution.readAll();
+        }
     }
     QString error;
     const bool teaching = args.contains(QStringLiteral("--teaching"));

@@ -83,8 +83,9 @@ bool GenerateCollection(const QString &root, int tasks, QString *error, const Co
             && writeFile(task + QStringLiteral("/Aufgabe.tex"), problem)
             && writeFile(task + QStringLiteral("/Loesung.tex"), solution);
         if (shape.pdfs)
-            written = written && writeFile(task + QStringLiteral("/Aufgabe.pdf"), kPdf)
-                && writeFile(task + QStringLiteral("/Loesung.pdf"), kPdf);
+            written = written
+                && writeFile(task + QStringLiteral("/Aufgabe.pdf"), shape.problemPdf.isEmpty() ? kPdf : shape.problemPdf)
+                && writeFile(task + QStringLiteral("/Loesung.pdf"), shape.solutionPdf.isEmpty() ? kPdf : shape.solutionPdf);
         if (!written) {
             if (error)
                 *error = QStringLiteral("cannot write below ") + task;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Writes a synthetic collection: tasks spread over about tasks/50 topics up to three
@@ -11,10 +12,13 @@
 // wrappers that load inputenc with utf8 and define a macro the sources use, leaves every
 // emptySolutionEvery-th Loesung.tex empty and puts no Loesung.tex template and no e-book
 // wrappers into the root (a Linux collection as teachers keep them); without pdfs the
-// tasks hold text files only.
+// tasks hold text files only. problemPdf and solutionPdf, when given, replace the small
+// one-page PDF in every task (real typeset PDFs make a collection as heavy as a teacher's).
 struct CollectionShape {
     bool linuxStyle = false;
     bool pdfs = true;
+    QByteArray problemPdf;
+    QByteArray solutionPdf;
     int emptySolutionEvery = 0; // 0: none
 };
 bool GenerateCollection(const QString &root, int tasks, QString *error = nullptr,
