@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     FILE *out = fdopen(results, "w");
 
     SilentDialogs dialogs;
-    PdfRegeneration regeneration(values, dialogs, {});
+    PdfRegeneration regeneration(values, dialogs);
     QList<double> program, script;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;

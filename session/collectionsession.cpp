@@ -13,6 +13,7 @@
 #include "util/stringutil.h"
 #include "util/texts.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <memory>
@@ -133,26 +134,35 @@ void CollectionSession::whenTreeLoaded(std::function<void()> action)
 
 bool CollectionSession::rebuildPdfs(const TreeNode *task)
 {
-    if (!IsTaskNode(task))
+    if (!IsTaskNode(task) || m_rebuilding)
         return false;
     m_errorsStopped = false;
-    PdfRegeneration regeneration(m_values, m_dialogs,
-                                 {
-                                     // Lets go of the task's PDF before Ghostscript rewrites it.
-                                     [this, task] { emit pdfsAboutToChange(task); },
-                                     [this, task] { emit pdfsRebuilt(task); },
-                                     [this, task](const QString &path, int line, const QString &text) {
-                                         if (m_errorsStopped)
-                                             return false;
-                                         emit latexError(task, SourceRef{path, line, text});
-                                         return !m_errorsStopped;
-                                     },
-                                 });
     // For a link task the node's path is its target's directory.
     const QString dir = NodePath(task);
-    const bool ran = regeneration.run(dir);
+    PdfRegeneration regeneration(m_values, m_dialogs);
+    emit pdfsAboutToChange(task);
+    PdfRegeneration::Result result;
+    {
+        // The chains run in a nested event loop: a tree loaded after an outside change
+        // waits, so that task still names a node afterwards.
+        const QScopedValueRollback rebuilding(m_rebuilding, true);
+        result = regeneration.run(dir);
+    }
     m_records.keep(dir, regeneration.record());
-    return ran;
+    emit rebuildRan(task);
+    if (result.solutionStarted)
+        emit pdfsRebuilt(task);
+    for (const PdfRegeneration::Message &m : std::as_const(result.messages)) {
+        if (m.source.isEmpty()) {
+            m_dialogs.message(m.text);
+            continue;
+        }
+        emit latexError(task, SourceRef{m.source, m.line, m.text});
+        if (m_errorsStopped)
+            break; // the teacher is at this error; the next one shows after the fix
+    }
+    loadAfterDiskChange();
+    return result.solutionStarted;
 }
 
 QString CollectionSession::protocolOf(const TreeNode *task) const
@@ -203,7 +213,7 @@ void CollectionSession::loadAfterDiskChange()
 {
     // A load of the user's own sees the change as well; one after an outside change
     // that is still running takes the next change on when it ends.
-    if (!m_diskChangePending || m_diskJob || m_loadJob || !m_treeLoaded)
+    if (!m_diskChangePending || m_diskJob || m_loadJob || !m_treeLoaded || m_rebuilding)
         return;
     if (m_mayTakeDiskChange && !m_mayTakeDiskChange()) {
         QTimer::singleShot(500, this, &CollectionSession::loadAfterDiskChange);
@@ -224,7 +234,7 @@ void CollectionSession::onDiskLoadFinished()
         loadAfterDiskChange(); // changed again meanwhile: this load may be half of it
         return;
     }
-    if (m_mayTakeDiskChange && !m_mayTakeDiskChange()) {
+    if (m_rebuilding || (m_mayTakeDiskChange && !m_mayTakeDiskChange())) {
         m_diskChangePending = true;
         loadAfterDiskChange();
         return;

@@ -80,9 +80,11 @@ public:
     void watchFile(const QString &path);
     FolderWatcher *watcher() const { return m_watcher; }
 
-    // Rebuilds the PDFs of a task node (for a link its target's). Ends in pdfsRebuilt()
-    // when the solution's programs all ran, and in latexError() for each error found in
-    // one of the task's sources (until stopErrorReports()); other messages go to Dialogs.
+    // Rebuilds the PDFs of a task node (for a link its target's): pdfsAboutToChange()
+    // and rebuildRan() around the programs, then pdfsRebuilt() when the solution's
+    // programs all ran, then latexError() for each error found in one of the task's
+    // sources (until stopErrorReports()); other messages go to Dialogs. False when the
+    // solution's programs did not all run (or a rebuild is running already).
     bool rebuildPdfs(const TreeNode *task);
     // The window went to the error: the rest shows after the fix.
     void stopErrorReports() { m_errorsStopped = true; }
@@ -117,8 +119,10 @@ signals:
     void treeTaken();
     // The tree has been (re)loaded and reported on; start actions may use it.
     void treeLoaded();
-    // Before the task's PDFs are rewritten: a view showing them lets go.
+    // Before the task's PDFs are rewritten: the programs are about to run.
     void pdfsAboutToChange(const TreeNode *task);
+    // The programs have ended; what they found follows.
+    void rebuildRan(const TreeNode *task);
     // The task's PDFs were made anew (or kept where a sheet had errors): show them again.
     void pdfsRebuilt(const TreeNode *task);
     void latexError(const TreeNode *task, const SourceRef &where);
@@ -172,6 +176,7 @@ private:
     bool m_painted = false;
     bool m_startLoadAfterPaint = false;
     bool m_errorsStopped = false;
+    bool m_rebuilding = false;
     std::unique_ptr<TreeLoadJob> m_loadJob;
     FolderWatcher *m_watcher = nullptr;
     std::function<bool()> m_mayTakeDiskChange;

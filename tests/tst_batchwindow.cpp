@@ -6,6 +6,11 @@
 #include "ui/mainmenu.h"
 #include "ui/mainwindow.h"
 #include "ui/protocolwindow.h"
+#include "ui/selectionstate.h"
+#include "ui/sourcepane.h"
+#include "ui/documentview.h"
+#include "ui/windowcommands.h"
+#include "session/collectionsession.h"
 #include "ui/treemodel.h"
 #include "util/texts.h"
 #include "testtools.h"
@@ -20,6 +25,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QButtonGroup>
+#include <QAbstractButton>
+#include <QStackedWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -77,6 +86,8 @@ private slots:
     void reportListsBrokenTaskAndDoubleClickSelectsIt();
     void nothingFailedGivesShortMessage();
     void wholeCollectionInOneReport();
+    void rebuildKeepsThePaneAndEndsOnThePdfOrTheError_data();
+    void rebuildKeepsThePaneAndEndsOnThePdfOrTheError();
 
 private:
     bool m_haveTools = false;
@@ -269,6 +280,71 @@ void TestBatchWindow::wholeCollectionInOneReport()
     reloadTreeButton(form)->click();
     form.buildActions().buildCollectionPdfs();
     QCOMPARE(s.dialogs.messages().last(), Texts::NoCollectionTasksToBuild);
+}
+
+void TestBatchWindow::rebuildKeepsThePaneAndEndsOnThePdfOrTheError_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("answer");    // to "Zur Stelle"; -1: not asked
+    QTest::addColumn<QString>("shown"); // the PDF in front afterwards; empty: the editor
+    QTest::addColumn<int>("line");      // the editor's line (from 1) with the editor in front
+
+    QTest::newRow("task") << "Analysis/_001" << -1 << "Analysis/_001/Loesung.pdf" << 0;
+    // The source stays selected with its text; the new PDF is in front.
+    QTest::newRow("source") << "Analysis/_001/Aufgabe.tex" << -1 << "Analysis/_001/Loesung.pdf" << 0;
+    QTest::newRow("error, to the place") << "Analysis/_002/Aufgabe.tex" << 1 << "" << 4;
+    QTest::newRow("error from the task, to the place") << "Analysis/_002" << 1 << "" << 4;
+    // The old PDF stays where the sheet had errors, and is shown.
+    QTest::newRow("error, OK") << "Analysis/_002" << 0 << "Analysis/_002/Aufgabe.pdf" << 0;
+}
+
+void TestBatchWindow::rebuildKeepsThePaneAndEndsOnThePdfOrTheError()
+{
+    if (!m_haveTools)
+        QSKIP("latex, dvips, gs or pdftotext is missing");
+    QFETCH(QString, selected);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    QFETCH(int, line);
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    showForm(form);
+    TreeNode *node = nodeAt(form, selected);
+    QVERIFY(form.selectNode(node));
+    QAbstractButton *mode = editModeButtons(form)->checkedButton();
+    QWidget *front = contentArea(form)->currentWidget();
+    const QString before = documentView(form)->currentFile();
+    QWidget *progress = childNamed<QWidget>(form, "rebuildProgress");
+    QVERIFY(!progress->isVisible());
+    if (answer >= 0)
+        s.dialogs.chooseAnswers = {answer};
+
+    // While the programs run: the busy line, and the pane as it was (no help page).
+    bool checkedDuringRun = false;
+    connect(&form.session(), &CollectionSession::pdfsAboutToChange, this, [&] {
+        QTimer::singleShot(0, this, [&] {
+            checkedDuringRun = progress->isVisible() && contentArea(form)->currentWidget() == front
+                && documentView(form)->currentFile() == before;
+        });
+    });
+    form.commands().rebuildTask->trigger();
+
+    QVERIFY(checkedDuringRun);
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(form.selectedNode() == node, line == 0 || SelectionKindOf(node) == SelectionKind::Source);
+    if (line == 0)
+        QCOMPARE(editModeButtons(form)->checkedButton(), mode);
+    // Both sheets meet the error: after "OK" the solution's is offered too.
+    QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Choose).size(), answer < 0 ? 0 : answer == 1 ? 1 : 2);
+    if (!shown.isEmpty()) {
+        QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
+        QCOMPARE(documentView(form)->currentFile(), s.coll + shown);
+        return;
+    }
+    QCOMPARE(contentArea(form)->currentWidget(), &form.sourcePane());
+    QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex")));
+    QCOMPARE(sourceEditor(form)->textCursor().blockNumber() + 1, line);
+    QVERIFY(!sourceEditor(form)->isReadOnly());
 }
 
 QTEST_MAIN(TestBatchWindow)

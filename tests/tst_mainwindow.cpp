@@ -1278,6 +1278,8 @@ void TestMainWindow::pdfButtonWithWrongToolDirectories()
     form.values().GhostScriptDir = s.fx.root() + QStringLiteral("kein gs/");
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001"))));
     QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    QWidget *front = contentArea(form)->currentWidget();
+    const QString inView = documentView(form)->currentFile();
     remakeOrSaveButton(form)->click();
     const QStringList shown = s.dialogs.messages();
     QCOMPARE(shown.size(), 4);
@@ -1285,11 +1287,10 @@ void TestMainWindow::pdfButtonWithWrongToolDirectories()
     QCOMPARE(shown.at(1), QStringLiteral("Fehler beim Erzeugen von Aufgabe.pdf"));
     QVERIFY(shown.at(2).startsWith(QStringLiteral("2 ")));
     QCOMPARE(shown.at(3), Texts::SolutionPdfFailed());
-    QCOMPARE(s.dialogs.texts(Kind::Notice), QStringList{QStringLiteral("Neue PDFs werden erzeugt")});
-    QCOMPARE(s.dialogs.openNotices, 0);
-    // Nothing is shown again: the help page stays.
-    QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
-    QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("hilfe.pdf"));
+    // The window shows the run itself; the pane keeps what it showed.
+    QCOMPARE(s.dialogs.texts(Kind::Notice), QStringList());
+    QCOMPARE(contentArea(form)->currentWidget(), front);
+    QCOMPARE(documentView(form)->currentFile(), inView);
 }
 
 void TestMainWindow::pdfButtonRebuildsAndShowsSolution()

@@ -28,22 +28,14 @@ namespace {
 
 const QString Root = TexCollection::Root;
 
-struct Recorder {
-    QStringList events;
-    PdfRegeneration::Callbacks callbacks(FakeDialogs &dialogs)
-    {
-        return {
-            [this, &dialogs] {
-                // The help page comes before the notice and any program.
-                events << (dialogs.shown.isEmpty() ? QStringLiteral("help") : QStringLiteral("help late"));
-            },
-            [this, &dialogs] {
-                events << (dialogs.openNotices == 1 ? QStringLiteral("reshow") : QStringLiteral("reshow late"));
-            },
-            {},
-        };
-    }
-};
+// The texts of a run's messages, in the order the caller tells them.
+QStringList texts(const PdfRegeneration::Result &result)
+{
+    QStringList out;
+    for (const PdfRegeneration::Message &m : result.messages)
+        out << m.text;
+    return out;
+}
 
 } // namespace
 
@@ -265,10 +257,10 @@ printf '%s gs %s|%s\n' "$b" "$#" "$PWD" >> "$LOG"
     for (const QString &marker : std::as_const(markers))
         fx.file(hostile + QStringLiteral("/T/_001/") + marker);
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs), names);
+    PdfRegeneration regeneration(values, dialogs, names);
 
-    QCOMPARE(regeneration.run(task), reshown);
+    const PdfRegeneration::Result result = regeneration.run(task);
+    QCOMPARE(result.solutionStarted, reshown);
     // "Protokoll" has something to say for both sheets, also when nothing could run.
     QVERIFY(!regeneration.record().problem.isEmpty());
     QVERIFY(!regeneration.record().solution.isEmpty());
@@ -283,16 +275,9 @@ printf '%s gs %s|%s\n' "$b" "$#" "$PWD" >> "$LOG"
     started.sort();
     ran.sort();
     QCOMPARE(started, ran);
-    QCOMPARE(dialogs.messages(), messages);
-    for (const FakeDialogs::Shown &shown : std::as_const(dialogs.shown))
-        QVERIFY2(!shown.covered, qPrintable(shown.text));
-    QCOMPARE(dialogs.texts(Kind::Notice), QStringList{Texts::PdfNotice});
-    QCOMPARE(dialogs.texts(Kind::Progress), QStringList());
-    QCOMPARE(dialogs.openNotices, 0);
-    QStringList events{"help"};
-    if (reshown)
-        events << "reshow";
-    QCOMPARE(rec.events, events);
+    QCOMPARE(texts(result), messages);
+    // Told by the caller: nothing shown here, no progress window either.
+    QCOMPARE(dialogs.shown.size(), 0);
     for (const QString &pdf : {QStringLiteral("Aufgabe.pdf"), QStringLiteral("Loesung.pdf")})
         QCOMPARE(readAll(task + pdf).startsWith("%PDF"), renewed.contains(pdf));
     // No scratch file in the collection, and nothing ran the substitution.
@@ -313,14 +298,12 @@ void TestPdfChain::rebuildsBothPdfsWithTheTasksText()
     c.fx.file(Root + QStringLiteral("Analysis/_001/Aufgabe.pdf"), "alt");
     c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+    PdfRegeneration regeneration(c.values, dialogs);
 
-    QVERIFY(regeneration.run(task));
-
-    QCOMPARE(dialogs.messages(), QStringList());
-    QCOMPARE(rec.events, (QStringList{"help", "reshow"}));
-    QCOMPARE(dialogs.openNotices, 0);
+    const PdfRegeneration::Result result = regeneration.run(task);
+    QVERIFY(result.solutionStarted);
+    QCOMPARE(texts(result), QStringList());
+    QCOMPARE(dialogs.shown.size(), 0);
     const QString problem = pdfText(task + QStringLiteral("Aufgabe.pdf"));
     QVERIFY2(problem.contains(QStringLiteral("Zitronenfalterkurve")), qPrintable(problem));
     QVERIFY2(!problem.contains(QStringLiteral("Schmetterling")), qPrintable(problem));
@@ -361,10 +344,12 @@ void TestPdfChain::emptySourceIsNamedNotTypeset()
     c.fx.file(Root + QStringLiteral("Analysis/_001/Aufgabe.pdf"), "alt");
     c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
-    regeneration.run(task);
-    QCOMPARE(dialogs.messages(), QStringList{message});
+    PdfRegeneration regeneration(c.values, dialogs);
+    const PdfRegeneration::Result result = regeneration.run(task);
+    QCOMPARE(texts(result), QStringList{message});
+    // "Zur Stelle" opens the empty source.
+    QCOMPARE(result.messages.first().source, task + QString(keptPdf).replace(QStringLiteral(".pdf"), QStringLiteral(".tex")));
+    QCOMPARE(result.messages.first().line, 1);
     QCOMPARE(readAll(task + keptPdf), QByteArray("alt"));
     const QString other = keptPdf == QLatin1String("Aufgabe.pdf") ? QStringLiteral("Loesung.pdf")
                                                                   : QStringLiteral("Aufgabe.pdf");
@@ -390,9 +375,8 @@ void TestPdfChain::linkTaskRebuildsItsTarget()
     QVERIFY(link);
 
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
-    QVERIFY(regeneration.run(NodePath(link)));
+    PdfRegeneration regeneration(c.values, dialogs);
+    QVERIFY(regeneration.run(NodePath(link)).solutionStarted);
 
     QVERIFY(pdfText(c.root + QStringLiteral("Analysis/_001/Loesung.pdf")).contains(QStringLiteral("Antwort Kolibri")));
     QVERIFY(pdfText(c.root + QStringLiteral("Analysis/_001/Aufgabe.pdf")).contains(QStringLiteral("Kolibri")));
@@ -409,17 +393,16 @@ void TestPdfChain::wrongTexDirectory()
     c.fx.file(Root + QStringLiteral("Analysis/_001/Loesung.pdf"), "alt");
     c.values.MikTexDir = c.fx.root() + QStringLiteral("kein TeX/");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+    PdfRegeneration regeneration(c.values, dialogs);
 
-    QVERIFY(!regeneration.run(task));
+    const PdfRegeneration::Result result = regeneration.run(task);
+    QVERIFY(!result.solutionStarted);
 
     const QString started = QStringLiteral("2 ") + QString::fromLocal8Bit(strerror(ENOENT));
-    QCOMPARE(dialogs.messages(),
-             (QStringList{started, Texts::ProblemPdfFailed, started, Texts::SolutionPdfFailed()}));
-    // The help page stays: no re-show.
-    QCOMPARE(rec.events, QStringList{"help"});
-    QCOMPARE(dialogs.openNotices, 0);
+    QCOMPARE(texts(result), (QStringList{started, Texts::ProblemPdfFailed, started, Texts::SolutionPdfFailed()}));
+    // None of them leads to a place in a source.
+    for (const PdfRegeneration::Message &m : result.messages)
+        QVERIFY2(m.source.isEmpty(), qPrintable(m.text));
     QCOMPARE(readAll(task + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
 }
 
@@ -439,39 +422,41 @@ void TestPdfChain::latexErrorsEndAndLaterRunsWork()
     c.fx.file(Root + QStringLiteral("A/_003/Aufgabe.pdf"), "alt");
     c.fx.file(Root + QStringLiteral("A/_003/Loesung.pdf"), "alt");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+    PdfRegeneration regeneration(c.values, dialogs);
 
-    QVERIFY(regeneration.run(good));
-    QCOMPARE(dialogs.messages(), QStringList());
+    PdfRegeneration::Result result = regeneration.run(good);
+    QVERIFY(result.solutionStarted);
+    QCOMPARE(texts(result), QStringList());
 
     // Both chains meet the error in Aufgabe.tex; the old PDF stays, none is made anew,
-    // and the task is shown again.
-    dialogs.shown.clear();
-    rec.events.clear();
-    QVERIFY(regeneration.run(faulty));
+    // and the task is worth showing again.
+    result = regeneration.run(faulty);
+    QVERIFY(result.solutionStarted);
     const QString undefined
         = QStringLiteral("LaTeX-Fehler in Aufgabe.tex, Zeile 3: Unbekannter Befehl \\gibtsnicht – Undefined control sequence.");
-    QCOMPARE(dialogs.messages(), (QStringList{undefined, undefined}));
+    QCOMPARE(texts(result), (QStringList{undefined, undefined}));
+    for (const PdfRegeneration::Message &m : std::as_const(result.messages)) {
+        QCOMPARE(m.source, faulty + QStringLiteral("Aufgabe.tex"));
+        QCOMPARE(m.line, 3);
+    }
     QCOMPARE(readAll(faulty + QStringLiteral("Aufgabe.pdf")), QByteArray("alt A"));
     QVERIFY(!QFileInfo::exists(faulty + QStringLiteral("Loesung.pdf")));
-    QCOMPARE(rec.events, (QStringList{"help", "reshow"}));
 
     // The problem compiles and is replaced; the solution's error is in its own file.
-    dialogs.shown.clear();
-    QVERIFY(regeneration.run(broken));
-    QCOMPARE(dialogs.messages(),
+    result = regeneration.run(broken);
+    QVERIFY(result.solutionStarted);
+    QCOMPARE(texts(result),
              QStringList{QStringLiteral("LaTeX-Fehler in Loesung.tex, Zeile 2: Datei nicht gefunden – LaTeX Error: File `fehlt.tex' not found.")});
+    QCOMPARE(result.messages.first().source, broken + QStringLiteral("Loesung.tex"));
     QVERIFY(pdfText(broken + QStringLiteral("Aufgabe.pdf")).contains(QStringLiteral("Gut")));
     QCOMPARE(readAll(broken + QStringLiteral("Loesung.pdf")), QByteArray("alt"));
 
     // Repaired, the same task builds again.
     c.fx.file(Root + QStringLiteral("A/_003/Loesung.tex"), "Auch repariert.\n");
-    dialogs.shown.clear();
-    QVERIFY(regeneration.run(broken));
-    QCOMPARE(dialogs.messages(), QStringList());
+    result = regeneration.run(broken);
+    QCOMPARE(texts(result), QStringList());
     QVERIFY(pdfText(broken + QStringLiteral("Loesung.pdf")).contains(QStringLiteral("Auch repariert")));
-    QCOMPARE(dialogs.openNotices, 0);
+    QCOMPARE(dialogs.shown.size(), 0);
     // Nothing but the wrappers' scratch files in the root: no half-made PDF.
     QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("UebAufg.pdf")));
     QVERIFY(!QFileInfo::exists(c.root + QStringLiteral("UebAufgLoes.pdf")));
@@ -527,44 +512,26 @@ void TestPdfChain::errorLeadsToTheSourceLine()
     }
     const QString task = c.writeTask(QStringLiteral("A/_001"), problem, "Loesung.");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration::Callbacks callbacks = rec.callbacks(dialogs);
-    QString openedPath;
-    int openedLine = 0;
-    QString openedText;
-    bool coveredThen = false;
-    // The caller goes to the first error: the rest shows after the fix.
-    callbacks.sourceError = [&](const QString &path, int at, const QString &message) {
-        openedPath = path;
-        openedLine = at;
-        openedText = message;
-        coveredThen = dialogs.openNotices > 0;
-        return false;
-    };
-    PdfRegeneration regeneration(c.values, dialogs, callbacks);
-    QVERIFY(regeneration.run(task));
+    PdfRegeneration regeneration(c.values, dialogs);
+    const PdfRegeneration::Result result = regeneration.run(task);
+    QVERIFY(result.solutionStarted);
 
-    // The notice and, unless the caller took the first error, the problem's error and
-    // the solution's.
-    QCOMPARE(dialogs.shown.size(), line > 0 ? 1 : 3);
-    QCOMPARE(dialogs.shown.first().kind, FakeDialogs::Kind::Notice);
-    const QString firstText = line > 0 ? openedText : dialogs.shown.at(1).text;
+    // The problem's message comes first; only an error in the task's own source leads
+    // to a place.
+    QVERIFY(!result.messages.isEmpty());
+    const PdfRegeneration::Message &first = result.messages.first();
     if (whole)
-        QCOMPARE(firstText, text);
+        QCOMPARE(first.text, text);
     else
-        QVERIFY2(firstText.startsWith(text), qPrintable(firstText));
-    // Not behind the notice: it went before the message came.
-    QVERIFY(line > 0 ? !coveredThen : !dialogs.shown.at(1).covered);
+        QVERIFY2(first.text.startsWith(text), qPrintable(first.text));
     const QString record = regeneration.record().problem;
     QVERIFY2(record.contains(excerpt), qPrintable(record));
     if (line > 0) {
-        QCOMPARE(openedPath, task + QStringLiteral("Aufgabe.tex"));
-        QCOMPARE(openedLine, line);
+        QCOMPARE(first.source, task + QStringLiteral("Aufgabe.tex"));
+        QCOMPARE(first.line, line);
     } else {
-        const FakeDialogs::Shown &first = dialogs.shown.at(1);
-        QCOMPARE(first.kind, FakeDialogs::Kind::Message);
         QVERIFY2(first.text.contains(QStringLiteral("kopf.tex")), qPrintable(first.text));
-        QVERIFY(openedPath.isEmpty());
+        QVERIFY(first.source.isEmpty());
     }
 }
 
@@ -577,10 +544,9 @@ void TestPdfChain::includeDirectoryReachesTeX()
     c.values.IncludeDir = c.fx.root() + QStringLiteral("gemeinsame Dateien");
     const QString task = c.writeTask(QStringLiteral("A/_001"), "\\input{kopf} Eigene Zeile.", "Fertig.");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(c.values, dialogs, rec.callbacks(dialogs));
+    PdfRegeneration regeneration(c.values, dialogs);
 
-    QVERIFY(regeneration.run(task));
+    QVERIFY(regeneration.run(task).solutionStarted);
     const QString text = pdfText(task + QStringLiteral("Aufgabe.pdf"));
     QVERIFY2(text.contains(QStringLiteral("Gemeinsamer Kopf Seeadler")), qPrintable(text));
 }
@@ -611,12 +577,11 @@ void TestPdfChain::hostileRootBuildsBothPdfsAndRunsNothingElse()
     values.MikTexDir = toolDir("latex");
     values.GhostScriptDir = toolDir("gs");
     FakeDialogs dialogs;
-    Recorder rec;
-    PdfRegeneration regeneration(values, dialogs, rec.callbacks(dialogs));
+    PdfRegeneration regeneration(values, dialogs);
 
-    QVERIFY(regeneration.run(task));
-
-    QCOMPARE(dialogs.messages(), QStringList());
+    const PdfRegeneration::Result result = regeneration.run(task);
+    QVERIFY(result.solutionStarted);
+    QCOMPARE(texts(result), QStringList());
     // TeX Live's latex gets no -include-directory= (it would warn on every run).
     const QString record = regeneration.record().problem;
     QVERIFY2(!record.contains(QStringLiteral("-include-directory=")), qPrintable(record));

@@ -81,6 +81,10 @@ void TestSession::rebuildReportsByNode()
         QCOMPARE(n, task);
         order << QStringLiteral("about to change");
     });
+    connect(&session, &CollectionSession::rebuildRan, this, [&](const TreeNode *n) {
+        QCOMPARE(n, task);
+        order << QStringLiteral("ran");
+    });
     connect(&session, &CollectionSession::pdfsRebuilt, this, [&](const TreeNode *n) {
         QCOMPARE(n, task);
         order << QStringLiteral("rebuilt");
@@ -89,11 +93,15 @@ void TestSession::rebuildReportsByNode()
     connect(&session, &CollectionSession::latexError, this, [&](const TreeNode *n, const SourceRef &where) {
         QCOMPARE(n, task);
         errors << where;
+        order << QStringLiteral("error");
         session.stopErrorReports();
     });
     QVERIFY(session.rebuildPdfs(task));
 
-    QCOMPARE(order, (QStringList{"about to change", "rebuilt"}));
+    QStringList expected{"about to change", "ran", "rebuilt"};
+    if (errorLine > 0)
+        expected << QStringLiteral("error");
+    QCOMPARE(order, expected);
     QCOMPARE(s.dialogs.messages(), QStringList());
     const QString dir = s.coll + QStringLiteral("Lineare Algebra/_001/");
     QVERIFY(!QFileInfo::exists(s.coll + QStringLiteral("Analysis/_001/Aufgabe.pdf")));

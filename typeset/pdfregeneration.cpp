@@ -9,30 +9,16 @@
 #include <QList>
 #include <QStringList>
 
-namespace {
-
-struct Message {
-    QString text;
-    QString source; // the task's file the error lies in; empty: none
-    int line = 0;
-};
-
-} // namespace
-
-PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, Callbacks callbacks,
-                                 const ProgramNames &names)
+PdfRegeneration::PdfRegeneration(ProgramValues &values, Dialogs &dialogs, const ProgramNames &names)
     : m_values(values)
     , m_dialogs(dialogs)
-    , m_callbacks(std::move(callbacks))
     , m_names(names)
 {
 }
 
-bool PdfRegeneration::run(const QString &taskPath)
+PdfRegeneration::Result PdfRegeneration::run(const QString &taskPath)
 {
     m_record = {};
-    if (m_callbacks.showHelpPage)
-        m_callbacks.showHelpPage();
 
     const QString dir = IncludeBackslash(ExcludeBackslash(taskPath));
     const PdfChain::Document sheets[] = {PdfChain::Document::Problem, PdfChain::Document::Solution};
@@ -40,18 +26,16 @@ bool PdfRegeneration::run(const QString &taskPath)
     for (const PdfChain::Document document : sheets)
         jobs.append(ChainPool::sheet(m_values.RootDir, document, QString(), QString(), dir));
 
-    QList<Message> messages;
-    bool solutionStarted = false;
+    Result result;
+    QList<Message> &messages = result.messages;
     {
-        // Held until the chains are done, an exception included.
-        const auto notice = m_dialogs.notice(Texts::PdfNotice);
-        // The notice is the only window: no progress window (and so no cancel), and what
-        // the pool has to say waits for the notice to go.
+        // No progress window (and so no cancel): the caller shows that the run is going
+        // on, and what the pool has to say comes back in the result.
         ChainPool pool(m_values, m_dialogs, m_names);
         pool.setQuiet(true);
         pool.setParallel(int(jobs.size()));
-        // The notice is not modal: the window must not take a second run or an edit
-        // while this one works on the task.
+        // The window must not take a second run or an edit while this one works on the
+        // task.
         pool.setInputHeld(true);
         // An empty source is named, as in the batch build, rather than typeset.
         ChainPool::Hooks hooks;
@@ -97,16 +81,8 @@ bool PdfRegeneration::run(const QString &taskPath)
                                  f.taskSource(), f.line});
             }
             if (sheets[i] == PdfChain::Document::Solution)
-                solutionStarted = started;
+                result.solutionStarted = started;
         }
-        if (solutionStarted && m_callbacks.showTaskAgain)
-            m_callbacks.showTaskAgain();
     }
-    for (const Message &m : std::as_const(messages)) {
-        if (m.source.isEmpty() || !m_callbacks.sourceError)
-            m_dialogs.message(m.text);
-        else if (!m_callbacks.sourceError(m.source, m.line, m.text))
-            break; // the teacher is at the first error; the next one shows after the fix
-    }
-    return solutionStarted;
+    return result;
 }

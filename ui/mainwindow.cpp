@@ -30,8 +30,10 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -94,6 +96,28 @@ void MainWindow::setDesktopOpener(const QString &program)
     m_sourcePane->setDesktopOpener(program);
 }
 
+namespace {
+
+// Shown while a task's PDFs are made: a label and a busy bar under the tool row, so the
+// pane keeps what it shows meanwhile.
+QWidget *rebuildProgressLine(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("rebuildProgress"));
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(6, 0, 6, 2);
+    layout->addWidget(new QLabel(Texts::PdfNotice, line));
+    auto *bar = new QProgressBar(line);
+    bar->setRange(0, 0); // no steps to count: busy until the programs end
+    bar->setTextVisible(false);
+    bar->setAccessibleName(Texts::PdfNotice);
+    layout->addWidget(bar, 1);
+    line->hide();
+    return line;
+}
+
+} // namespace
+
 void MainWindow::buildLayout()
 {
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -115,6 +139,7 @@ void MainWindow::buildLayout()
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(m_commands->toolRow(m_sourcePane->editModeGroup(), this));
+    right->addWidget(m_rebuildProgress = rebuildProgressLine(contentPanel));
     m_contentArea = new QStackedWidget(contentPanel);
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->addWidget(m_sourcePane);
@@ -147,8 +172,10 @@ void MainWindow::connectParts()
     connect(m_session, &CollectionSession::treeAboutToBeTaken, m_model, &TreeModel::beginBulkChange);
     connect(m_session, &CollectionSession::treeTaken, this, &MainWindow::onTreeTaken);
     connect(m_session, &CollectionSession::treeLoaded, this, &MainWindow::treeLoaded);
-    connect(m_session, &CollectionSession::pdfsAboutToChange, this, &MainWindow::showHelp);
-    connect(m_session, &CollectionSession::pdfsRebuilt, this, &MainWindow::reloadFile);
+    // The chains run in an event loop of their own, which paints the line meanwhile.
+    connect(m_session, &CollectionSession::pdfsAboutToChange, m_rebuildProgress, &QWidget::show);
+    connect(m_session, &CollectionSession::rebuildRan, m_rebuildProgress, &QWidget::hide);
+    connect(m_session, &CollectionSession::pdfsRebuilt, this, &MainWindow::showRebuiltPdf);
     connect(m_session, &CollectionSession::latexError, this, &MainWindow::onLatexError);
     connect(m_session, &CollectionSession::fileChangedOnDisk, this, &MainWindow::onSourceChangedOutside);
     connect(m_session, &CollectionSession::diskChangeAboutToBeTaken, this,
@@ -220,6 +247,19 @@ void MainWindow::rebuildSelectedTask()
             return; // not saved: the old text would be typeset
     }
     m_session->rebuildPdfs(task);
+}
+
+void MainWindow::showRebuiltPdf(const TreeNode *task)
+{
+    // A source stays selected, with its text and editing mode; the new PDF is in front
+    // until the source is shown again ("Zur Stelle", "Datei neu laden").
+    if (SelectionKindOf(selectedNode()) != SelectionKind::Source) {
+        reloadFile();
+        return;
+    }
+    const QString pdf = TaskPdf(task);
+    if (!pdf.isEmpty())
+        showDocument(pdf);
 }
 
 void MainWindow::onLatexError(const TreeNode *, const SourceRef &where)

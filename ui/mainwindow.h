@@ -126,6 +126,8 @@ private:
     void onTreeTaken();
     // The source in the editor was changed by someone else: offered for reloading.
     void onSourceChangedOutside(const QString &path);
+    // After a rebuild: the task's new PDF in front.
+    void showRebuiltPdf(const TreeNode *task);
     // A LaTeX error in a task's source: offers "Zur Stelle".
     void onLatexError(const TreeNode *task, const SourceRef &where);
     void showInFront(QWidget *side);
@@ -144,6 +146,7 @@ private:
     CollectionKeeping *m_keeping = nullptr;
     QSplitter *m_splitter = nullptr;
     QStackedWidget *m_contentArea = nullptr;
+    QWidget *m_rebuildProgress = nullptr; // under the tool row while F9 runs
     WindowCommands *m_commands = nullptr;
     ProtocolWindow *m_protocol = nullptr;
     QString m_desktopOpener = QStringLiteral("xdg-open");

@@ -4,7 +4,9 @@
 #include "ui/qtdialogs.h"
 #include "util/texts.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -156,8 +158,16 @@ void PdfViewer::showFile(const QString &path)
         showNote(Texts::PdfMissing(path));
         return;
     }
+    // Read whole: the view holds no file open, so a PDF in view can be replaced on disk
+    // (a rebuild renames the new one over it) while it is shown.
+    QFile file(path);
     auto *document = new QPdfDocument(this);
-    if (document->load(path) != QPdfDocument::Error::None) {
+    auto *bytes = new QBuffer(document);
+    if (file.open(QIODevice::ReadOnly))
+        bytes->setData(file.readAll());
+    if (bytes->open(QIODevice::ReadOnly))
+        document->load(bytes); // all there: done when it returns
+    if (document->status() != QPdfDocument::Status::Ready) {
         delete document;
         showNote(Texts::PdfUnreadable(path));
         return;
