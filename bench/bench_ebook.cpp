@@ -148,7 +148,7 @@ int main(int argc, char **argv)
                 for (qsizetype i = 0; i < steps.size(); ++i) {
                     QProcess p;
                     p.setProgram(steps[i].program);
-                    p.setArguments(SplitCommandLine(steps[i].arguments));
+                    p.setArguments(steps[i].arguments);
                     p.setWorkingDirectory(steps[i].workingDir);
                     if (i == 0)
                         p.setProcessEnvironment([&] {

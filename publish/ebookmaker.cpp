@@ -84,8 +84,8 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
     // tex4ht and t4ht find latex's output beside them and write the page there.
     return {
         {latex.program, latex.arguments, ExcludeBackslash(taskDir)},
-        {values.MikTexDir + names.tex4ht, base, scratchDir},
-        {values.MikTexDir + names.t4ht, base, scratchDir},
+        {values.MikTexDir + names.tex4ht, {base}, scratchDir},
+        {values.MikTexDir + names.t4ht, {base}, scratchDir},
     };
 }
 

@@ -40,14 +40,14 @@ public:
     enum class PageContent { NotHtml, Empty, Content };
 
     // RunProgramAndWait's signature, so tests can stand in for the outside programs.
-    using Runner = std::function<bool(const QString &program, const QString &parameters,
+    using Runner = std::function<bool(const QString &program, const QStringList &arguments,
                                       const QString &workingDir, int showMode, Dialogs &dialogs,
                                       const std::function<void()> &whileWaiting,
                                       const QProcessEnvironment &extraEnvironment)>;
 
     struct Step {
         QString program;
-        QString arguments;
+        QStringList arguments;
         QString workingDir;
     };
 

@@ -1,6 +1,5 @@
 #include "publish/epspicture.h"
 
-#include "typeset/programrunner.h"
 #include "util/safewrite.h"
 #include "util/texts.h"
 
@@ -482,18 +481,23 @@ QByteArray EpsPicture::FromImage(const QByteArray &data, QString *reason)
     return eps(raster, raster.filter == "/FlateDecode" ? 3 : 2);
 }
 
-QString EpsPicture::PdfArguments(const QString &pdf, const QString &eps)
+QStringList EpsPicture::PdfArguments(const QString &pdf, const QString &eps)
 {
-    return QStringLiteral("-q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=eps2write -sOutputFile=")
-        + QuotedParameter(eps) + u' ' + QuotedParameter(pdf);
+    return {QStringLiteral("-q"),           QStringLiteral("-dSAFER"),        QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"),    QStringLiteral("-dFirstPage=1"),  QStringLiteral("-dLastPage=1"),
+            QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf};
 }
 
-QString EpsPicture::PngArguments(const QString &picture, const QString &png)
+QStringList EpsPicture::PngArguments(const QString &picture, const QString &png)
 {
-    const bool pdf = suffixOf(picture) == QLatin1String("pdf");
-    return QStringLiteral("-q -dSAFER -dBATCH -dNOPAUSE -r110 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 ")
-        + (pdf ? QStringLiteral("-dUseCropBox -dFirstPage=1 -dLastPage=1") : QStringLiteral("-dEPSCrop"))
-        + QStringLiteral(" -sDEVICE=png16m -sOutputFile=") + QuotedParameter(png) + u' ' + QuotedParameter(picture);
+    QStringList arguments{QStringLiteral("-q"),     QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                          QStringLiteral("-dNOPAUSE"), QStringLiteral("-r110"), QStringLiteral("-dTextAlphaBits=4"),
+                          QStringLiteral("-dGraphicsAlphaBits=4")};
+    if (suffixOf(picture) == QLatin1String("pdf"))
+        arguments << QStringLiteral("-dUseCropBox") << QStringLiteral("-dFirstPage=1") << QStringLiteral("-dLastPage=1");
+    else
+        arguments << QStringLiteral("-dEPSCrop");
+    return arguments << QStringLiteral("-sDEVICE=png16m") << QStringLiteral("-sOutputFile=") + png << picture;
 }
 
 bool EpsPicture::IsEps(const QByteArray &data)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Pictures for latex with dvips, which places only EPS. A PNG or JPEG picture is wrapped
 // as EPS here: the JPEG's data as they are, for PostScript's DCT decoder; a PNG's pixels
@@ -25,10 +26,10 @@ public:
     // The EPS of a PNG or JPEG picture; empty with the German reason in *reason.
     static QByteArray FromImage(const QByteArray &data, QString *reason = nullptr);
     // Ghostscript's arguments that write the first page of pdf as EPS into eps.
-    static QString PdfArguments(const QString &pdf, const QString &eps);
+    static QStringList PdfArguments(const QString &pdf, const QString &eps);
     // The other way, for web pages: Ghostscript's arguments that draw an EPS or the first
     // page of a PDF as PNG, cut to the drawing, at about screen size.
-    static QString PngArguments(const QString &picture, const QString &png);
+    static QStringList PngArguments(const QString &picture, const QString &png);
     // Whether data is an EPS with a bounding box (what Ghostscript wrote).
     static bool IsEps(const QByteArray &data);
 };

@@ -69,6 +69,7 @@ void TestBatchScript::batchFileLines()
     v.GhostScriptDir = QStringLiteral("/opt/gs/bin/"); // holds neither program
     v.IncludeDir = QStringLiteral("/home/lehrer/texmf");
 
+    // Each argument quoted only where the Windows rules need it.
     const QStringList expected{
         "@echo off",
         "",
@@ -80,14 +81,14 @@ void TestBatchScript::batchFileLines()
         "cd %1",
         "rem Aufgabe.pdf erzeugen",
         "echo Aufgabe.pdf wird erzeugt",
-        R"("/opt/MiKTeX 2.9/miktex/bin/latex.exe" -interaction=nonstopmode -include-directory="/home/lehrer/texmf" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
+        R"("/opt/MiKTeX 2.9/miktex/bin/latex.exe" -interaction=nonstopmode -include-directory=/home/lehrer/texmf "-output-directory=/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
         R"("/opt/MiKTeX 2.9/miktex/bin/dvips.exe" -P pdf -o "/home/lehrer/Meine Aufgaben/UebAufg.ps" "/home/lehrer/Meine Aufgaben/UebAufg.dvi")",
-        R"("/opt/gs/bin/gswin64c.exe" -sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Aufgabe.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufg.ps")",
+        R"("/opt/gs/bin/gswin64c.exe" -sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=Aufgabe.pdf -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufg.ps")",
         "rem Loesung.pdf erzeugen",
         "echo Loesung.pdf wird erzeugt",
-        R"("/opt/MiKTeX 2.9/miktex/bin/latex.exe" -interaction=nonstopmode -include-directory="/home/lehrer/texmf" -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
+        R"("/opt/MiKTeX 2.9/miktex/bin/latex.exe" -interaction=nonstopmode -include-directory=/home/lehrer/texmf "-output-directory=/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
         R"("/opt/MiKTeX 2.9/miktex/bin/dvips.exe" -P pdf -o "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps" "/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi")",
-        R"("/opt/gs/bin/gswin64c.exe" -sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Loesung.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps")",
+        R"("/opt/gs/bin/gswin64c.exe" -sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=Loesung.pdf -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps")",
     };
     const QStringList actual = BatchScript::batchLines(v);
     QCOMPARE(actual.size(), 18);
@@ -102,7 +103,9 @@ void TestBatchScript::batchFileVariants_data()
     QTest::addColumn<QString>("g");
     QTest::addColumn<QString>("latexArguments");
 
-    const QString args = QStringLiteral(R"(-interaction=nonstopmode -include-directory="%1" -output-directory="/r s" "/r s/UebAufg.tex")");
+    // Quoted only where the Windows rules need it; an empty include directory is an
+    // option without a value.
+    const QString args = QStringLiteral(R"(-interaction=nonstopmode -include-directory=%1 "-output-directory=/r s" "/r s/UebAufg.tex")");
     QTest::newRow("empty include") << "" << QStringList{"gswin64c.exe"} << "gswin64c.exe" << args.arg("");
     QTest::newRow("both Ghostscript programs")
         << "/inc" << QStringList{"gswin32c.exe", "gswin64c.exe"} << "gswin32c.exe" << args.arg("/inc");
@@ -204,7 +207,7 @@ void TestBatchScript::shellScriptHandsTheSameArguments()
         for (int i = 0; i < steps.size(); ++i) {
             const QString texInputs = i == 0 && !include.isEmpty() ? v.IncludeDir + u':' : QString();
             expected << (QStringList{steps[i].program, task, QStringLiteral("TEXINPUTS=") + texInputs}
-                         + SplitCommandLine(steps[i].arguments));
+                         + steps[i].arguments);
         }
         copies = PdfChain::latexInput(wrapper) != wrapper;
     }

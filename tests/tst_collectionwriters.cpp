@@ -142,15 +142,15 @@ struct Sample {
 // writes its log and t4ht the page and style sheet.
 EbookMaker::Runner scratchWriter()
 {
-    return [](const QString &program, const QString &parameters, const QString &workingDir, int, Dialogs &,
+    return [](const QString &program, const QStringList &arguments, const QString &workingDir, int, Dialogs &,
               const std::function<void()> &, const QProcessEnvironment &) {
+        const QString parameters = arguments.join(u' ');
         const QString name = QFileInfo(program).fileName();
         // Where the programs write: latex into its output directory, the others where
         // they run.
         QString dir = workingDir;
-        static const QRegularExpression output(QStringLiteral("-output-directory=\"?([^\" ]+)"));
-        if (const QRegularExpressionMatch m = output.match(parameters); m.hasMatch())
-            dir = m.captured(1);
+        if (const QStringList output = arguments.filter(QStringLiteral("-output-directory=")); !output.isEmpty())
+            dir = output.first().section(u'=', 1);
         const QString base = dir + u'/'
             + (parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
                                                            : QStringLiteral("UebAufgH"));

@@ -55,10 +55,11 @@ struct FakeChain {
 
     EbookMaker::Runner runner()
     {
-        return [this](const QString &program, const QString &parameters, const QString &workingDir,
+        return [this](const QString &program, const QStringList &arguments, const QString &workingDir,
                       int, Dialogs &dialogs, const std::function<void()> &whileWaiting,
                       const QProcessEnvironment &) {
             const QString name = QFileInfo(program).fileName();
+            const QString parameters = arguments.join(u' ');
             calls << name + u' ' + parameters + QStringLiteral(" @") + workingDir;
             if (missing.contains(name)) {
                 dialogs.message(QStringLiteral("2 No such file or directory"));
@@ -70,8 +71,8 @@ struct FakeChain {
                                                                              : QStringLiteral("UebAufgH");
             if (name == QLatin1String("latex")) {
                 task = workingDir;
-                static const QRegularExpression out(QStringLiteral("-output-directory=\"([^\"]*)\""));
-                const QString dir = out.match(parameters).captured(1);
+                const QString dir
+                    = arguments.filter(QStringLiteral("-output-directory=")).value(0).section(u'=', 1);
                 if (const auto log = logs.constFind(QFileInfo(task).fileName()); log != logs.constEnd())
                     writeFile(dir + u'/' + base + QStringLiteral(".log"), *log);
             }
@@ -178,19 +179,19 @@ void TestEbook::chainCommandLines()
     // Output into the chain's own directory: TeX looks there first, and it holds no
     // Aufgabe.tex to stand in for the task's.
     QCOMPARE(problem.at(0).arguments,
-             QStringLiteral("-interaction=nonstopmode -include-directory=\"/opt/inc\" "
-                            "-output-directory=\"/tmp/zettora-ab c\" \"/home/l/Meine Sammlung/UebAufgH.tex\""));
+             (QStringList{"-interaction=nonstopmode", "-include-directory=/opt/inc", "-output-directory=/tmp/zettora-ab c",
+                          "/home/l/Meine Sammlung/UebAufgH.tex"}));
     QCOMPARE(problem.at(0).workingDir, QStringLiteral("/home/l/Meine Sammlung/A/_001"));
     QCOMPARE(problem.at(1).program, QStringLiteral("/opt/tex bin/tex4ht.exe"));
     QCOMPARE(problem.at(2).program, QStringLiteral("/opt/tex bin/t4ht.exe"));
     for (int i : {1, 2}) {
-        QCOMPARE(problem.at(i).arguments, QStringLiteral("UebAufgH"));
+        QCOMPARE(problem.at(i).arguments, QStringList{"UebAufgH"});
         QCOMPARE(problem.at(i).workingDir, scratch);
     }
     const QList<EbookMaker::Step> solution
         = EbookMaker::chain(Document::Solution, values, names, QStringLiteral("/w"), scratch);
-    QVERIFY(solution.at(0).arguments.endsWith(QStringLiteral(" \"/home/l/Meine Sammlung/UebAufgLoesH.tex\"")));
-    QCOMPARE(solution.at(2).arguments, QStringLiteral("UebAufgLoesH"));
+    QCOMPARE(solution.at(0).arguments.last(), QStringLiteral("/home/l/Meine Sammlung/UebAufgLoesH.tex"));
+    QCOMPARE(solution.at(2).arguments, QStringList{"UebAufgLoesH"});
 }
 
 void TestEbook::pageNumbers()

@@ -76,28 +76,27 @@ void TestPdfChain::argumentStrings_data()
 {
     QTest::addColumn<int>("document");
     QTest::addColumn<QString>("include");
-    QTest::addColumn<QStringList>("expected"); // program, arguments, three times
+    QTest::addColumn<QStringList>("expected"); // each step: the program and its arguments, joined by "|"
 
-    const QString r = QStringLiteral("/home/lehrer/Meine Aufgaben/");
     QTest::newRow("problem, root with blanks")
         << int(Document::Problem) << "/usr/local/texmf inc"
         << QStringList{
-               "/opt/tex bin/latex",
-               R"(-interaction=nonstopmode -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufg.tex")",
-               "/opt/tex bin/dvips",
-               R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufg.ps" "/home/lehrer/Meine Aufgaben/UebAufg.dvi")",
-               "/opt/gs dir/gs",
-               R"(-sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Aufgabe.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufg.ps")",
+               "/opt/tex bin/latex|-interaction=nonstopmode|-output-directory=/home/lehrer/Meine Aufgaben"
+               "|/home/lehrer/Meine Aufgaben/UebAufg.tex",
+               "/opt/tex bin/dvips|-P|pdf|-o|/home/lehrer/Meine Aufgaben/UebAufg.ps"
+               "|/home/lehrer/Meine Aufgaben/UebAufg.dvi",
+               "/opt/gs dir/gs|-sPAPERSIZE=a4|-dSAFER|-dBATCH|-dNOPAUSE|-sDEVICE=pdfwrite|-sOutputFile=Aufgabe.pdf"
+               "|-c|save|pop|-f|/home/lehrer/Meine Aufgaben/UebAufg.ps",
            };
     QTest::newRow("solution, empty include")
         << int(Document::Solution) << ""
         << QStringList{
-               "/opt/tex bin/latex",
-               R"(-interaction=nonstopmode -output-directory="/home/lehrer/Meine Aufgaben" "/home/lehrer/Meine Aufgaben/UebAufgLoes.tex")",
-               "/opt/tex bin/dvips",
-               R"(-P pdf -o "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps" "/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi")",
-               "/opt/gs dir/gs",
-               R"(-sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="Loesung.pdf" -c save pop -f "/home/lehrer/Meine Aufgaben/UebAufgLoes.ps")",
+               "/opt/tex bin/latex|-interaction=nonstopmode|-output-directory=/home/lehrer/Meine Aufgaben"
+               "|/home/lehrer/Meine Aufgaben/UebAufgLoes.tex",
+               "/opt/tex bin/dvips|-P|pdf|-o|/home/lehrer/Meine Aufgaben/UebAufgLoes.ps"
+               "|/home/lehrer/Meine Aufgaben/UebAufgLoes.dvi",
+               "/opt/gs dir/gs|-sPAPERSIZE=a4|-dSAFER|-dBATCH|-dNOPAUSE|-sDEVICE=pdfwrite|-sOutputFile=Loesung.pdf"
+               "|-c|save|pop|-f|/home/lehrer/Meine Aufgaben/UebAufgLoes.ps",
            };
 }
 
@@ -115,7 +114,7 @@ void TestPdfChain::argumentStrings()
     const auto steps = PdfChain::steps(Document(document), values, ProgramNames::of(ProgramNames::Platform::Posix));
     QStringList actual;
     for (const PdfChain::Step &s : steps)
-        actual << s.program << s.arguments;
+        actual << (QStringList{s.program} + s.arguments).join(u'|');
     QCOMPARE(actual, expected);
 }
 
@@ -149,14 +148,16 @@ void TestPdfChain::hostileRootIsOneArgumentEach()
         const auto steps = PdfChain::steps(document, values, ProgramNames::of(ProgramNames::Platform::Posix));
         QCOMPARE(steps.size(), 3);
         const QString wrapper = (texNamesRoot ? root : QString()) + base + QStringLiteral(".tex");
-        QCOMPARE(SplitCommandLine(steps[0].arguments),
+        QCOMPARE(steps[0].arguments,
                  (QStringList{"-interaction=nonstopmode", "-output-directory=" + root.chopped(1), wrapper}));
-        QCOMPARE(SplitCommandLine(steps[1].arguments),
-                 (QStringList{"-P", "pdf", "-o", root + base + ".ps", root + base + ".dvi"}));
-        QCOMPARE(SplitCommandLine(steps[2].arguments),
+        QCOMPARE(steps[1].arguments, (QStringList{"-P", "pdf", "-o", root + base + ".ps", root + base + ".dvi"}));
+        QCOMPARE(steps[2].arguments,
                  (QStringList{"-sPAPERSIZE=a4", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                               "-sOutputFile=" + PdfChain::pdfName(document), "-c", "save", "pop", "-f",
                               root + base + ".ps"}));
+        // Started on Windows, each program reads the same arguments back from its line.
+        for (const PdfChain::Step &step : steps)
+            QCOMPARE(SplitCommandLine(CommandLineText(step.arguments)), step.arguments);
     }
 }
 

@@ -147,8 +147,8 @@ void TestProgramRunner::programPathWithBlanksStartsInItsOwnDirectory()
     const QString program = writeScript(dir + QStringLiteral("/my tool"), ArgsScript);
     FakeDialogs dialogs;
 
-    const QString parameters = QStringLiteral("\"a b\" c");
-    QVERIFY(RunProgramAndWait(program, parameters, QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, {QStringLiteral("a b"), QStringLiteral("c")}, QString(), ShowNormal, dialogs,
+                              {}, outputTo(m_out)));
 
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(readLines(m_out), (QStringList{dir, "a b", "c"}));
@@ -161,7 +161,7 @@ void TestProgramRunner::givenWorkingDirectory()
     QVERIFY(QDir().mkpath(work));
     FakeDialogs dialogs;
 
-    QVERIFY(RunProgramAndWait(program, QStringLiteral("x"), work, ShowNormal, dialogs, {}, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, {QStringLiteral("x")}, work, ShowNormal, dialogs, {}, outputTo(m_out)));
     QCOMPARE(readLines(m_out), (QStringList{work, "x"}));
 }
 
@@ -170,7 +170,7 @@ void TestProgramRunner::emptyParametersGiveNoArguments()
     const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
                                         "printf '%s' \"$#\" > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
-    QVERIFY(RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, {}, QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
     QCOMPARE(readLines(m_out), QStringList{"0"});
 }
 
@@ -205,7 +205,7 @@ void TestProgramRunner::failedStartIsReported()
     const QString work = workingDir.isEmpty() ? QString() : m_tmp->filePath(workingDir);
     FakeDialogs dialogs;
 
-    QVERIFY(!RunProgramAndWait(path, QStringLiteral("a"), work, ShowNormal, dialogs, {}));
+    QVERIFY(!RunProgramAndWait(path, {QStringLiteral("a")}, work, ShowNormal, dialogs, {}));
     QCOMPARE(dialogs.messages(), QStringList{QString::number(code) + u' ' + LastErrorText(code)});
 }
 
@@ -214,7 +214,7 @@ void TestProgramRunner::failingProgramCountsAsStarted()
     const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
                                         "echo ran > \"$ZT_OUT\"\nexit 3\n");
     FakeDialogs dialogs;
-    QVERIFY(RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
+    QVERIFY(RunProgramAndWait(program, {}, QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(readLines(m_out), QStringList{"ran"});
 }
@@ -223,8 +223,8 @@ void TestProgramRunner::bareNameIsFoundAlongPath()
 {
     // "sh" stands for a tool after a declined search: a bare name, looked up along PATH.
     FakeDialogs dialogs;
-    const QString parameters = QStringLiteral("-c \"pwd > \\\"$ZT_OUT\\\"\"");
-    QVERIFY(RunProgramAndWait(QStringLiteral("sh"), parameters, QString(), ShowNormal, dialogs, {},
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("pwd > \"$ZT_OUT\"")};
+    QVERIFY(RunProgramAndWait(QStringLiteral("sh"), arguments, QString(), ShowNormal, dialogs, {},
                               outputTo(m_out)));
     QCOMPARE(dialogs.shown.size(), 0);
     const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
@@ -246,11 +246,14 @@ void TestProgramRunner::quotedParameterIsOneArgument()
 {
     QFETCH(QString, argument);
     QCOMPARE(SplitCommandLine(QuotedParameter(argument)), QStringList{argument});
+    // Among others, quoted only where it has to be, it is still that one argument.
+    const QStringList arguments{QStringLiteral("-sOutputFile=") + argument, argument, QStringLiteral("C:\\x\\")};
+    QCOMPARE(SplitCommandLine(CommandLineText(arguments)), arguments);
     // And it reaches a real program as that one argument.
     const QString program = writeScript(m_tmp->filePath(QStringLiteral("tool")),
                                         "printf '%s|' \"$@\" > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
-    QVERIFY(RunProgramAndWait(program, QStringLiteral("a ") + QuotedParameter(argument) + QStringLiteral(" b"),
+    QVERIFY(RunProgramAndWait(program, {QStringLiteral("a"), argument, QStringLiteral("b")},
                               QString(), ShowNormal, dialogs, {}, outputTo(m_out)));
     QFile out(m_out);
     QVERIFY(out.open(QIODevice::ReadOnly));
@@ -264,7 +267,7 @@ void TestProgramRunner::relativeProgramIsNeverTakenFromTheWorkingDirectory()
     writeScript(task + QStringLiteral("/bin/latex"), "echo planted > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
 
-    QVERIFY(!RunProgramAndWait(QStringLiteral("bin/latex"), QString(), task, ShowNormal, dialogs, {},
+    QVERIFY(!RunProgramAndWait(QStringLiteral("bin/latex"), {}, task, ShowNormal, dialogs, {},
                                outputTo(m_out)));
     QVERIFY(!QFileInfo::exists(m_out));
     QCOMPARE(dialogs.messages(), QStringList{QString::number(ENOENT) + u' ' + LastErrorText(ENOENT)});
@@ -274,7 +277,7 @@ void TestProgramRunner::relativeProgramIsNeverTakenFromTheWorkingDirectory()
     const QString own = writeScript(progDir + QStringLiteral("/zt-bin-test/tool"), ArgsScript);
     const auto cleanup = qScopeGuard([&] { QDir(progDir + QStringLiteral("/zt-bin-test")).removeRecursively(); });
     QVERIFY(!own.isEmpty());
-    QVERIFY(RunProgramAndWait(QStringLiteral("zt-bin-test/tool"), QStringLiteral("x"), task, ShowNormal,
+    QVERIFY(RunProgramAndWait(QStringLiteral("zt-bin-test/tool"), {QStringLiteral("x")}, task, ShowNormal,
                               dialogs, {}, outputTo(m_out)));
     QCOMPARE(readLines(m_out), (QStringList{task, "x"}));
 }
@@ -293,7 +296,7 @@ void TestProgramRunner::standardInputIsTheNullDevice()
         m_tmp->filePath(QStringLiteral("reader")),
         "timeout 10 sh -c 'read x'\necho $? > \"$ZT_OUT\"\n");
     FakeDialogs dialogs;
-    const bool started = RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {},
+    const bool started = RunProgramAndWait(program, {}, QString(), ShowNormal, dialogs, {},
                                            outputTo(m_out));
 
     dup2(savedStdin, STDIN_FILENO);
@@ -313,7 +316,7 @@ void TestProgramRunner::extraEnvironmentReachesTheChild()
     QProcessEnvironment env = outputTo(m_out);
     env.insert(QStringLiteral("ZT_VALUE"), QStringLiteral("a b:c"));
     FakeDialogs dialogs;
-    QVERIFY(RunProgramAndWait(program, QString(), QString(), ShowNormal, dialogs, {}, env));
+    QVERIFY(RunProgramAndWait(program, {}, QString(), ShowNormal, dialogs, {}, env));
     // The rest of the environment is still there.
     QCOMPARE(readLines(m_out), QStringList{"a b:c|" + qEnvironmentVariable("HOME")});
 }
@@ -331,7 +334,7 @@ void TestProgramRunner::unwaitedChildOutlivesTheCallAndIsReaped()
     env.insert(QStringLiteral("ZT_GATE"), gate);
     FakeDialogs dialogs;
 
-    QVERIFY(RunProgram(program, QString(), QString(), Show, dialogs, env));
+    QVERIFY(RunProgram(program, {}, QString(), Show, dialogs, env));
     QVERIFY(!QFileInfo::exists(m_out));
 
     QFile g(gate);

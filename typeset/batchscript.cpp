@@ -58,7 +58,7 @@ QString shellCommand(const PdfChain::Step &step)
     QStringList words{program.contains(u'=') && !program.startsWith(u'\'')
                           ? u'\'' + program + u'\''
                           : program};
-    for (const QString &arg : SplitCommandLine(step.arguments))
+    for (const QString &arg : step.arguments)
         words << scriptWord(arg);
     return words.join(u' ');
 }
@@ -95,7 +95,7 @@ QStringList BatchScript::batchLines(const ProgramValues &values)
         lines << QStringLiteral("rem ") + pdf + QStringLiteral(" erzeugen")
               << QStringLiteral("echo ") + pdf + QStringLiteral(" wird erzeugt");
         for (const PdfChain::Step &step : PdfChain::steps(document, values, names))
-            lines << Q + step.program + Q + u' ' + step.arguments;
+            lines << Q + step.program + Q + u' ' + CommandLineText(step.arguments);
     }
     return lines;
 }

@@ -23,7 +23,7 @@ constexpr int KeepAliveMs = 100;
 int programProblem(const QString &program)
 {
     QProcess probe;
-    return PrepareProgram(probe, program, QString(), QString(), ShowNormal);
+    return PrepareProgram(probe, program, {}, QString(), ShowNormal);
 }
 
 } // namespace

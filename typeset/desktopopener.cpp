@@ -6,7 +6,7 @@
 
 bool OpenWithDesktop(const QString &opener, const QString &path, int showMode, Dialogs &dialogs)
 {
-    return RunProgram(opener, QuotedParameter(path), QString(), showMode, dialogs);
+    return RunProgram(opener, {path}, QString(), showMode, dialogs);
 }
 
 void TellAndOfferToOpen(const QString &text, const QString &button, const QString &path, const QString &opener,

@@ -87,13 +87,13 @@ void IsolatedChain::startStep()
                                       m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName())
                                     .at(m_step);
     const QString &program = step.program;
-    const QString &arguments = step.arguments;
+    const QStringList &arguments = step.arguments;
     const QProcessEnvironment environment = m_step == 0 ? latexEnvironment(m_values) : QProcessEnvironment();
 
     m_process = new QProcess(this);
-    m_arguments = arguments;
+    m_arguments = CommandLineText(arguments);
     if (const int code = PrepareProgram(*m_process, program, arguments, m_job.workDir, ShowNormal, environment)) {
-        m_protocol.append(Texts::ProtocolNotStarted(program, arguments));
+        m_protocol.append(Texts::ProtocolNotStarted(program, m_arguments));
         Result result;
         result.outcome = Result::Outcome::StartFailed;
         result.program = program;

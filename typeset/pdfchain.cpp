@@ -4,21 +4,9 @@
 
 #include "typeset/programvalues.h"
 #include "typeset/programnames.h"
-#include "typeset/programrunner.h"
 #include "util/stringutil.h"
 
 #include <QFileInfo>
-
-namespace {
-
-// Every path goes through the runner's own quoting, so whatever a collection's path
-// holds (quotes, backslashes, blanks) it reaches the program as one argument.
-QString quoted(const QString &s)
-{
-    return QuotedParameter(s);
-}
-
-} // namespace
 
 QString PdfChain::wrapperBase(Document document)
 {
@@ -41,24 +29,31 @@ QString PdfChain::latexInput(const QString &wrapper)
     return texCanReadName(wrapper) ? wrapper : QFileInfo(wrapper).fileName();
 }
 
-QString PdfChain::latexArguments(const QString &includeDir, const QString &outputDir, const QString &input,
-                                 bool includeOption)
+QStringList PdfChain::latexArguments(const QString &includeDir, const QString &outputDir, const QString &input,
+                                     bool includeOption)
 {
     // The output directory is an option value and may hold any character.
-    QString arguments = QStringLiteral("-interaction=nonstopmode ");
+    QStringList arguments{QStringLiteral("-interaction=nonstopmode")};
     if (includeOption)
-        arguments += QStringLiteral("-include-directory=") + quoted(includeDir) + u' ';
-    return arguments + QStringLiteral("-output-directory=") + quoted(outputDir) + u' ' + quoted(input);
+        arguments << QStringLiteral("-include-directory=") + includeDir;
+    return arguments << QStringLiteral("-output-directory=") + outputDir << input;
 }
 
-QString PdfChain::ghostScriptArguments(const QString &rootDir, const QString &base,
-                                       const QString &pdfName)
+QStringList PdfChain::ghostScriptArguments(const QString &rootDir, const QString &base, const QString &pdfName)
 {
     // -dSAFER: the PostScript comes from the collection's sources, which travel between
     // people; it must not reach files beyond the ones named here.
-    return QStringLiteral("-sPAPERSIZE=a4 -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=")
-        + quoted(pdfName) + QStringLiteral(" -c save pop -f ")
-        + quoted(rootDir + base + QStringLiteral(".ps"));
+    return {QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-dSAFER"),
+            QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-sDEVICE=pdfwrite"),
+            QStringLiteral("-sOutputFile=") + pdfName,
+            QStringLiteral("-c"),
+            QStringLiteral("save"),
+            QStringLiteral("pop"),
+            QStringLiteral("-f"),
+            rootDir + base + QStringLiteral(".ps")};
 }
 
 PdfChain::Step PdfChain::latexStep(const ProgramValues &values, const ProgramNames &names,
@@ -76,8 +71,8 @@ QList<PdfChain::Step> PdfChain::steps(const ProgramValues &values, const Program
     return {
         latexStep(values, names, outputDir, wrapper),
         {values.MikTexDir + names.dvips,
-         QStringLiteral("-P pdf -o ") + quoted(dir + name + QStringLiteral(".ps")) + u' '
-             + quoted(dir + name + QStringLiteral(".dvi"))},
+         {QStringLiteral("-P"), QStringLiteral("pdf"), QStringLiteral("-o"), dir + name + QStringLiteral(".ps"),
+          dir + name + QStringLiteral(".dvi")}},
         {values.GhostScriptDir + names.ghostScriptExe(values.GhostScriptDir),
          ghostScriptArguments(dir, name, pdf)},
     };

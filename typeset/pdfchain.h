@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct ProgramNames;
 struct ProgramValues;
@@ -14,7 +15,7 @@ struct PdfChain {
 
     struct Step {
         QString program;
-        QString arguments;
+        QStringList arguments; // each as the program gets it, whatever a path holds
     };
 
     // "UebAufg" or "UebAufgLoes": the wrapper and its scratch files in the root.
@@ -37,9 +38,9 @@ struct PdfChain {
     static QString latexInput(const QString &wrapper);
     // latex on input, every output into outputDir (no trailing delimiter);
     // -include-directory= only where latex takes it (includeOption).
-    static QString latexArguments(const QString &includeDir, const QString &outputDir, const QString &input,
+    static QStringList latexArguments(const QString &includeDir, const QString &outputDir, const QString &input,
                                   bool includeOption);
-    static QString ghostScriptArguments(const QString &rootDir, const QString &base,
+    static QStringList ghostScriptArguments(const QString &rootDir, const QString &base,
                                         const QString &pdfName);
 
     // The one description of the chain: latex on wrapper, its output and dvips'

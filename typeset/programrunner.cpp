@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -180,7 +181,17 @@ QString QuotedParameter(const QString &argument)
     return quoted;
 }
 
-int PrepareProgram(QProcess &process, const QString &program, const QString &parameters,
+QString CommandLineText(const QStringList &arguments)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.,:=+@/\\\\-]+$"));
+    QStringList words;
+    words.reserve(arguments.size());
+    for (const QString &argument : arguments)
+        words << (plain.match(argument).hasMatch() ? argument : QuotedParameter(argument));
+    return words.join(u' ');
+}
+
+int PrepareProgram(QProcess &process, const QString &program, const QStringList &arguments,
                    const QString &workingDir, int showMode,
                    const QProcessEnvironment &extraEnvironment)
 {
@@ -191,8 +202,9 @@ int PrepareProgram(QProcess &process, const QString &program, const QString &par
 
     process.setProgram(resolved);
 #ifdef Q_OS_WIN
-    // The parameters go to the program exactly as given; it splits them itself.
-    process.setNativeArguments(parameters);
+    // One command line, which the program splits itself by the rules CommandLineText
+    // quotes for.
+    process.setNativeArguments(CommandLineText(arguments));
     process.setCreateProcessArgumentsModifier(
         [showMode](QProcess::CreateProcessArguments *args) {
             args->flags |= CREATE_NEW_CONSOLE;
@@ -201,7 +213,7 @@ int PrepareProgram(QProcess &process, const QString &program, const QString &par
         });
 #else
     Q_UNUSED(showMode);
-    process.setArguments(SplitCommandLine(parameters));
+    process.setArguments(arguments);
 #endif
     process.setWorkingDirectory(directory);
     // No child may sit waiting for keyboard input that never comes.
@@ -229,11 +241,11 @@ QString StartFailureText(int code)
     return Texts::StartFailed(code, LastErrorText(code));
 }
 
-bool RunProgram(const QString &program, const QString &parameters, const QString &workingDir,
+bool RunProgram(const QString &program, const QStringList &arguments, const QString &workingDir,
                 int showMode, Dialogs &dialogs, const QProcessEnvironment &extraEnvironment)
 {
     QProcess process;
-    int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment);
+    int code = PrepareProgram(process, program, arguments, workingDir, showMode, extraEnvironment);
     // Detached: the child is reparented and reaped by the system, and it outlives this
     // object.
     if (code == 0 && !process.startDetached())
@@ -244,13 +256,13 @@ bool RunProgram(const QString &program, const QString &parameters, const QString
     return false;
 }
 
-bool RunProgramAndWait(const QString &program, const QString &parameters,
+bool RunProgramAndWait(const QString &program, const QStringList &arguments,
                        const QString &workingDir, int showMode, Dialogs &dialogs,
                        const std::function<void()> &whileWaiting,
                        const QProcessEnvironment &extraEnvironment)
 {
     QProcess process;
-    if (const int code = PrepareProgram(process, program, parameters, workingDir, showMode, extraEnvironment)) {
+    if (const int code = PrepareProgram(process, program, arguments, workingDir, showMode, extraEnvironment)) {
         dialogs.message(StartFailureText(code));
         return false;
     }

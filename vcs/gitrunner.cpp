@@ -32,15 +32,6 @@ QProcessEnvironment gitEnvironment(const QProcessEnvironment &extra)
     return env;
 }
 
-QString joinedParameters(const QStringList &args)
-{
-    QStringList quoted;
-    quoted.reserve(args.size());
-    for (const QString &a : args)
-        quoted.append(QuotedParameter(a));
-    return quoted.join(u' ');
-}
-
 bool errorSays(const QByteArray &err, const char *what)
 {
     return err.contains(what);
@@ -63,7 +54,7 @@ GitResult GitRunner::run(const QStringList &args, const std::function<bool()> &k
 {
     GitResult result;
     QProcess process;
-    if (const int code = PrepareProgram(process, GitProgram, joinedParameters(args), m_workDir, ShowNormal,
+    if (const int code = PrepareProgram(process, GitProgram, args, m_workDir, ShowNormal,
                                         gitEnvironment(extra))) {
         result.startError = code;
         return result;

@@ -18,9 +18,12 @@ QString joined(const QStringList &args)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The input as arguments: quoting them and splitting the line gives them back.
+    // The input as arguments: quoting them and splitting the line gives them back,
+    // also where only the arguments that need it are quoted (a program started on
+    // Windows).
     const QStringList args = Fuzz::parts(data, size);
     FUZZ_CHECK(SplitCommandLine(joined(args)) == args);
+    FUZZ_CHECK(SplitCommandLine(CommandLineText(args)) == args);
 
     // The input as a parameter line: what the splitter makes of it quotes back to
     // the same arguments, and no argument of a line is ever lost into another.
