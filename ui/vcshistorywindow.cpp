@@ -2,6 +2,7 @@
 
 #include "collection/layout.h"
 #include "ui/latexhighlighter.h"
+#include "typeset/desktopopener.h"
 #include "ui/pdfviewer.h"
 #include "util/texts.h"
 
@@ -93,6 +94,9 @@ VcsHistoryWindow::VcsHistoryWindow(const QString &root, Dialogs &dialogs, QWidge
     });
     connect(m_pdfButton, &QPushButton::clicked, this, [this] { showVersionPdf(); });
     connect(m_restoreButton, &QPushButton::clicked, this, &VcsHistoryWindow::restoreSelected);
+    // The temporary copy, not the collection's PDF: that one is the newest version.
+    connect(m_pdfView, &PdfViewer::openExternallyRequested, this,
+            [this](const QString &path) { OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_repo.dialogs()); });
     resize(900, 640);
 }
 
