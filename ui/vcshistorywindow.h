@@ -41,6 +41,8 @@ signals:
 
 private:
     void showDiff();
+    // Back in front after a message or question of the main window.
+    void comeBack();
     const Version *selected() const;
 
     VcsRepository m_repo;

@@ -219,12 +219,12 @@ void VcsMenu::collectionChanged()
     m_window.reloadTree();
 }
 
-bool VcsMenu::askIdentityIfMissing(const QString &message)
+bool VcsMenu::askIdentityIfMissing(const QString &message, const QString &title)
 {
     const Identity who = m_repo->identity();
     if (who.complete())
         return true;
-    VcsCommitDialog ask({}, who, message, &m_window);
+    VcsCommitDialog ask({}, who, message, &m_window, title);
     return ask.exec() == QDialog::Accepted && m_repo->setIdentity(ask.identity());
 }
 
@@ -252,8 +252,13 @@ void VcsMenu::connectToServer()
                                                   QLineEdit::Normal, m_repo->serverAddress(), &ok);
     if (!ok || address.trimmed().isEmpty())
         return;
-    const auto progress = m_window.dialogs().progress(Texts::VersionsConnect);
-    if (m_repo->connectToServer(address, progress.get()))
+    bool done = false;
+    {
+        // Gone before the message: the progress window would stay behind it.
+        const auto progress = m_window.dialogs().progress(Texts::VersionsConnect);
+        done = m_repo->connectToServer(address, progress.get());
+    }
+    if (done)
         m_window.dialogs().message(Texts::ConnectDone);
 }
 
@@ -326,7 +331,8 @@ void VcsMenu::sync()
     if (!m_sync)
         return;
     // Local changes and the merge become versions: they need an author.
-    if (m_repo->isRepository() && !m_sync->mergeInProgress() && !askIdentityIfMissing(Texts::LocalChangesMessage))
+    if (m_repo->isRepository() && !m_sync->mergeInProgress()
+        && !askIdentityIfMissing(Texts::LocalChangesMessage, Texts::VersionsSync))
         return;
     VcsSync::Outcome outcome;
     {

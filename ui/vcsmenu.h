@@ -51,8 +51,9 @@ private:
     void showConflicts();
     void collectionChanged();
     // Name and e-mail asked once when git knows neither (kept in the repository);
-    // message: what the version about to be saved is called. False when not given.
-    bool askIdentityIfMissing(const QString &message);
+    // message: what the version about to be saved is called; title: the job. False
+    // when not given.
+    bool askIdentityIfMissing(const QString &message, const QString &title);
     void onRootChanged();
 
     MainWindow &m_window;
