@@ -51,23 +51,6 @@ void writeTask(const QString &dir, const QString &label, const QByteArray &probl
     writeFile(dir + S("/Aufgabe.pdf"), "%PDF-1.4 " + problem);
 }
 
-// Screenshots for the README when ZETTORA_SHOTS names a folder: at the window's own
-// size and at 1024×768.
-void shoot(QWidget &w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("ZETTORA_SHOTS");
-    if (dir.isEmpty())
-        return;
-    const QSize own = w.size();
-    // Layouts and PDF pages settle in the event loop.
-    QApplication::processEvents();
-    w.grab().save(dir + u'/' + name + S(".png"));
-    w.resize(1024, 768);
-    QApplication::processEvents();
-    w.grab().save(dir + u'/' + name + S("-1024.png"));
-    w.resize(own);
-}
-
 // Answers the next modal dialog once it is open (exec() blocks the test meanwhile).
 void whenModalOpens(std::function<void(QWidget *)> answer)
 {
@@ -222,7 +205,6 @@ void TestVcsWindows::historyWindowShowsAndRestores()
     QTest::mouseClick(viewer->openExternallyButton, Qt::LeftButton);
     QCOMPARE(m_dialogs.messages().size(), 1);
     m_dialogs.shown.clear();
-    shoot(window, S("versionen-verlauf"));
     window.selectVersion(1);
 
     QSignalSpy restored(&window, &VcsHistoryWindow::restored);
@@ -258,7 +240,6 @@ void TestVcsWindows::conflictWindowSettlesEachTask()
     QCOMPARE(theirs->text(), Texts::KeepTheirs(S("Anna Alt")));
     auto *finish = window.findChild<QPushButton *>(S("finishButton"));
     QVERIFY(!finish->isEnabled());
-    shoot(window, S("versionen-konflikt"));
 
     QTest::mouseClick(theirs, Qt::LeftButton);
     QCOMPARE(list->item(0)->text(), Texts::ConflictRow(S("Fläche unter der Parabel"), Texts::KeepTheirs(S("Anna Alt"))));
@@ -327,9 +308,6 @@ void TestVcsWindows::menuAndChangeMarks()
         Texts::TaskChangedTip({Texts::ChangeModified})));
     QVERIFY(model->data(model->indexOf(topic), Qt::ToolTipRole).toString().endsWith(Texts::TopicChangedTip));
     QVERIFY(model->data(model->indexOf(task), Qt::ForegroundRole).isValid());
-    form.treePanel().treeView()->expandAll();
-    form.resize(900, 600);
-    shoot(form, S("versionen-markierungen"));
     // Saved: the marks go.
     QVERIFY(VcsRepository(s.coll, s.dialogs).saveVersion(S("neu")));
     menu->refreshMarks();
