@@ -7,6 +7,7 @@
 #include "collection/treeloadjob.h"
 #include "publish/latexencoding.h"
 #include "publish/worksheetpathfollower.h"
+#include "settings/pcsettings.h"
 #include "typeset/pdfregeneration.h"
 #include "util/dialogs.h"
 #include "util/platform.h"
@@ -36,15 +37,40 @@ void CollectionSession::start(StartSequence::Environment env, StartSequence::Too
                               StartSequence::ScriptWriter *scriptWriter, bool loadInBackground)
 {
     m_programDir = env.programDir;
+    m_pcName = env.pcName;
     StartSequence start(std::move(env), m_dialogs);
     start.setToolSearch(toolSearch);
     start.setScriptWriter(scriptWriter);
     m_values = start.run();
-    m_tree.setRootDir(m_values.RootDir);
+    m_backgroundLoad = loadInBackground;
+    useRoot(m_values.RootDir);
+}
+
+void CollectionSession::useRoot(const QString &root)
+{
+    m_values.RootDir = root;
+    m_tree.setRootDir(root);
+    m_editor.reset(); // it holds the follower
     m_follower = std::make_unique<WorksheetPathFollower>(m_tree.rootDir(), m_dialogs);
     m_editor = std::make_unique<CollectionEditor>(m_tree, m_dialogs, m_follower.get());
     m_latexEncoding = CollectionLatexEncoding(m_values.RootDir);
-    m_backgroundLoad = loadInBackground;
+}
+
+void CollectionSession::openRoot(const QString &root)
+{
+    m_loadJob.reset();
+    m_diskJob.reset();
+    m_diskChangePending = false;
+    useRoot(IncludeBackslash(root));
+    m_records = TypesetRecords();
+    // Steps name folders of the other collection.
+    m_undo.clear();
+    emit undoChanged();
+    watchFile(QString());
+    m_watchedRevision = ~quint64(0);
+    RememberPcRoot(m_programDir + SettingsFileName, m_pcName, m_values.RootDir, m_dialogs);
+    emit rootChanged();
+    reload();
 }
 
 QString CollectionSession::helpPage() const

@@ -64,6 +64,10 @@ public:
     // loadStarted() tells the window to wait until treeLoaded().
     void reload();
     bool isTreeLoaded() const { return m_treeLoaded; }
+    // Another collection in place of this one (a clone just fetched): the root, the
+    // tree, the caches and the undo list start afresh, and root is remembered as the
+    // next start's collection. The window asks about unsaved text before.
+    void openRoot(const QString &root);
     // Runs action once the tree is there: at once when it is, else right after the
     // load that is running (after treeLoaded()). For start actions that need the tree.
     void whenTreeLoaded(std::function<void()> action);
@@ -114,6 +118,8 @@ public:
 
 signals:
     void loadStarted();
+    // openRoot() changed the root; the tree follows with loadStarted() or treeAboutToBeTaken().
+    void rootChanged();
     // The tree is about to be replaced by a loaded one, then is: views reset around it.
     void treeAboutToBeTaken();
     void treeTaken();
@@ -138,6 +144,7 @@ signals:
     void undoChanged();
 
 private:
+    void useRoot(const QString &root);
     void onLoadFinished();
     void startLoadJob();
     void takeLoadedTree(CollectionTree &loaded, const LoadReport &report);
@@ -165,6 +172,7 @@ private:
     Dialogs &m_dialogs;
     ProgramValues m_values;
     QString m_programDir; // with trailing delimiter; an installed help page lies below it
+    QString m_pcName;     // names the settings section that remembers the root
     CollectionTree m_tree;
     WorksheetUsage m_usage; // read with the tree
     TextEncoding m_latexEncoding = TextEncoding::Ansi;

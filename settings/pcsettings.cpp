@@ -202,6 +202,32 @@ void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues 
     dialogs.message(Texts::SettingsWritten);
 }
 
+bool RememberPcRoot(const QString &iniPath, const QString &pcName, const QString &root, Dialogs &dialogs)
+{
+    TextLines file;
+    QString reason;
+    if (!QFileInfo::exists(iniPath) || !readTextLines(iniPath, file, &reason)) {
+        if (!reason.isEmpty())
+            dialogs.message(Texts::SettingsNotWritten(reason));
+        return false;
+    }
+    // Without a section of its own the next start offers one anyway, asking for the folder.
+    auto section = findSection(file.lines, SectionNameFor(pcName));
+    if (section.first < 0)
+        return false;
+    const QString native = QDir::toNativeSeparators(root);
+    if (native.contains(u'\n') || native.contains(u'\r')) {
+        dialogs.message(Texts::DataFolderWithLineBreak);
+        return false;
+    }
+    setKey(file, section, QStringLiteral("Root"), native.size() > 1 ? ExcludeBackslash(native) : native);
+    if (!writeFileSafely(iniPath, textLinesBytes(file), &reason)) {
+        dialogs.message(Texts::SettingsNotWritten(reason));
+        return false;
+    }
+    return true;
+}
+
 void SettleNoTeX(ProgramValues &values)
 {
     values.noTeX = values.MikTexDir == ToolNotFound || values.GhostScriptDir == ToolNotFound

@@ -27,6 +27,11 @@ bool ReadPcSection(const QString &iniPath, const QString &pcName, const QString 
 void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues &values,
                    Dialogs &dialogs);
 
+// Makes root the collection of the next start: the Root key of this PC's section,
+// the file's other lines kept byte for byte. Without a section nothing is written (the
+// next start offers one). True when written; a file that cannot be written is told.
+bool RememberPcRoot(const QString &iniPath, const QString &pcName, const QString &root, Dialogs &dialogs);
+
 // noTeX is on when a tool is marked not found or PDF-only mode is on.
 void SettleNoTeX(ProgramValues &values);
 

@@ -3,6 +3,7 @@
 #include "session/collectionsession.h"
 #include "support/treetools.h"
 #include "support/windowsetup.h"
+#include "util/stringutil.h"
 #include "util/textfile.h"
 #include "util/texts.h"
 
@@ -45,6 +46,8 @@ private slots:
     void followsOutsideChanges_data();
     void followsOutsideChanges();
     void watcherReportsABurstOnce();
+    void opensAnotherRoot_data();
+    void opensAnotherRoot();
 };
 
 void TestSession::rebuildReportsByNode_data()
@@ -249,3 +252,58 @@ void TestSession::watcherReportsABurstOnce()
 
 QTEST_GUILESS_MAIN(TestSession)
 #include "tst_session.moc"
+
+void TestSession::opensAnotherRoot_data()
+{
+    // The settings file before ("%1": the old root) and after ("%2": the new one, as
+    // the folder dialog gives it); lines of other PCs and keys keep their bytes.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("this PC's section") << QByteArray("[PC]\r\nRoot=%1\r\nMikTex=-\\\r\n")
+                                       << QByteArray("[PC]\r\nRoot=%2\r\nMikTex=-\\\r\n");
+    QTest::newRow("other sections kept") << QByteArray("[Andere]\r\nRoot=C:\\Fa\xdf\r\n\r\n[pc]\r\nRoot = %1\r\n")
+                                         << QByteArray("[Andere]\r\nRoot=C:\\Fa\xdf\r\n\r\n[pc]\r\nRoot=%2\r\n");
+    QTest::newRow("no root yet") << QByteArray("[PC]\r\nnurPDF=1\r\n") << QByteArray("[PC]\r\nnurPDF=1\r\nRoot=%2\r\n");
+    // The next start offers a section and asks for the folder anyway.
+    QTest::newRow("no section of this PC") << QByteArray("[Andere]\r\nRoot=%1\r\n")
+                                           << QByteArray("[Andere]\r\nRoot=%1\r\n");
+}
+
+void TestSession::opensAnotherRoot()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    Setup s;
+    const QString ini = s.program + QStringLiteral("Zettora.ini");
+    const auto settings = [&](QByteArray text) {
+        return text.replace("%1", ExcludeBackslash(s.coll).toUtf8()).replace("%2", (s.fx.root() + "Kopie").toUtf8());
+    };
+    s.fx.file(QStringLiteral("prog/Zettora.ini"), settings(before));
+    s.fx.task(QStringLiteral("Kopie/Geometrie/_001"), QStringLiteral("Dreiecke"));
+    CollectionSession session(s.dialogs);
+    session.start(s.env(), nullptr, nullptr, false);
+    session.followDisk([] { return true; });
+    session.openRoot(s.coll);
+    QVERIFY(session.rename(NodeByLabel(session.tree(), QStringLiteral("Parabel")), QStringLiteral("Parabeln")));
+    s.fx.file(QStringLiteral("prog/Zettora.ini"), settings(before));
+    s.dialogs.shown.clear();
+    QSignalSpy rootChanged(&session, &CollectionSession::rootChanged);
+
+    session.openRoot(s.fx.root() + QStringLiteral("Kopie"));
+
+    QCOMPARE(rootChanged.size(), 1);
+    const QString copy = s.fx.root() + QStringLiteral("Kopie/");
+    QCOMPARE(session.values().RootDir, copy);
+    QCOMPARE(session.tree().rootDir(), copy);
+    QVERIFY(NodeByLabel(session.tree(), QStringLiteral("Dreiecke")));
+    QVERIFY(!NodeByLabel(session.tree(), QStringLiteral("Parabeln")));
+    // Steps name folders of the other collection.
+    QVERIFY(!session.undoList().canUndo());
+    QCOMPARE(readAll(ini), settings(after));
+    QVERIFY(s.dialogs.shown.isEmpty());
+    // Entries are changed in the new collection, and changes there are followed.
+    QVERIFY(session.rename(NodeByLabel(session.tree(), QStringLiteral("Dreiecke")), QStringLiteral("Vierecke")));
+    QCOMPARE(readFirstLine(copy + QStringLiteral("Geometrie/_001/Aufgabe.diz")), QStringLiteral("Vierecke"));
+    s.fx.task(QStringLiteral("Kopie/Geometrie/_002"), QStringLiteral("Kreise"));
+    QTRY_VERIFY(session.tree().taskAt(copy + QStringLiteral("Geometrie/_002")));
+}

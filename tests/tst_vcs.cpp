@@ -36,7 +36,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // The task's problem as teachers on Windows write it: Windows-1252, CR LF.
 const QByteArray ParabelProblem = "Berechne die Fl\xe4" "che unter der Parabel.\r\n\\[ y = x^2 \\]\r\n";
 
-// A small collection: two topics, three tasks, a PDF, a scratch file.
+// A small collection: two topics, three tasks, a PDF, a scratch file, the batch script.
 void writeCollection(const QString &root)
 {
     writeFile(root + S("/UebAufg.tex"), "\\documentclass{article}\r\n\\begin{document}\\input{Aufgabe}\\end{document}\r\n");
@@ -45,6 +45,7 @@ void writeCollection(const QString &root)
     writeFile(root + S("/Analysis/_001/Loesung.tex"), "$A = \\frac13$\r\n");
     writeFile(root + S("/Analysis/_001/Aufgabe.pdf"), "%PDF-1.4 original\n");
     writeFile(root + S("/Analysis/_001/Aufgabe.aux"), "\\relax\n");
+    writeFile(root + S("/mkpdf.sh"), "#!/bin/sh\n/home/anna/texlive/bin/latex UebAufg.tex\n");
     writeFile(root + S("/Analysis/_002/Aufgabe.diz"), "Ableitung\r\n");
     writeFile(root + S("/Analysis/_002/Aufgabe.tex"), "Leite ab.\r\n");
     writeFile(root + S("/Stochastik/Urnen/_001/Aufgabe.diz"), "Ziehen ohne Zur\xfc" "cklegen\r\n");
@@ -323,6 +324,8 @@ void TestVcs::setUpKeepsFilesExact()
     QCOMPARE(readAll(m_b->file(S("Stochastik/Urnen/_001/Aufgabe.diz"))), QByteArray("Ziehen ohne Zur\xfc" "cklegen\r\n"));
     QCOMPARE(readAll(m_b->file(S("Analysis/_001/Aufgabe.pdf"))), QByteArray("%PDF-1.4 original\n"));
     QVERIFY(!QFile::exists(m_b->file(S("Analysis/_001/Aufgabe.aux"))));
+    // The batch script names one PC's programs: each teacher's start writes their own.
+    QVERIFY(!QFile::exists(m_b->file(S("mkpdf.sh"))));
     QVERIFY(QFile::exists(m_b->file(S(".gitattributes"))));
     QCOMPARE(subjects(m_b->root), QStringList{Texts::FirstVersionMessage});
     QCOMPARE(subjects(m_server), QStringList{Texts::FirstVersionMessage});
@@ -501,14 +504,25 @@ void TestVcs::diffDecodedAsTheEditorReads_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("Windows-1252, CR LF") << QByteArray("Gr\xf6\xdf" "e\r\nx\r\n") << QByteArray("Gr\xf6\xdf" "er\r\nx\r\n");
-    QTest::newRow("UTF-8, LF") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e\nx\n") << QByteArray("Gr\xc3\xb6\xc3\x9f" "er\nx\n");
+    QTest::addColumn<QStringList>("diff");
+    const QStringList changed = {S("@@ -1,2 +1,2 @@"), S("-Größe"), S("+Größer"), S(" x")};
+    QTest::newRow("Windows-1252, CR LF") << QByteArray("Gr\xf6\xdf" "e\r\nx\r\n") << QByteArray("Gr\xf6\xdf" "er\r\nx\r\n")
+                                         << changed;
+    QTest::newRow("UTF-8, LF") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e\nx\n") << QByteArray("Gr\xc3\xb6\xc3\x9f" "er\nx\n")
+                               << changed;
+    // git's words after a hunk's numbers (a line above it, cut by bytes) and its notes
+    // in English are no part of the text.
+    QTest::newRow("last line without line end") << QByteArray("F\xfc" "r alle F\xe4lle\r\nx\r\ny\r\nz\r\nGr\xf6\xdf" "e")
+                                                << QByteArray("F\xfc" "r alle F\xe4lle\r\nx\r\ny\r\nz\r\nGr\xf6\xdf" "er")
+                                                << QStringList{S("@@ -2,4 +2,4 @@"), S(" x"), S(" y"), S(" z"),
+                                                               S("-Größe"), S("+Größer")};
 }
 
 void TestVcs::diffDecodedAsTheEditorReads()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
+    QFETCH(QStringList, diff);
     Teacher t(m_dir->path() + S("/t"));
     writeFile(t.file(S("A/_001/Aufgabe.diz")), "A\r\n");
     writeFile(t.file(S("A/_001/Aufgabe.tex")), before);
@@ -517,8 +531,7 @@ void TestVcs::diffDecodedAsTheEditorReads()
     QVERIFY(t.repo.saveVersion(S("größer")));
     const QList<Version> versions = t.repo.history(S("A/_001"), true);
     QCOMPARE(versions.size(), 2);
-    QCOMPARE(t.repo.diffOf(versions.at(0), Layout::ProblemSource),
-             (QStringList{S("@@ -1,2 +1,2 @@"), S("-Größe"), S("+Größer"), S(" x")}));
+    QCOMPARE(t.repo.diffOf(versions.at(0), Layout::ProblemSource), diff);
 }
 
 void TestVcs::editsInDifferentTasksMerge()
@@ -577,6 +590,8 @@ void TestVcs::conflictOnProblem(const QByteArray &mine, const QByteArray &theirs
     writeFile(m_b->file(S("Analysis/_001/Aufgabe.pdf")), "%PDF-1.4 Bert\n");
     QVERIFY(m_b->repo.saveVersion(S("Bert ändert")));
     QCOMPARE(m_b->sync.run(), VcsSync::Outcome::Conflicts);
+    // Until a side is chosen the task holds this side's text, never git's marks.
+    QCOMPARE(readAll(m_b->file(S("Analysis/_001/Aufgabe.tex"))), mine);
 }
 
 void TestVcs::sameSourceSettled_data()

@@ -1,7 +1,9 @@
 // The windows of the version features, offscreen, on real repositories: the dialog of
 // "Version sichern…", the history window, the conflict window, the menu and the change
 // marks of the main window.
+#include "settings/pcsettings.h"
 #include "ui/mainmenu.h"
+#include "ui/pdfviewer.h"
 #include "ui/treemodel.h"
 #include "ui/vcscommitdialog.h"
 #include "ui/vcsconflictwindow.h"
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -48,21 +51,18 @@ void writeTask(const QString &dir, const QString &label, const QByteArray &probl
     writeFile(dir + S("/Aufgabe.pdf"), "%PDF-1.4 " + problem);
 }
 
-// Screenshots for the README when ZETTORA_SHOTS names a folder: at the window's own
-// size and at 1024×768.
-void shoot(QWidget &w, const QString &name)
+// Answers the next modal dialog once it is open (exec() blocks the test meanwhile).
+void whenModalOpens(std::function<void(QWidget *)> answer)
 {
-    const QString dir = qEnvironmentVariable("ZETTORA_SHOTS");
-    if (dir.isEmpty())
-        return;
-    const QSize own = w.size();
-    // Layouts and PDF pages settle in the event loop.
-    QApplication::processEvents();
-    w.grab().save(dir + u'/' + name + S(".png"));
-    w.resize(1024, 768);
-    QApplication::processEvents();
-    w.grab().save(dir + u'/' + name + S("-1024.png"));
-    w.resize(own);
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->deleteLater();
+            poll->stop();
+            answer(modal);
+        }
+    });
+    poll->start(20);
 }
 
 } // namespace
@@ -81,6 +81,10 @@ private slots:
     void conflictWindowCancels();
     void menuAndChangeMarks();
     void syncShowsColleaguesTasksKeepingTheView();
+    void syncAsksAMissingAuthor_data();
+    void syncAsksAMissingAuthor();
+    void cloneOpensTheCollection_data();
+    void cloneOpensTheCollection();
     void hiddenWithoutGit();
 
 private:
@@ -185,8 +189,22 @@ void TestVcsWindows::historyWindowShowsAndRestores()
     QVERIFY(!pdf.startsWith(anna()));
     QCOMPARE(readAll(pdf), QByteArray("%PDF-1.4 Fl\xe4" "che.\r\n"));
     window.selectVersion(0);
-    QCOMPARE(readAll(window.showVersionPdf()), built);
-    shoot(window, S("versionen-verlauf"));
+    const QString newest = window.showVersionPdf();
+    QCOMPARE(readAll(newest), built);
+    // The viewer's button hands the version's copy to the desktop, never the task's PDF.
+    const QString opened = m_dir->path() + S("/opened.txt");
+    const QString opener = m_dir->path() + S("/opener");
+    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    window.setDesktopOpener(opener);
+    auto *viewer = window.findChild<PdfViewer *>(S("versionPdf"));
+    QTest::mouseClick(viewer->openExternallyButton, Qt::LeftButton);
+    QTRY_COMPARE(readAll(opened), newest.toUtf8() + '\n');
+    // No program to open it: said so.
+    window.setDesktopOpener(m_dir->path() + S("/fehlt"));
+    QTest::mouseClick(viewer->openExternallyButton, Qt::LeftButton);
+    QCOMPARE(m_dialogs.messages().size(), 1);
+    m_dialogs.shown.clear();
     window.selectVersion(1);
 
     QSignalSpy restored(&window, &VcsHistoryWindow::restored);
@@ -222,7 +240,6 @@ void TestVcsWindows::conflictWindowSettlesEachTask()
     QCOMPARE(theirs->text(), Texts::KeepTheirs(S("Anna Alt")));
     auto *finish = window.findChild<QPushButton *>(S("finishButton"));
     QVERIFY(!finish->isEnabled());
-    shoot(window, S("versionen-konflikt"));
 
     QTest::mouseClick(theirs, Qt::LeftButton);
     QCOMPARE(list->item(0)->text(), Texts::ConflictRow(S("Fläche unter der Parabel"), Texts::KeepTheirs(S("Anna Alt"))));
@@ -291,9 +308,6 @@ void TestVcsWindows::menuAndChangeMarks()
         Texts::TaskChangedTip({Texts::ChangeModified})));
     QVERIFY(model->data(model->indexOf(topic), Qt::ToolTipRole).toString().endsWith(Texts::TopicChangedTip));
     QVERIFY(model->data(model->indexOf(task), Qt::ForegroundRole).isValid());
-    form.treePanel().treeView()->expandAll();
-    form.resize(900, 600);
-    shoot(form, S("versionen-markierungen"));
     // Saved: the marks go.
     QVERIFY(VcsRepository(s.coll, s.dialogs).saveVersion(S("neu")));
     menu->refreshMarks();
@@ -338,6 +352,130 @@ void TestVcsWindows::syncShowsColleaguesTasksKeepingTheView()
     QVERIFY(!nodeAt(form, S("Analysis/_001")));
     QVERIFY(view->isExpanded(form.model()->indexOf(nodeAt(form, S("Analysis")))));
     QCOMPARE(form.selectedNode(), nodeAt(form, S("Analysis/_002")));
+}
+
+void TestVcsWindows::syncAsksAMissingAuthor_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::newRow("name and e-mail given") << true;
+    QTest::newRow("canceled") << false;
+}
+
+void TestVcsWindows::syncAsksAMissingAuthor()
+{
+    QFETCH(bool, given);
+    twoTeachers();
+    // A teacher whose git knows no name: a clone made outside the program.
+    WindowSetup s;
+    QDir(s.coll).removeRecursively();
+    const QString server = m_dir->path() + S("/server.git");
+    QVERIFY(VcsRepository::Clone(server, s.coll, s.dialogs));
+    writeFile(s.coll + S("Analysis/_002/Aufgabe.tex"), "Leite zweimal ab.\r\n");
+    MainWindow form(s.env(), s.dialogs);
+    form.show();
+    QTRY_VERIFY(form.isTreeLoaded());
+    const qsizetype versionsBefore = subjects(server).size();
+
+    bool asked = false;
+    whenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<VcsCommitDialog *>(modal);
+        QVERIFY(dialog);
+        asked = true;
+        QCOMPARE(dialog->findChild<QLineEdit *>(S("messageEdit"))->text(), Texts::LocalChangesMessage);
+        if (!given) {
+            dialog->reject();
+            return;
+        }
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(S("nameEdit")), S("Cora Clemens"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(S("emailEdit")), S("cora@schule.example"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(S("saveButton")), Qt::LeftButton);
+    });
+    form.findChild<VcsMenu *>(S("versionMenu"))->sync();
+
+    QVERIFY(asked);
+    const VcsRepository clone(s.coll, s.dialogs);
+    if (!given) {
+        QVERIFY(s.dialogs.shown.isEmpty());
+        QCOMPARE(subjects(server).size(), versionsBefore);
+        QVERIFY(!clone.changes().isEmpty());
+        return;
+    }
+    QCOMPARE(s.dialogs.messages(), QStringList{Texts::SyncDone});
+    QCOMPARE(clone.identity().name, S("Cora Clemens"));
+    QCOMPARE(subjects(server).first(), Texts::LocalChangesMessage);
+    QCOMPARE(GitRunner(server).run({S("log"), S("-1"), S("--format=%an <%ae>")}).out.trimmed(),
+             QByteArray("Cora Clemens <cora@schule.example>"));
+    // Kept in the repository, not in the teacher's own settings.
+    QVERIFY(!QFileInfo::exists(m_home.path() + S("/.gitconfig")));
+}
+
+void TestVcsWindows::cloneOpensTheCollection_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer"); // to the question about unsaved text: Speichern, Verwerfen, Abbrechen
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("nothing unsaved") << false << -1 << true;
+    QTest::newRow("unsaved text saved") << true << 0 << true;
+    QTest::newRow("unsaved text discarded") << true << 1 << true;
+    QTest::newRow("unsaved text kept") << true << 2 << false;
+}
+
+void TestVcsWindows::cloneOpensTheCollection()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    twoTeachers();
+    WindowSetup s;
+    writeTask(s.coll + S("Stochastik/_001"), S("Würfel"), "W\xfc" "rfle.\r\n");
+    QVERIFY(VcsRepository(s.coll, s.dialogs).setUp({S("Bert Berg"), S("bert@schule.example")}));
+    MainWindow form(s.env(), s.dialogs);
+    form.show();
+    QTRY_VERIFY(form.isTreeLoaded());
+    auto *menu = form.findChild<VcsMenu *>(S("versionMenu"));
+    QVERIFY(form.selectNode(nodeAt(form, S("Stochastik/_001"))));
+    menu->showHistory();
+    QVERIFY(menu->historyWindow());
+    const QString own = s.coll + S("Stochastik/_001/Aufgabe.tex");
+    if (edited) {
+        QVERIFY(form.selectNode(nodeAt(form, S("Stochastik/_001/Aufgabe.tex"))));
+        editModeButtons(form)->button(1)->click();
+        QTest::keyClicks(sourceEditor(form), S("Zwei "));
+        s.dialogs.chooseAnswers = {answer};
+    }
+    const QString folder = m_dir->path() + S("/Fachschaft");
+    s.dialogs.folderAnswers = {folder};
+
+    QCOMPARE(menu->cloneAndOpen(m_dir->path() + S("/server.git")), opened);
+
+    const QString ini = s.program + S("Zettora.ini");
+    if (!opened) {
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(form.values().RootDir, s.coll);
+        QVERIFY(form.sourcePane().isModified());
+        QCOMPARE(ReadPcRoot(ini, S("PC")), s.coll);
+        QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::ChooseFolder).size(), 0);
+        return;
+    }
+    QCOMPARE(readAll(own).contains("Zwei "), answer == 0);
+    QCOMPARE(s.dialogs.messages(), QStringList{Texts::CloneDone(folder)});
+    QTRY_VERIFY(form.isTreeLoaded());
+    QCOMPARE(form.values().RootDir, folder + u'/');
+    QVERIFY(nodeAt(form, S("Analysis/_001")));
+    QVERIFY(!nodeIn(form.tree(), own));
+    QCOMPARE(form.windowTitle(), Texts::MainCaption);
+    QVERIFY(!form.sourcePane().isModified());
+    QTRY_VERIFY(!menu->historyWindow());
+    // The next start opens it too.
+    QCOMPARE(ReadPcRoot(ini, S("PC")), folder + u'/');
+    // The versions menu works on the clone: its server is there to sync with.
+    auto *versions = form.findChild<QMenu *>(S("versionsMenu"));
+    emit versions->aboutToShow();
+    QVERIFY(form.findChild<QAction *>(S("syncEntry"))->isEnabled());
+    QVERIFY(form.selectNode(nodeAt(form, S("Analysis/_001"))));
+    menu->showHistory();
+    QCOMPARE(menu->historyWindow()->versions().size(), 1);
+    QCOMPARE(menu->historyWindow()->versions().first().author, S("Anna Alt"));
 }
 
 void TestVcsWindows::hiddenWithoutGit()

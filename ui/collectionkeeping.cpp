@@ -38,6 +38,11 @@ CollectionKeeping::CollectionKeeping(QWidget *window, TreePanel &panel, Collecti
     connect(m_treePanel.contextMenu(), &QMenu::aboutToShow, this,
             [this] { m_actions->updateFor(m_model->nodeOf(m_view->currentIndex())); });
     connect(&m_session, &CollectionSession::entriesChanged, this, &CollectionKeeping::onChanged);
+    // Hits name files of the collection searched: another one starts without them.
+    connect(&m_session, &CollectionSession::rootChanged, this, [this] {
+        delete m_panel;
+        m_panel = nullptr;
+    });
 
     // Shift+F10 opens the context menu at the current row, as the menu key does.
     auto *menuKey = new QAction(this);

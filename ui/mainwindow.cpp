@@ -172,6 +172,12 @@ void MainWindow::connectParts()
     connect(m_session, &CollectionSession::treeAboutToBeTaken, m_model, &TreeModel::beginBulkChange);
     connect(m_session, &CollectionSession::treeTaken, this, &MainWindow::onTreeTaken);
     connect(m_session, &CollectionSession::treeLoaded, this, &MainWindow::treeLoaded);
+    connect(m_session, &CollectionSession::rootChanged, this, [this] {
+        m_documentView->setHelpPage(m_session->helpPage());
+        m_buildActions->worksheetWindow()->setRootDir(m_session->values().RootDir);
+        if (m_protocol)
+            m_protocol->hide();
+    });
     // The chains run in an event loop of their own, which paints the line meanwhile.
     connect(m_session, &CollectionSession::pdfsAboutToChange, m_rebuildProgress, &QWidget::show);
     connect(m_session, &CollectionSession::rebuildRan, m_rebuildProgress, &QWidget::hide);
@@ -432,6 +438,21 @@ void MainWindow::reloadTree()
 {
     if (!canLeaveSelection())
         return;
+    releaseSelection();
+    m_session->reload();
+}
+
+bool MainWindow::openCollection(const QString &root, bool asked)
+{
+    if (!asked && !canLeaveSelection())
+        return false;
+    releaseSelection();
+    m_session->openRoot(root);
+    return true;
+}
+
+void MainWindow::releaseSelection()
+{
     m_sourcePane->editor()->clear();
     showEditedMark(false, QString());
     m_sourcePane->editModeGroup()->setEnabled(false);
@@ -440,7 +461,6 @@ void MainWindow::reloadTree()
     m_commands->offerNewEntry();
     m_sourcePane->setLastSelected(nullptr);
     m_menu->refresh();
-    m_session->reload();
 }
 
 void MainWindow::showHelp()

@@ -93,6 +93,10 @@ public:
     void newEntry();
     // Asks about unsaved edits, then reads the tree again.
     void reloadTree();
+    // Asks about unsaved edits (unless the caller did: asked), then shows the collection
+    // at root in place of this one (remembered for the next start). False when the
+    // teacher kept the edits.
+    bool openCollection(const QString &root, bool asked = false);
     void showHelp();
     // The discard check before the selection moves or the window closes.
     bool canLeaveSelection();
@@ -135,6 +139,8 @@ private:
     void showEditedMark(bool modified, const QString &fileName);
     const TreeNode *selectedTask() const;
     void runFirstActivationHook();
+    // The editor and its commands let go of the selection before the tree is read anew.
+    void releaseSelection();
 
     Dialogs &m_dialogs;
     CollectionSession *m_session = nullptr;

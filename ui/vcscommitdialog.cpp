@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 VcsCommitDialog::VcsCommitDialog(const QStringList &entries, const Identity &identity, const QString &message,
-                                 QWidget *parent)
+                                 QWidget *parent, const QString &title)
     : QDialog(parent)
     , m_asksIdentity(!identity.complete())
 {
-    setWindowTitle(entries.isEmpty() ? Texts::VersionsSetUp : Texts::VersionsSave);
+    setWindowTitle(!title.isEmpty() ? title : entries.isEmpty() ? Texts::VersionsSetUp : Texts::VersionsSave);
     auto *layout = new QVBoxLayout(this);
     m_changedList = new QListWidget(this);
     m_changedList->setObjectName(QStringLiteral("changedList"));
@@ -66,7 +66,13 @@ VcsCommitDialog::VcsCommitDialog(const QStringList &entries, const Identity &ide
     for (QLineEdit *edit : {m_messageEdit, m_nameEdit, m_emailEdit})
         connect(edit, &QLineEdit::textChanged, this, &VcsCommitDialog::updateOk);
     updateOk();
-    resize(480, entries.isEmpty() ? 200 : 400);
+    // Typing starts in the first field asked for, not in the list.
+    if (!entries.isEmpty())
+        m_messageEdit->setFocus();
+    else if (m_asksIdentity)
+        m_nameEdit->setFocus();
+    // Without the list only the questions: no empty space above the buttons.
+    resize(480, entries.isEmpty() ? sizeHint().height() : 400);
 }
 
 QString VcsCommitDialog::message() const

@@ -15,10 +15,11 @@ class VcsCommitDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // entries: the changed tasks' labels; empty for the first version (no list, a
-    // fixed message).
+    // entries: the changed tasks' labels; empty for a version the program names itself
+    // (no list, a fixed message), as the first one or the one before a sync; title
+    // names that job.
     VcsCommitDialog(const QStringList &entries, const Identity &identity, const QString &message,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, const QString &title = QString());
 
     QString message() const;
     Identity identity() const;

@@ -2,6 +2,7 @@
 
 #include "collection/layout.h"
 #include "ui/latexhighlighter.h"
+#include "typeset/desktopopener.h"
 #include "ui/pdfviewer.h"
 #include "util/texts.h"
 
@@ -82,9 +83,11 @@ VcsHistoryWindow::VcsHistoryWindow(const QString &root, Dialogs &dialogs, QWidge
     buttons->addWidget(m_restoreButton);
     layout->addLayout(buttons);
 
+    // A PDF in view follows the chosen version and file.
     connect(m_versionList, &QTreeWidget::currentItemChanged, this, [this] {
-        m_pdfView->hide();
         showDiff();
+        if (m_pdfView->isVisible())
+            showVersionPdf();
     });
     connect(m_fileTabs, &QTabBar::currentChanged, this, [this] {
         if (m_pdfView->isVisible())
@@ -93,6 +96,12 @@ VcsHistoryWindow::VcsHistoryWindow(const QString &root, Dialogs &dialogs, QWidge
     });
     connect(m_pdfButton, &QPushButton::clicked, this, [this] { showVersionPdf(); });
     connect(m_restoreButton, &QPushButton::clicked, this, &VcsHistoryWindow::restoreSelected);
+    // The temporary copy, not the collection's PDF: that one is the newest version.
+    connect(m_pdfView, &PdfViewer::openExternallyRequested, this,
+            [this](const QString &path) {
+                if (!OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_repo.dialogs()))
+                    comeBack();
+            });
     resize(900, 640);
 }
 
@@ -186,6 +195,13 @@ QString VcsHistoryWindow::showVersionPdf()
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return QString();
     out.close();
+    if (m_pdfView->isHidden()) {
+        // Half of the width each: the changed lines stay readable beside the page.
+        if (auto *sideBySide = qobject_cast<QSplitter *>(m_pdfView->parentWidget())) {
+            const int half = sideBySide->width() / 2;
+            sideBySide->setSizes({half, sideBySide->width() - half});
+        }
+    }
     m_pdfView->show();
     m_pdfView->showFile(path);
     return path;
@@ -196,10 +212,17 @@ void VcsHistoryWindow::restoreSelected()
     const Version *v = selected();
     if (!v || !m_task)
         return;
-    if (!m_repo.dialogs().confirm(Texts::RestoreAsked(m_label, whenText(v->when)), Dialogs::Answer::No))
-        return;
-    if (m_repo.restore(m_relDir, *v)) {
+    const bool asked = m_repo.dialogs().confirm(Texts::RestoreAsked(m_label, whenText(v->when)), Dialogs::Answer::No);
+    if (asked && m_repo.restore(m_relDir, *v)) {
         emit restored();
         showHistory(m_relDir, m_task, m_label);
     }
+    comeBack();
+}
+
+void VcsHistoryWindow::comeBack()
+{
+    // The questions belong to the main window, which they bring to the front.
+    raise();
+    activateWindow();
 }

@@ -30,6 +30,8 @@ public:
     // Writes the chosen version's PDF of the shown source to a temporary file outside the
     // collection and shows it; the path, empty when that version has none.
     QString showVersionPdf();
+    // What "Im PDF-Betrachter öffnen" hands the shown PDF to; tests put a recorder there.
+    void setDesktopOpener(const QString &program) { m_desktopOpener = program; }
     // Asks, then restores the chosen version.
     void restoreSelected();
 
@@ -39,6 +41,8 @@ signals:
 
 private:
     void showDiff();
+    // Back in front after a message or question of the main window.
+    void comeBack();
     const Version *selected() const;
 
     VcsRepository m_repo;
@@ -47,6 +51,7 @@ private:
     bool m_task = false;
     QList<Version> m_versions;
     QTemporaryDir m_temp;
+    QString m_desktopOpener = QStringLiteral("xdg-open");
     QTreeWidget *m_versionList;
     QTabBar *m_fileTabs;
     QPlainTextEdit *m_diffView;

@@ -3,6 +3,7 @@
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
 #include "collection/treenode.h"
+#include "session/collectionsession.h"
 #include "ui/mainmenu.h"
 #include "ui/mainwindow.h"
 #include "ui/sourcepane.h"
@@ -128,6 +129,7 @@ VcsMenu::VcsMenu(MainWindow &window)
             model->changeMarksChanged();
     });
     connect(&window, &MainWindow::treeLoaded, this, &VcsMenu::onTreeLoaded);
+    connect(&window.session(), &CollectionSession::rootChanged, this, &VcsMenu::onRootChanged);
     if (window.isTreeLoaded())
         onTreeLoaded();
     // A saved source changes the marks.
@@ -141,9 +143,13 @@ VcsMenu::~VcsMenu() = default;
 
 void VcsMenu::onTreeLoaded()
 {
-    m_repo = std::make_unique<VcsRepository>(root(), m_window.dialogs());
-    m_sync = std::make_unique<VcsSync>(*m_repo);
-    m_sync->setUnsavedCheck([this] { return m_window.sourcePane().isModified(); });
+    // The conflict window works on the sync: both stay across reloads of one collection.
+    if (!m_repo || m_repo->root() != VcsRepository(root(), m_window.dialogs()).root()) {
+        m_sync.reset();
+        m_repo = std::make_unique<VcsRepository>(root(), m_window.dialogs());
+        m_sync = std::make_unique<VcsSync>(*m_repo);
+        m_sync->setUnsavedCheck([this] { return m_window.sourcePane().isModified(); });
+    }
     if (TreeModel *model = m_window.model()) {
         model->setChangeMarkSource([this](const TreeNode *node) {
             const QString rel = relDirOf(node);
@@ -151,6 +157,15 @@ void VcsMenu::onTreeLoaded()
         });
     }
     refreshMarks();
+}
+
+void VcsMenu::onRootChanged()
+{
+    // Both show the collection that is gone; an open merge waits in it for the next sync.
+    if (m_history)
+        m_history->close();
+    if (m_conflicts)
+        m_conflicts->close();
 }
 
 VcsHistoryWindow *VcsMenu::historyWindow() const
@@ -204,6 +219,15 @@ void VcsMenu::collectionChanged()
     m_window.reloadTree();
 }
 
+bool VcsMenu::askIdentityIfMissing(const QString &message, const QString &title)
+{
+    const Identity who = m_repo->identity();
+    if (who.complete())
+        return true;
+    VcsCommitDialog ask({}, who, message, &m_window, title);
+    return ask.exec() == QDialog::Accepted && m_repo->setIdentity(ask.identity());
+}
+
 void VcsMenu::setUp()
 {
     if (!m_repo)
@@ -228,8 +252,13 @@ void VcsMenu::connectToServer()
                                                   QLineEdit::Normal, m_repo->serverAddress(), &ok);
     if (!ok || address.trimmed().isEmpty())
         return;
-    const auto progress = m_window.dialogs().progress(Texts::VersionsConnect);
-    if (m_repo->connectToServer(address, progress.get()))
+    bool done = false;
+    {
+        // Gone before the message: the progress window would stay behind it.
+        const auto progress = m_window.dialogs().progress(Texts::VersionsConnect);
+        done = m_repo->connectToServer(address, progress.get());
+    }
+    if (done)
         m_window.dialogs().message(Texts::ConnectDone);
 }
 
@@ -238,18 +267,28 @@ void VcsMenu::cloneFromServer()
     bool ok = false;
     const QString address = QInputDialog::getText(&m_window, Texts::VersionsClone, Texts::ServerAddress,
                                                   QLineEdit::Normal, QString(), &ok);
-    if (!ok || address.trimmed().isEmpty())
-        return;
+    if (ok && !address.trimmed().isEmpty())
+        cloneAndOpen(address);
+}
+
+bool VcsMenu::cloneAndOpen(const QString &address)
+{
+    // Asked before the clone, once: text kept in the editor would leave the clone unopened.
+    if (!m_window.canLeaveSelection())
+        return false;
     const QString folder = m_window.dialogs().chooseFolder(Texts::CloneFolderTitle);
     if (folder.isEmpty())
-        return;
+        return false;
     bool done = false;
     {
         const auto progress = m_window.dialogs().progress(Texts::VersionsClone);
         done = VcsRepository::Clone(address, folder, m_window.dialogs(), progress.get());
     }
-    if (done)
-        m_window.dialogs().message(Texts::CloneDone(folder));
+    if (!done)
+        return false;
+    m_window.openCollection(folder, true);
+    m_window.dialogs().message(Texts::CloneDone(folder));
+    return true;
 }
 
 void VcsMenu::saveVersion()
@@ -279,6 +318,7 @@ void VcsMenu::showHistory(const TreeNode *node)
     if (!m_history) {
         m_history = new VcsHistoryWindow(root(), m_window.dialogs(), &m_window);
         m_history->setAttribute(Qt::WA_DeleteOnClose);
+        m_history->setDesktopOpener(m_window.desktopOpener());
         connect(m_history, &VcsHistoryWindow::restored, this, &VcsMenu::collectionChanged);
     }
     m_history->showHistory(relDirOf(node), IsTaskNode(node), node->label);
@@ -289,6 +329,10 @@ void VcsMenu::showHistory(const TreeNode *node)
 void VcsMenu::sync()
 {
     if (!m_sync)
+        return;
+    // Local changes and the merge become versions: they need an author.
+    if (m_repo->isRepository() && !m_sync->mergeInProgress()
+        && !askIdentityIfMissing(Texts::LocalChangesMessage, Texts::VersionsSync))
         return;
     VcsSync::Outcome outcome;
     {

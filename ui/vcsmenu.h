@@ -30,6 +30,9 @@ public:
     void setUp();
     void connectToServer();
     void cloneFromServer();
+    // Clones address into a folder the teacher chooses and opens it in place of this
+    // collection; false when nothing was opened.
+    bool cloneAndOpen(const QString &address);
     void saveVersion();
     // The history of node (nullptr: the selected one).
     void showHistory(const TreeNode *node = nullptr);
@@ -47,6 +50,11 @@ private:
     void updateEntries();
     void showConflicts();
     void collectionChanged();
+    // Name and e-mail asked once when git knows neither (kept in the repository);
+    // message: what the version about to be saved is called; title: the job. False
+    // when not given.
+    bool askIdentityIfMissing(const QString &message, const QString &title);
+    void onRootChanged();
 
     MainWindow &m_window;
     QMenu *m_menu = nullptr;

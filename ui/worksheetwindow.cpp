@@ -95,6 +95,12 @@ void WorksheetWindow::reload()
     showEntries(0);
 }
 
+void WorksheetWindow::setRootDir(const QString &rootDir)
+{
+    m_rootDir = rootDir;
+    reload();
+}
+
 int WorksheetWindow::currentRow() const
 {
     const QTreeWidgetItem *item = taskList->currentItem();

@@ -35,6 +35,8 @@ public:
     int addTaskPaths(const QStringList &paths);
     // Reads the saved worksheet of the root again.
     void reload();
+    // The worksheet of another collection.
+    void setRootDir(const QString &rootDir);
 
     // Event handlers.
     void onMoveUpClicked();

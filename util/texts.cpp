@@ -183,8 +183,8 @@ QString ConflictRow(const QString &label, const QString &state)
 
 QString CloneDone(const QString &dir)
 {
-    return QStringLiteral("Die Sammlung vom Server liegt jetzt in %1. Tragen Sie diesen Ordner als "
-                          "Sammlung (Root) in Zettora.ini ein, um mit ihr zu arbeiten.")
+    return QStringLiteral("Die Sammlung vom Server liegt jetzt in %1 und ist geöffnet; Zettora öffnet sie "
+                          "auch beim nächsten Start.")
         .arg(dir);
 }
 

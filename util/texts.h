@@ -92,7 +92,7 @@ QString CannotCreateDirectory(const QString &path, const QString &reason);
 QString StartFailed(int code, const QString &systemText);
 
 // Versions: the git features. Failures name the reason and what to set up.
-inline const QString VersionsMenu = QStringLiteral("Versionen");
+inline const QString VersionsMenu = QStringLiteral("&Versionen");
 inline const QString VersionsSetUp = QStringLiteral("Versionsverwaltung einrichten…");
 inline const QString VersionsConnect = QStringLiteral("Mit Server verbinden…");
 inline const QString VersionsClone = QStringLiteral("Sammlung vom Server holen…");

@@ -2,6 +2,7 @@
 
 #include "collection/insideroot.h"
 #include "collection/layout.h"
+#include "typeset/batchscript.h"
 #include "util/safewrite.h"
 #include "util/textfile.h"
 #include "util/texts.h"
@@ -182,7 +183,10 @@ bool VcsRepository::writeScaffold()
     // the collection's own list leaves PDFs out.
     const std::pair<QString, QByteArray> files[] = {
         {S(".gitattributes"), Attributes},
-        {S(".gitignore"), IgnoreList + "!" + Layout::ProblemPdf.toLatin1() + "\n!" + Layout::SolutionPdf.toLatin1() + "\n"}};
+        // The batch script names this PC's programs: each start writes it anew.
+        {S(".gitignore"), IgnoreList + '/' + BatchScript::ShellScriptName.toLatin1() + "\n/"
+                              + BatchScript::BatchFileName.toLatin1() + "\n!" + Layout::ProblemPdf.toLatin1() + "\n!"
+                              + Layout::SolutionPdf.toLatin1() + "\n"}};
     for (const auto &[name, ours] : files) {
         const QString path = m_root + u'/' + name;
         QByteArray bytes;
@@ -463,7 +467,16 @@ QStringList VcsRepository::diffOf(const Version &version, const QString &fileNam
     const auto hunk = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(S("@@")); });
     if (hunk != lines.cend())
         lines.erase(lines.cbegin(), hunk);
-    return lines;
+    // Nor do the line git quotes after a hunk's numbers (cut after so many bytes, in
+    // the middle of a word) and its English notes ("\ No newline at end of file").
+    QStringList shown;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.startsWith(u'\\'))
+            continue;
+        const qsizetype numbersEnd = line.startsWith(S("@@ ")) ? line.indexOf(S(" @@"), 3) : -1;
+        shown.append(numbersEnd > 0 ? line.left(numbersEnd + 3) : line);
+    }
+    return shown;
 }
 
 bool VcsRepository::restore(const QString &relTaskDirIn, const Version &version)

@@ -108,8 +108,12 @@ VcsSync::Outcome VcsSync::mergeAndPush(Dialogs::Progress *progress)
                                                 S("--no-edit"), S("--no-verify"), S("-m"), Texts::MergeMessage,
                                                 remoteRef});
             if (!merge.ok()) {
-                if (mergeInProgress() && !conflicts().isEmpty())
-                    return Outcome::Conflicts;
+                if (mergeInProgress()) {
+                    if (const QList<SyncConflict> open = conflicts(); !open.isEmpty()) {
+                        keepOwnTexts(open);
+                        return Outcome::Conflicts;
+                    }
+                }
                 if (mergeInProgress())
                     m_repo.run({S("merge"), S("--abort")});
                 m_repo.fail(merge);
@@ -185,6 +189,26 @@ QList<SyncConflict> VcsSync::conflicts() const
         list[*it].files.append(file);
     }
     return list;
+}
+
+void VcsSync::keepOwnTexts(const QList<SyncConflict> &open)
+{
+    // git writes both sides with its marks into the file; until the teacher has chosen,
+    // the tree and the editor show the text as it was here. The choice is taken from the
+    // merge's stages, not from the file.
+    QStringList args = {S("checkout"), S("--ours"), S("--")};
+    const qsizetype fixed = args.size();
+    for (const SyncConflict &c : open) {
+        for (const SyncConflict::File &f : c.files) {
+            if (f.mine && f.theirs)
+                args.append(f.path);
+        }
+    }
+    if (args.size() == fixed)
+        return;
+    const GitResult r = m_repo.run(args);
+    if (!r.ok())
+        m_repo.fail(r);
 }
 
 bool VcsSync::takeSide(const QString &path, bool mine, bool exists)

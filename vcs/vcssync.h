@@ -58,6 +58,7 @@ public:
 private:
     Outcome mergeAndPush(Dialogs::Progress *progress);
     Outcome push(Dialogs::Progress *progress, bool *refused);
+    void keepOwnTexts(const QList<SyncConflict> &open);
     bool takeSide(const QString &path, bool mine, bool exists);
     bool writeBoth(const SyncConflict &conflict, const SyncConflict::File &file);
 
