@@ -236,6 +236,10 @@ void TestWindowParts::treeViewSurvivesARestart_data()
     QTest::newRow("link task") << "Algebra/Verweis" << "" << "Algebra/Verweis" << both;
     QTest::newRow("source of a link") << "Algebra/Verweis/Aufgabe.tex" << ""
                                       << "Algebra/Verweis/Aufgabe.tex" << (QStringList{"Algebra", "Verweis", "Analysis"});
+    // QSettings keeps names with umlauts, quotes and commas whole; the way to the
+    // selection opens so that it is in view.
+    QTest::newRow("odd folder name") << "Lösungen \"alt\", neu/Alt" << "" << "Lösungen \"alt\", neu/Alt"
+                                     << (both + QStringList{"Lösungen \"alt\", neu"});
     QTest::newRow("selected task gone") << "Analysis/Reihen" << "Analysis/_002" << "" << both;
     QTest::newRow("open topic gone") << "Analysis/Folgen" << "Algebra" << "Analysis/Folgen" << QStringList{"Analysis"};
 }
@@ -248,6 +252,7 @@ void TestWindowParts::treeViewSurvivesARestart()
     QFETCH(QStringList, open);
     Setup s;
     s.fx.link(QStringLiteral("coll/Algebra/_002"), QStringLiteral("Verweis"), QStringLiteral("Analysis\\_001"));
+    s.fx.task(QStringLiteral("coll/Lösungen \"alt\", neu/_001"), QStringLiteral("Alt"));
     MainWindowHooks hooks;
     hooks.windowMemoryFile = s.fx.root() + QStringLiteral("config/Zettora/fenster.ini");
     const auto byLabels = [](MainWindow &form, const QString &labels) {
