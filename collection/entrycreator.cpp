@@ -21,10 +21,10 @@ QString EntryCreator::dirBelow(const TreeNode *node) const
     return node ? NodePath(node) : IncludeBackslash(m_tree.rootDir());
 }
 
-bool EntryCreator::makeDirectory(const QString &path)
+bool EntryCreator::makeDirectory(const QString &path, const QString &failure)
 {
     if (!MayWriteInRoot(path, m_tree.rootDir()) || !QDir().mkdir(path)) {
-        m_dialogs.warning(Texts::CannotCreateEntryDirectory);
+        m_dialogs.warning(failure);
         return false;
     }
     return true;
@@ -62,11 +62,11 @@ EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
     out.sort = true; // also after a failure
     const QString parentDir = dirBelow(parent);
     if (!IsValidEntryName(text)) {
-        m_dialogs.warning(Texts::CannotCreateEntryDirectory);
+        m_dialogs.warning(Texts::CannotCreateTopic(text));
         return out;
     }
     const QString path = parentDir + text;
-    if (!makeDirectory(path))
+    if (!makeDirectory(path, Texts::CannotCreateTopic(text)))
         return out;
     out.created = m_tree.append(parent, text, path, IconTopicClosed, NodeKind::Topic);
     return out;
@@ -79,6 +79,8 @@ EntryCreator::Outcome EntryCreator::topicBeside(TreeNode *selected, const QStrin
 
 EntryCreator::Outcome EntryCreator::topicInside(TreeNode *selected, const QString &text)
 {
+    if (IsTaskNode(selected))
+        return topicBeside(selected, text); // a task holds no topics
     Outcome out = topic(selected, text);
     out.openSelected = out.created && selected;
     return out;
@@ -88,11 +90,18 @@ QString EntryCreator::makeTaskDirectory(const TreeNode *selected)
 {
     const QString parentDir = dirBelow(selected);
     const QString dir = NextTaskDir(parentDir);
-    return makeDirectory(dir) ? dir : QString();
+    return makeDirectory(dir, Texts::CannotCreateEntryDirectory) ? dir : QString();
+}
+
+TreeNode *EntryCreator::topicOf(TreeNode *selected)
+{
+    // A task selected: the new one goes beside it, into its topic.
+    return IsTaskNode(selected) ? selected->parent() : selected;
 }
 
 EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text)
 {
+    selected = topicOf(selected);
     Outcome out;
     out.sort = true;
     const QString dir = makeTaskDirectory(selected);
@@ -124,6 +133,7 @@ EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text
 EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text,
                                          const TreeNode *target)
 {
+    selected = topicOf(selected);
     const QString root = IncludeBackslash(m_tree.rootDir());
     const QString targetDir = target ? NodePath(target) : QString();
     if (!target || !IsTaskNode(target) || !targetDir.startsWith(root)) {
@@ -149,6 +159,9 @@ EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text
 
     TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), IconTask,
                                     NodeKind::LinkTask);
+    // Its own folder: shown as a link at once, and renamed, moved or deleted there, not
+    // at the target.
+    m_tree.setLinkDirName(node, dir.section(PathDelim, -1));
     addSources(node, targetDir);
     out.created = node;
     out.openCreated = true;

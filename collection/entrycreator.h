@@ -9,7 +9,7 @@ class TreeNode;
 
 // Makes new topics, tasks and link tasks on disk and adds their nodes to the tree.
 // An entry made with no node selected, and a topic beside a top-level node, goes into
-// the collection root. Nothing is ever created outside the root. The window selects,
+// the collection root; with a task selected, every new entry goes beside it. Nothing is ever created outside the root. The window selects,
 // opens and sorts afterwards as the outcome says.
 class EntryCreator
 {
@@ -34,12 +34,14 @@ public:
     Outcome link(TreeNode *selected, const QString &text, const TreeNode *target);
 
 private:
+    // The topic new tasks and links go into: a selected task's own topic (nullptr: the root).
+    static TreeNode *topicOf(TreeNode *selected);
     // The directory that entries below node go into, with trailing delimiter.
     QString dirBelow(const TreeNode *node) const;
     Outcome topic(TreeNode *parent, const QString &text);
-    // Creates the single directory path in the collection; warns and returns false when
-    // it cannot be made.
-    bool makeDirectory(const QString &path);
+    // Creates the single directory path in the collection; warns with failure and returns
+    // false when it cannot be made.
+    bool makeDirectory(const QString &path, const QString &failure);
     // The next task folder below the selected topic, made; empty when it could not be
     // (the reason was shown).
     QString makeTaskDirectory(const TreeNode *selected);

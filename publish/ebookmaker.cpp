@@ -401,7 +401,7 @@ int EbookMaker::run(const TreeNode *start)
         if (!isTaskSource(node))
             continue;
         const TreeNode *task = node->parent();
-        if (!progress->update(counter, total, Texts::EbookProgress(counter + 1, total, task->label)))
+        if (!progress->update(counter, total, task->label))
             m_canceled = true;
         if (m_canceled)
             break;

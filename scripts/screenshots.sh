@@ -10,9 +10,9 @@
 # or, in a build without it, the question before discarding an edit), fehler.png (the
 # LaTeX error of a task whose \begin{itemize} at line 12 is not closed) and
 # fehler-stelle.png (the editor at that line after "Zur Stelle"), and the whole
-# screen at 1600×1000 and at 1024×768 (OUT_DIR/bildschirm-1600.png, bildschirm-1024.png),
-# and at both sizes the whole screen with the full-text search and with the worksheet
-# (suche-*.png, arbeitsblatt-*.png).
+# screen at 1024×768 and at a scale factor of 2 on 2048×1536 (OUT_DIR/bildschirm-1024.png,
+# bildschirm-skala2.png), and at both the whole screen with the full-text search and with
+# the worksheet (suche-*.png, arbeitsblatt-*.png).
 # On the small screen the editor and the error are taken as well (*-1024.png).
 # A window manager (openbox) frames the windows as on a desktop.
 set -euo pipefail
@@ -24,6 +24,7 @@ if [ -z "${ZETTORA_SHOTS_INNER:-}" ]; then
   bash "$here/scripts/build.sh" --target zettora
   export ZETTORA_SHOTS_INNER=full
   xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$out"
+  ZETTORA_SHOTS_INNER=scale2 QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2048x1536x24" bash "$0" "$out"
   export ZETTORA_SHOTS_INNER=small
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$out"
 fi
@@ -127,12 +128,14 @@ settle() {
   done
   die "the window did not come to rest"
 }
-# Points in the window's inside. The tree column is 306 pixels wide at a first start;
-# the edit-mode group opens the tool row right of it, below the menu bar.
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# Points in the window's inside, in the program's own pixels (the screen's at a scale
+# factor of 2). The tree column is 306 pixels wide at a first start; the edit-mode group
+# opens the tool row right of it, below the menu bar.
+sf=${QT_SCALE_FACTOR:-1}
+click() { xdotool mousemove --window "$win" "$(($1 * sf))" "$(($2 * sf))" click 1; }
 click_intern() { click 388 51; }
 # An empty spot of the tree: focus without touching a node.
-click_tree() { click 150 $((HEIGHT - 80)); }
+click_tree() { click 150 $((HEIGHT / sf - 80)); }
 keys() { xdotool type --delay 40 "$1"; }
 # Typed letters in the tree jump to the first shown node whose label begins with them.
 pick() {
@@ -194,6 +197,17 @@ mkdir -p "$out"
 xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2))
 settle
 
+if [ "$ZETTORA_SHOTS_INNER" = scale2 ]; then
+  click 180 33
+  keys "Parabel"
+  xdotool key Return
+  settle
+  pick "Fl"
+  import -window root "$out/bildschirm-skala2.png"
+  shoot_panels -skala2
+  echo "written: $out/bildschirm-skala2.png $out/suche-skala2.png $out/arbeitsblatt-skala2.png"
+  exit 0
+fi
 if [ "$ZETTORA_SHOTS_INNER" = small ]; then
   click 180 33
   keys "Parabel"
@@ -208,8 +222,6 @@ if [ "$ZETTORA_SHOTS_INNER" = small ]; then
   echo "written: $out/bildschirm-1024.png $out/editor-1024.png $out/fehler-1024.png $out/fehler-stelle-1024.png $out/suche-1024.png $out/arbeitsblatt-1024.png"
   exit 0
 fi
-import -window root "$out/bildschirm-1600.png"
-
 # 1. A task with its PDF: the search opens the paths to every "Parabel" task. The
 # search field is clicked first: it takes no keys while the tree is still loading.
 click 180 33
@@ -251,7 +263,4 @@ settle
 shoot_error ""
 xdotool key Escape
 
-# 5. The panels.
-shoot_panels -1600
-
-echo "written: $out/fenster.png $out/editor.png $out/dialog.png $out/fehler.png $out/fehler-stelle.png $out/suche-1600.png $out/arbeitsblatt-1600.png"
+echo "written: $out/fenster.png $out/editor.png $out/dialog.png $out/fehler.png $out/fehler-stelle.png"

@@ -3,6 +3,7 @@
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
 #include "support/windowsetup.h"
+#include "ui/icons.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainwindow.h"
 #include "ui/newentrydialog.h"
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -158,9 +160,13 @@ private slots:
     void chooserDoubleClick();
     void chooserClosedGivesNothing();
     void chooserKeepsStateBetweenShowings();
+    void chooserSearch_data();
+    void chooserSearch();
+    void chooserButtons();
 
     // New entries from the main window
     void newTaskShownOpened();
+    void entriesBesideASelectedTask();
     void topics_data();
     void topics();
     void nothingCreatesNothing();
@@ -417,6 +423,111 @@ void TestAuthoring::chooserKeepsStateBetweenShowings()
     QVERIFY(kept);
 }
 
+// The tasks the chooser shows (not hidden by the search, nor below a hidden row).
+QStringList visibleTasks(LinkTargetChooser *chooser, const QString &root)
+{
+    QStringList out;
+    chooser->copy().tree().forEach([&](TreeNode *node) {
+        if (!IsTaskNode(node))
+            return;
+        for (QModelIndex i = chooser->model()->indexOf(node); i.isValid(); i = i.parent()) {
+            if (chooser->treeView->isRowHidden(i.row(), i.parent()))
+                return;
+        }
+        out.append(node->path().mid(root.size()));
+    });
+    return out;
+}
+
+void TestAuthoring::chooserSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("tasks"); // shown; Enter chooses the first
+    QTest::newRow("one task") << "reihen" << QStringList{"Analysis/_002"};
+    QTest::newRow("umlaut spelled out") << "Wuerfel" << QStringList{"Stochastik/_001"};
+    QTest::newRow("umlaut dropped") << "wurf" << QStringList{"Stochastik/_001"};
+    QTest::newRow("several, in tree order") << "en" << QStringList{"Algebra/_001", "Analysis/_001", "Analysis/_002"};
+    // A topic's name alone shows nothing: tasks are chosen.
+    QTest::newRow("only a topic") << "Übungen" << QStringList{};
+    QTest::newRow("nothing") << "Kegel" << QStringList{};
+}
+
+void TestAuthoring::chooserSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, tasks);
+    Setup s;
+    s.fx.task(QStringLiteral("coll/Stochastik/_001"), QStringLiteral("Würfel"));
+    MainWindow form(s.env(), s.dialogs);
+    LinkTargetChooser *chooser = linkChooser(form);
+    QStringList shown;
+    bool noHits = false, okEnabled = false, topicsOpen = true;
+    whenShown(chooser, [&] {
+        QTest::keyClicks(chooser->searchEdit, text);
+        shown = visibleTasks(chooser, s.coll);
+        noHits = chooser->noHitsLabel->isVisible();
+        okEnabled = chooser->okButton->isEnabled();
+        for (const QString &task : shown) {
+            const TreeNode *topic = nodeIn(chooser->copy().tree(), s.coll + task)->parent();
+            topicsOpen = topicsOpen && chooser->treeView->isExpanded(chooser->model()->indexOf(topic));
+        }
+        QTest::keyClick(chooser->searchEdit, Qt::Key_Return);
+    });
+    TreeNode *chosen = chooser->chooseTarget();
+    QCOMPARE(shown, tasks);
+    QCOMPARE(noHits, tasks.isEmpty());
+    QCOMPARE(okEnabled, !tasks.isEmpty());
+    QVERIFY(topicsOpen);
+    QCOMPARE(chosen, tasks.isEmpty() ? nullptr : nodeAt(form, tasks.constFirst()));
+
+    // The next showing has the whole tree again, opened as before the search.
+    QStringList shownAgain;
+    bool topicOpen = false, taskClosed = false;
+    whenShown(chooser, [&] {
+        QVERIFY(chooser->searchEdit->text().isEmpty());
+        QVERIFY(!chooser->noHitsLabel->isVisible());
+        shownAgain = visibleTasks(chooser, s.coll);
+        const CollectionTree &copy = chooser->copy().tree();
+        topicOpen = chooser->treeView->isExpanded(chooser->model()->indexOf(nodeIn(copy, s.coll + "Algebra")));
+        taskClosed = !chooser->treeView->isExpanded(chooser->model()->indexOf(nodeIn(copy, s.coll + "Algebra/_001")));
+        chooser->cancelButton->click();
+    });
+    QCOMPARE(chooser->chooseTarget(), nullptr);
+    QCOMPARE(shownAgain, (QStringList{"Algebra/_001", "Analysis/_001", "Analysis/_002", "Stochastik/_001"}));
+    QVERIFY(topicOpen);
+    QVERIFY(taskClosed);
+}
+
+void TestAuthoring::chooserButtons()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    LinkTargetChooser *chooser = linkChooser(form);
+    QCOMPARE(chooser->okButton->text(), QStringLiteral("&OK"));
+    QCOMPARE(chooser->cancelButton->text(), QStringLiteral("&Abbrechen"));
+    QVERIFY(chooser->okButton->isDefault());
+    const CollectionTree &copy = chooser->copy().tree();
+    bool offAtStart = false, offOnTopic = false, onOnTask = false;
+    whenShown(chooser, [&] {
+        offAtStart = !chooser->okButton->isEnabled();
+        chooser->treeView->setCurrentIndex(chooser->model()->indexOf(nodeIn(copy, s.coll + "Analysis")));
+        offOnTopic = !chooser->okButton->isEnabled();
+        // Down in the search field walks the tree: Analysis/_001 "Folgen" is Analysis' first row.
+        QTest::keyClick(chooser->searchEdit, Qt::Key_Down);
+        onOnTask = chooser->okButton->isEnabled();
+        chooser->okButton->click();
+    });
+    QCOMPARE(chooser->chooseTarget(), nodeAt(form, "Analysis/_001"));
+    QVERIFY(offAtStart);
+    QVERIFY(offOnTopic);
+    QVERIFY(onOnTask);
+
+    // Esc: no choice.
+    whenShown(chooser, [&] { QTest::keyClick(chooser->searchEdit, Qt::Key_Escape); });
+    QCOMPARE(chooser->chooseTarget(), nullptr);
+    QCOMPARE(chooser->result(), 2);
+}
+
 void TestAuthoring::newTaskShownOpened()
 {
     Setup s;
@@ -445,8 +556,48 @@ void TestAuthoring::newTaskShownOpened()
     // The copied solution template is in view.
     QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
     QCOMPARE(documentView(form)->currentFile(), dir + QStringLiteral("/Loesung.pdf"));
-    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
-    QVERIFY(!newEntryButton(form)->isEnabled());
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erzeugen"));
+    // Another one beside it, straight away.
+    QVERIFY(newEntryButton(form)->isEnabled());
+}
+
+void TestAuthoring::entriesBesideASelectedTask()
+{
+    Setup s;
+    MainWindow form(s.env(), s.dialogs);
+    QVERIFY(form.selectNode(nodeAt(form, "Analysis/_001")));
+    QVERIFY(newEntryButton(form)->isEnabled());
+    // No sub-topic inside a task; the rest as on a topic.
+    NewEntryDialog *dialog = newEntryDialog(form);
+    bool insideOff = false, besideOn = false;
+    whenShown(dialog, [&] {
+        QTest::keyClicks(dialog->textEdit, QStringLiteral("Grenzwerte"));
+        insideOff = !dialog->topicInsideButton->isEnabled();
+        besideOn = dialog->topicBesideButton->isEnabled() && dialog->taskButton->isEnabled();
+        QTest::keyClick(dialog->textEdit, Qt::Key_Return); // the default: a task
+    });
+    newEntryButton(form)->click();
+    QVERIFY(insideOff);
+    QVERIFY(besideOn);
+    QVERIFY(s.dialogs.shown.isEmpty());
+    TreeNode *task = nodeAt(form, "Analysis/_003");
+    QVERIFY(task);
+    QCOMPARE(task->label, QStringLiteral("Grenzwerte"));
+    QCOMPARE(task->parent(), nodeAt(form, "Analysis"));
+    QCOMPARE(form.selectedNode(), task);
+
+    // From the new task a topic beside it, and a link beside that shows as a link at once.
+    answerNewEntry(form, QStringLiteral("Geometrie"), &NewEntryDialog::topicBesideButton);
+    newEntryButton(form)->click();
+    QCOMPARE(nodeAt(form, "Analysis/Geometrie")->parent(), nodeAt(form, "Analysis"));
+    QVERIFY(form.selectNode(nodeAt(form, "Algebra/_001")));
+    makeLink(form, QStringLiteral("Verweis"), "Analysis/_002");
+    TreeNode *link = form.selectedNode();
+    QCOMPARE(link->parent(), nodeAt(form, "Algebra"));
+    QCOMPARE(readBytes(s.coll + QStringLiteral("Algebra/_002/Aufgabe.dir")), QByteArray("Analysis\\_002\r\n"));
+    const QIcon icon = form.model()->data(form.model()->indexOf(link), Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(icon.pixmap(14, 14).toImage(), LinkTaskIcon().pixmap(14, 14).toImage());
+    QVERIFY(s.dialogs.shown.isEmpty());
 }
 
 void TestAuthoring::topics_data()
@@ -499,7 +650,7 @@ void TestAuthoring::topics()
     answerNewEntry(form, QStringLiteral("Geometrie"),
                    inside ? &NewEntryDialog::topicInsideButton : &NewEntryDialog::topicBesideButton);
     newEntryButton(form)->click();
-    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{"Verzeichnis kann nicht angelegt werden!"});
+    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList{Texts::CannotCreateTopic(QStringLiteral("Geometrie"))});
     QCOMPARE(form.tree().count(), count);
 }
 
@@ -528,7 +679,8 @@ void TestAuthoring::invalidNameCreatesNothing()
     newEntryButton(form)->click();
     answerNewEntry(form, QStringLiteral(".."), &NewEntryDialog::topicBesideButton);
     newEntryButton(form)->click();
-    QCOMPARE(s.dialogs.texts(Kind::Warning), QStringList(2, "Verzeichnis kann nicht angelegt werden!"));
+    QCOMPARE(s.dialogs.texts(Kind::Warning), (QStringList{Texts::CannotCreateTopic(QStringLiteral("../../Ausbruch")),
+                                                          Texts::CannotCreateTopic(QStringLiteral(".."))}));
     QCOMPARE(listing(s.fx.root()), before);
     QCOMPARE(form.selectedNode(), nodeAt(form, "Analysis"));
 }

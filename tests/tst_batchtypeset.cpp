@@ -531,7 +531,7 @@ void TestBatchTypeset::parallelChainsKeepTheirOwnText()
     QCOMPARE(dialogs.texts(FakeDialogs::Kind::Progress), QStringList{Texts::BatchTitle});
     QCOMPARE(dialogs.openProgress, 0);
     QVERIFY2(dialogs.progressUpdates.contains(
-                 QStringLiteral("4/4 ") + Texts::BatchItem(4, 4, QStringLiteral("Aufgabe Thema/_004"), QStringLiteral("Thema/_004/"))),
+                 QStringLiteral("4/4 ") + Texts::BatchItem(QStringLiteral("Aufgabe Thema/_004"), QStringLiteral("Thema/_004/"))),
              qPrintable(dialogs.progressUpdates.join(u'|')));
     for (int i = 0; i < tasks.size(); ++i) {
         const QString problem = pdfText(tasks[i].dir + QStringLiteral("Aufgabe.pdf"));
@@ -661,7 +661,7 @@ void TestBatchTypeset::cancelKeepsFinishedPdfsAndLeavesNoScratch()
     }
     const QStringList before = filesBelow(c.root);
     FakeDialogs dialogs;
-    dialogs.cancelAtText = QStringLiteral("Aufgabe 3 von 4");
+    dialogs.cancelAtText = QStringLiteral("Aufgabe T/_003");
 
     const BatchResult result = c.typesetter(dialogs).run(tasks);
 

@@ -302,7 +302,7 @@ void TestEbook::progressAndCancel()
     QCOMPARE(c.make(), 1);
     QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Progress), QStringList{Texts::EbookTitle});
     QCOMPARE(c.dialogs.progressUpdates,
-             (QStringList{"0/3 Aufgabe 1 von 3: A erste", "1/3 Aufgabe 2 von 3: B zweite"}));
+             (QStringList{"0/3 A erste", "1/3 B zweite"}));
     // The running program ends; nothing after it runs and nothing more is collected.
     QCOMPARE(c.chain.calls.size(), 6 + 1);
     QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));

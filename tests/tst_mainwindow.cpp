@@ -400,13 +400,13 @@ void TestMainWindow::selectionStates_data()
         const QByteArray tag = noTeX ? " (noTeX)" : "";
         QTest::newRow("task with both PDFs" + tag)
             << "Analysis/_001" << noTeX << "document" << "Analysis/_001/Loesung.pdf" << ""
-            << true << "PDFs neu erstellen" << !noTeX << "Neuer Eintrag" << false << false << -1;
+            << true << "PDFs neu erzeugen" << !noTeX << "Neuer Eintrag" << true << false << -1;
         QTest::newRow("task with problem PDF only" + tag)
             << "Analysis/_002" << noTeX << "document" << "Analysis/_002/Aufgabe.pdf" << ""
-            << true << "PDFs neu erstellen" << !noTeX << "Neuer Eintrag" << false << false << -1;
+            << true << "PDFs neu erzeugen" << !noTeX << "Neuer Eintrag" << true << false << -1;
         QTest::newRow("task without PDF" + tag)
             << "Analysis/_003" << noTeX << "editor" << "" << "\n" << false << "PDFs erzeugen"
-            << !noTeX << "Neuer Eintrag" << false << false << 0;
+            << !noTeX << "Neuer Eintrag" << true << false << 0;
     }
     QTest::newRow("topic") << "Analysis" << false << "editor" << "" << "" << false
                            << "Datei speichern" << false << "Neuer Eintrag" << true << false << 0;
@@ -483,7 +483,7 @@ void TestMainWindow::unreadableSource()
     // The node stays selected and the task's state is left as it was.
     QCOMPARE(form.selectedNode(), nodeAt(form, node));
     QCOMPARE(contentArea(form)->currentWidget(), documentView(form));
-    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erzeugen"));
     QCOMPARE(newEntryButton(form)->text(), QStringLiteral("Neuer Eintrag"));
     QVERIFY(!editModeGroup(form)->isEnabled());
 }
@@ -1277,7 +1277,7 @@ void TestMainWindow::pdfButtonWithWrongToolDirectories()
     form.values().MikTexDir = s.fx.root() + QStringLiteral("kein TeX/");
     form.values().GhostScriptDir = s.fx.root() + QStringLiteral("kein gs/");
     QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_001"))));
-    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erzeugen"));
     QWidget *front = contentArea(form)->currentWidget();
     const QString inView = documentView(form)->currentFile();
     remakeOrSaveButton(form)->click();
@@ -1316,7 +1316,7 @@ void TestMainWindow::pdfButtonRebuildsAndShowsSolution()
     // Shown again with the new solution and the caption of a task that has PDFs.
     QCOMPARE(documentView(form)->currentFile(), s.coll + QStringLiteral("Analysis/_003/Loesung.pdf"));
     QCOMPARE(documentView(form)->pageCount(), 1);
-    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erstellen"));
+    QCOMPARE(remakeOrSaveButton(form)->text(), QStringLiteral("PDFs neu erzeugen"));
 }
 
 void TestMainWindow::backgroundLoadShowsPlaceholderThenTree()

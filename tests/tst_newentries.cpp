@@ -125,6 +125,8 @@ private slots:
     void taskTakesFirstGap();
     void templatesSkippedWhenMissingOrNotPlainFiles();
     void taskDirectoryCannotBeMade();
+    void tasksAndLinksBesideASelectedTask_data();
+    void tasksAndLinksBesideASelectedTask();
 
     // Links
     void linkFileBytes();
@@ -280,6 +282,11 @@ void TestNewEntries::topics_data()
                             << "Analysis";
     QTest::newRow("inside, nothing selected: in the root")
         << inside << "" << "Geometrie" << "Geometrie" << "";
+    // A task holds no topics: with a task selected both go beside it.
+    QTest::newRow("beside a task: in its topic") << beside << "Analysis/_001" << "Geometrie"
+                                                 << "Analysis/Geometrie" << "Analysis";
+    QTest::newRow("inside a task: beside it") << inside << "Analysis/_001" << "Geometrie"
+                                              << "Analysis/Geometrie" << "Analysis";
     QTest::newRow("beside, exists") << beside << "Analysis/Folgen" << "Folgen" << "" << "";
     QTest::newRow("inside, exists") << inside << "Analysis" << "Folgen" << "" << "";
     QTest::newRow("inside, a file of that name") << inside << "Algebra" << "notiz" << "" << "";
@@ -308,7 +315,7 @@ void TestNewEntries::topics()
     QVERIFY(out.sort); // also after a failure
     QVERIFY(!out.openCreated);
     if (created.isEmpty()) {
-        QCOMPARE(c.dialogs.texts(Kind::Warning), QStringList{Texts::CannotCreateEntryDirectory});
+        QCOMPARE(c.dialogs.texts(Kind::Warning), QStringList{Texts::CannotCreateTopic(text)});
         QCOMPARE(out.created, nullptr);
         QVERIFY(!out.openSelected);
         QCOMPARE(c.tree.count(), before);
@@ -322,7 +329,7 @@ void TestNewEntries::topics()
     QCOMPARE(out.created->path(), c.root + created);
     QCOMPARE(out.created->imageIndex, int(IconTopicClosed));
     QCOMPARE(out.created->parent(), c.node(parent));
-    QCOMPARE(out.openSelected, kind == EntryCreator::TopicInside && sel);
+    QCOMPARE(out.openSelected, kind == EntryCreator::TopicInside && sel && !IsTaskNode(sel));
     QCOMPARE(c.tree.count(), before + 1);
 }
 
@@ -362,7 +369,7 @@ void TestNewEntries::invalidNameCreatesNothingAnywhere()
     QDir::setCurrent(oldCwd);
 
     QCOMPARE(c.dialogs.texts(Kind::Warning),
-             QStringList(6, Texts::CannotCreateEntryDirectory));
+             QStringList(6, Texts::CannotCreateTopic(text)));
     QCOMPARE(c.tree.count(), before);
     // Neither the collection, nor the directory above it, nor the working directory changed.
     QCOMPARE(listing(c.root), diskBefore);
@@ -384,7 +391,8 @@ void TestNewEntries::nothingOutsideTheRoot()
     EntryCreator creator(c.tree, c.dialogs);
     QCOMPARE(creator.topicInside(foreign, QStringLiteral("Neu")).created, nullptr);
     QCOMPARE(creator.task(foreign, QStringLiteral("Neu")).created, nullptr);
-    QCOMPARE(c.dialogs.texts(Kind::Warning), QStringList(2, Texts::CannotCreateEntryDirectory));
+    QCOMPARE(c.dialogs.texts(Kind::Warning),
+             (QStringList{Texts::CannotCreateTopic(QStringLiteral("Neu")), Texts::CannotCreateEntryDirectory}));
     QCOMPARE(listing(outside.root()), QStringList());
 }
 
@@ -494,6 +502,40 @@ void TestNewEntries::taskDirectoryCannotBeMade()
     QCOMPARE(readBytes(c.root + QStringLiteral("Algebra/_001")), QByteArray("kein Verzeichnis"));
 }
 
+void TestNewEntries::tasksAndLinksBesideASelectedTask_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("created"); // the new folder, relative
+    QTest::newRow("task beside a task") << int(EntryCreator::Task) << "Analysis/_001" << "Analysis/_002";
+    QTest::newRow("link beside a task") << int(EntryCreator::Link) << "Analysis/_003" << "Analysis/_002";
+    QTest::newRow("task beside a top-level task") << int(EntryCreator::Task) << "_001" << "_002";
+}
+
+void TestNewEntries::tasksAndLinksBesideASelectedTask()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, selected);
+    QFETCH(QString, created);
+    Collection c;
+    c.fx.task(QStringLiteral("_001"), QStringLiteral("Oben"));
+    LoadCollection(c.tree);
+    TreeNode *sel = c.node(selected);
+    QVERIFY(sel && IsTaskNode(sel));
+    TreeNode *topic = sel->parent();
+    EntryCreator creator(c.tree, c.dialogs);
+    const EntryCreator::Outcome out = kind == EntryCreator::Task
+        ? creator.task(sel, QStringLiteral("Neu"))
+        : creator.link(sel, QStringLiteral("Neu"), c.node(QStringLiteral("Analysis/Folgen/_001")));
+    QVERIFY(c.dialogs.shown.isEmpty());
+    QVERIFY(out.created);
+    QCOMPARE(out.created->parent(), topic);
+    QCOMPARE(OwnDir(c.tree, out.created), c.root + created);
+    QCOMPARE(readBytes(c.root + created + QStringLiteral("/Aufgabe.diz")), QByteArray("Neu\r\n"));
+    // Nothing was put into the selected task's folder.
+    QCOMPARE(QDir(OwnDir(c.tree, sel)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
 void TestNewEntries::linkFileBytes()
 {
     Collection c;
@@ -516,6 +558,9 @@ void TestNewEntries::linkFileBytes()
     QCOMPARE(out.created->label, QStringLiteral("Folgen wiederholt"));
     QCOMPARE(out.created->imageIndex, int(IconTask));
     QCOMPARE(out.created->parent(), algebra);
+    // A link at once, by its own folder: undo, rename and delete act there, not on the target.
+    QCOMPARE(c.tree.linkDirName(out.created), QStringLiteral("_001"));
+    QCOMPARE(OwnDir(c.tree, out.created), dir);
     QCOMPARE(shape(out.created->children()), QStringLiteral("Aufgabe.tex(3) Loesung.tex(4)"));
     QCOMPARE(out.created->children()[0]->path(), target->path() + QStringLiteral("/Aufgabe.tex"));
     QCOMPARE(out.created->children()[1]->path(), target->path() + QStringLiteral("/Loesung.tex"));
@@ -527,6 +572,7 @@ void TestNewEntries::linkFileBytes()
     const TreeNode *back = reloaded.first()->firstChild();
     QCOMPARE(back->label, QStringLiteral("Folgen wiederholt"));
     QCOMPARE(back->path(), target->path());
+    QCOMPARE(reloaded.linkDirName(back), c.tree.linkDirName(out.created));
 }
 
 void TestNewEntries::linkWithEmptyTextTakesTargetLabel()

@@ -1,4 +1,5 @@
 #include "fakedialogs.h"
+#include "typeset/desktopopener.h"
 #include "typeset/programrunner.h"
 #include "util/stringutil.h"
 
@@ -89,6 +90,8 @@ private slots:
     void standardInputIsTheNullDevice();
     void extraEnvironmentReachesTheChild();
     void unwaitedChildOutlivesTheCallAndIsReaped();
+    void desktopProgramForPdfs_data();
+    void desktopProgramForPdfs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -344,6 +347,29 @@ void TestProgramRunner::unwaitedChildOutlivesTheCallAndIsReaped()
     // Nothing of it stays behind as a child of ours, not even a zombie.
     QTRY_COMPARE_WITH_TIMEOUT(childCount(), 0, 15000);
     QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void TestProgramRunner::desktopProgramForPdfs_data()
+{
+    QTest::addColumn<QString>("opener");    // its file name; an xdg-mime lies beside it
+    QTest::addColumn<QByteArray>("answer"); // what that xdg-mime does when asked for PDFs
+    QTest::addColumn<bool>("has");
+    QTest::newRow("a default program") << "xdg-open" << QByteArray("echo betrachter.desktop") << true;
+    QTest::newRow("none") << "xdg-open" << QByteArray("echo") << false;
+    QTest::newRow("no clear answer") << "xdg-open" << QByteArray("exit 3") << true;
+    QTest::newRow("another opener is not asked") << "oeffner" << QByteArray("echo") << true;
+}
+
+void TestProgramRunner::desktopProgramForPdfs()
+{
+    QFETCH(QString, opener);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, has);
+    QTemporaryDir dir;
+    const QString openerPath = writeScript(dir.filePath(opener), "exit 0\n");
+    writeScript(dir.filePath(QStringLiteral("xdg-mime")),
+                "[ \"$1 $2 $3\" = \"query default application/pdf\" ] || exit 9\n" + answer + "\n");
+    QCOMPARE(DesktopHasProgramFor(openerPath, QStringLiteral("application/pdf")), has);
 }
 
 QTEST_GUILESS_MAIN(TestProgramRunner)

@@ -109,6 +109,15 @@ private slots:
             s.session.noteCreated(outcome.created);
             return outcome.created != nullptr;
         }) << QList<bool>{};
+        QTest::newRow("new link") << Step([](Setup &s) {
+            EntryCreator creator(s.session.tree(), s.dialogs);
+            const EntryCreator::Outcome outcome =
+                creator.link(s.node("Vektoren"), QStringLiteral("Neuer Verweis"), s.node("Erste Übung"));
+            if (outcome.sort)
+                s.session.tree().sortAll();
+            s.session.noteCreated(outcome.created);
+            return outcome.created != nullptr;
+        }) << QList<bool>{};
         QTest::newRow("new topic") << Step([](Setup &s) {
             EntryCreator creator(s.session.tree(), s.dialogs);
             const EntryCreator::Outcome outcome = creator.topicInside(s.node("Vektoren"), QStringLiteral("Ebenen"));

@@ -4,6 +4,7 @@
 #include "publish/latexencoding.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/treetools.h"
 #include "support/windowsetup.h"
 #include "session/collectionsession.h"
 #include "ui/icons.h"
@@ -16,6 +17,7 @@
 #include "vcs/gitrunner.h"
 #include "windowtools.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,6 +27,8 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 // The parts of the main window on their own, its menu bar and where it goes.
 class TestWindowParts : public QObject
@@ -37,6 +41,8 @@ private slots:
     void rememberedPlace();
     void windowKeepsItsPlace();
     void placeAndSplitterSurviveARestart();
+    void treeViewSurvivesARestart_data();
+    void treeViewSurvivesARestart();
     void everyControlFitsASmallScreen_data();
     void everyControlFitsASmallScreen();
 
@@ -216,6 +222,82 @@ void TestWindowParts::placeAndSplitterSurviveARestart()
     QApplication::sendEvent(&again, &activate);
     QCOMPARE(again.geometry(), arranged);
     QCOMPARE(childNamed<QSplitter>(again, "splitter")->sizes(), split);
+}
+
+void TestWindowParts::treeViewSurvivesARestart_data()
+{
+    QTest::addColumn<QString>("selected"); // labels from the top, joined by "/"
+    QTest::addColumn<QString>("removed");  // a folder gone before the next start
+    QTest::addColumn<QString>("restored"); // selected after the start; empty: none
+    QTest::addColumn<QStringList>("open"); // open after the start
+    const QStringList both = {"Algebra", "Analysis"};
+    QTest::newRow("task") << "Analysis/Reihen" << "" << "Analysis/Reihen" << both;
+    // A link is its own folder, not the task it shows.
+    QTest::newRow("link task") << "Algebra/Verweis" << "" << "Algebra/Verweis" << both;
+    QTest::newRow("source of a link") << "Algebra/Verweis/Aufgabe.tex" << ""
+                                      << "Algebra/Verweis/Aufgabe.tex" << (QStringList{"Algebra", "Verweis", "Analysis"});
+    // QSettings keeps names with umlauts, quotes and commas whole; the way to the
+    // selection opens so that it is in view.
+    QTest::newRow("odd folder name") << "Lösungen \"alt\", neu/Alt" << "" << "Lösungen \"alt\", neu/Alt"
+                                     << (both + QStringList{"Lösungen \"alt\", neu"});
+    QTest::newRow("selected task gone") << "Analysis/Reihen" << "Analysis/_002" << "" << both;
+    QTest::newRow("open topic gone") << "Analysis/Folgen" << "Algebra" << "Analysis/Folgen" << QStringList{"Analysis"};
+}
+
+void TestWindowParts::treeViewSurvivesARestart()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, removed);
+    QFETCH(QString, restored);
+    QFETCH(QStringList, open);
+    Setup s;
+    s.fx.link(QStringLiteral("coll/Algebra/_002"), QStringLiteral("Verweis"), QStringLiteral("Analysis\\_001"));
+    s.fx.task(QStringLiteral("coll/Lösungen \"alt\", neu/_001"), QStringLiteral("Alt"));
+    MainWindowHooks hooks;
+    hooks.windowMemoryFile = s.fx.root() + QStringLiteral("config/Zettora/fenster.ini");
+    const auto byLabels = [](MainWindow &form, const QString &labels) {
+        TreeNode *node = nullptr;
+        for (const QString &label : labels.split(u'/')) {
+            const auto &list = node ? node->children() : form.tree().topLevel();
+            const auto it = std::find_if(list.cbegin(), list.cend(), [&](const auto &n) { return n->label == label; });
+            if (it == list.cend())
+                return static_cast<TreeNode *>(nullptr);
+            node = it->get();
+        }
+        return node;
+    };
+    const auto openLabels = [](MainWindow &form) {
+        QStringList labels;
+        form.tree().forEach([&](TreeNode *n) {
+            if (treeView(form)->isExpanded(form.model()->indexOf(n)))
+                labels.append(n->label);
+        });
+        return labels;
+    };
+    {
+        MainWindow form(s.env(), s.dialogs, hooks);
+        for (const char *topic : {"Algebra", "Analysis"})
+            treeView(form)->expand(form.model()->indexOf(byLabels(form, QString::fromUtf8(topic))));
+        TreeNode *node = byLabels(form, selected);
+        QVERIFY(node);
+        if (node->parent() && node->parent()->label == QStringLiteral("Verweis"))
+            treeView(form)->expand(form.model()->indexOf(node->parent()));
+        QVERIFY(form.selectNode(node));
+        QVERIFY(form.close());
+    }
+    if (!removed.isEmpty())
+        QVERIFY(QDir(s.coll + removed).removeRecursively());
+
+    MainWindow again(s.env(), s.dialogs, hooks);
+    QCOMPARE(again.selectedNode(), restored.isEmpty() ? nullptr : byLabels(again, restored));
+    QCOMPARE(openLabels(again), open);
+    QCOMPARE(treeView(again)->currentIndex(), again.model()->indexOf(again.selectedNode()));
+    QVERIFY(s.dialogs.shown.isEmpty());
+
+    // Another collection in the same place of the settings shows nothing of this one.
+    const TreePanel::ViewState other = WindowMemory(hooks.windowMemoryFile).treeView(s.fx.root() + QStringLiteral("andere"));
+    QVERIFY(other.expanded.isEmpty());
+    QVERIFY(other.selected.isEmpty());
 }
 
 void TestWindowParts::everyControlFitsASmallScreen_data()

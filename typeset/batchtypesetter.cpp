@@ -76,7 +76,7 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
             ++tasksStarted;
         }
         return progress.update(tasksStarted, result.total,
-                               Texts::BatchItem(tasksStarted, result.total, task.label, task.relPath));
+                               Texts::BatchItem(task.label, task.relPath));
     };
     QStringList refusedFile(jobs.size()); // per job: the source a refusal names
     hooks.refusal = [&](int job) {

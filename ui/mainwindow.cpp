@@ -70,6 +70,10 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     m_linkChooser = new LinkTargetChooser(m_session->tree(), this);
     m_menu->refresh();
     m_session->reload();
+    // Where the last session left off: its open topics and its selection, where they still are.
+    whenTreeLoaded([this] {
+        m_treePanel->restoreViewState(WindowMemory(m_memoryFile).treeView(m_session->tree().rootDir()));
+    });
     // The tree waits while its nodes are in use: unsaved text, a question, a menu.
     if (hooks.followDiskChanges) {
         m_session->followDisk([this] {
@@ -214,7 +218,13 @@ void MainWindow::connectParts()
     connect(m_sourcePane, &SourcePane::modifiedChanged, this, &MainWindow::showEditedMark);
     connect(m_sourcePane, &SourcePane::reloadWanted, this, &MainWindow::reloadFile);
     connect(m_documentView->viewer(), &PdfViewer::openExternallyRequested, this,
-            [this](const QString &path) { OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_dialogs); });
+            [this](const QString &path) {
+                // xdg-open fails quietly without a program for PDFs, after we stopped listening.
+                if (!DesktopHasProgramFor(m_desktopOpener, QStringLiteral("application/pdf")))
+                    m_dialogs.warning(Texts::NoPdfViewer);
+                else
+                    OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_dialogs);
+            });
 }
 
 void MainWindow::showEditedMark(bool modified, const QString &fileName)
@@ -340,6 +350,8 @@ void MainWindow::closeEvent(QCloseEvent *e)
         return;
     }
     WindowMemory(m_memoryFile).save(*this, *m_splitter);
+    if (m_session->isTreeLoaded()) // a tree still loading would forget the last one's state
+        WindowMemory(m_memoryFile).saveTreeView(m_session->tree().rootDir(), m_treePanel->viewState());
     QWidget::closeEvent(e);
 }
 
@@ -430,7 +442,8 @@ void MainWindow::newEntryOrCopy()
 void MainWindow::newEntry()
 {
     TreeNode *selected = selectedNode();
-    const int kind = m_newEntryDialog->ask();
+    // A task selected: the new entry goes beside it.
+    const int kind = m_newEntryDialog->ask(!IsTaskNode(selected));
     m_session->noteCreated(m_treePanel->createEntry(selected, kind, m_newEntryDialog->text(), *m_linkChooser));
 }
 

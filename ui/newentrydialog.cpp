@@ -65,8 +65,9 @@ QPushButton *NewEntryDialog::addButton(const QString &caption, const QString &na
     return button;
 }
 
-int NewEntryDialog::ask()
+int NewEntryDialog::ask(bool topicInside)
 {
+    m_topicInside = topicInside;
     return exec();
 }
 
@@ -113,6 +114,6 @@ void NewEntryDialog::onTextChanged(const QString &text)
     // A single blank is text too.
     const bool hasText = !text.isEmpty();
     topicBesideButton->setEnabled(hasText);
-    topicInsideButton->setEnabled(hasText);
+    topicInsideButton->setEnabled(hasText && m_topicInside);
     taskButton->setEnabled(hasText);
 }

@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the text and the kind of a new entry. Made once and shown again for every
-// creation; each showing starts with an empty text. Enter in the text does nothing;
-// Esc and the close box are "gar nichts".
+// creation; each showing starts with an empty text. Enter in the text makes a task
+// once there is text; Esc and the close box are "gar nichts".
 class NewEntryDialog : public QDialog
 {
     Q_OBJECT
@@ -16,7 +16,8 @@ public:
     explicit NewEntryDialog(QWidget *parent = nullptr);
 
     // Shows the dialog modally; one of EntryCreator's results (11 to 14, or 2).
-    int ask();
+    // topicInside false: no sub-topic offered (a task is selected, which holds none).
+    int ask(bool topicInside = true);
     QString text() const;
 
     // Esc and the window system's close request answer "gar nichts".
@@ -37,4 +38,6 @@ protected:
 private:
     QPushButton *addButton(const QString &caption, const QString &name, int y, int result);
     void onTextChanged(const QString &text);
+
+    bool m_topicInside = true;
 };

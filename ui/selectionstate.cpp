@@ -38,7 +38,6 @@ SelectionState SelectionState::forSelection(SelectionKind kind, bool taskHasPdf,
         break;
     case SelectionKind::Task:
         s.newEntryCaption = Texts::NewEntry;
-        s.newEntryEnabled = false;
         s.remakeOrSaveEnabled = !noTeX;
         s.radioEnabled = false;
         if (taskHasPdf) {

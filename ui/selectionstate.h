@@ -27,7 +27,6 @@ struct SelectionState {
     std::optional<QString> remakeOrSaveCaption;
     std::optional<bool> remakeOrSaveEnabled;
     std::optional<QString> newEntryCaption;
-    bool newEntryEnabled = true;
     std::optional<bool> radioEnabled;
     bool radioToNo = false; // edit mode set to "nein"
 

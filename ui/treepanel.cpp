@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -384,31 +385,49 @@ TreePanel::ViewState TreePanel::viewState() const
     ViewState state;
     m_tree.forEach([&](TreeNode *node) {
         if (node->hasChildren() && m_view->isExpanded(m_model->indexOf(node)))
-            state.expanded.append(node->path());
+            state.expanded.append(ownPath(node));
     });
     const TreeNode *selected = selectedNode();
-    state.selected = selected ? selected->path() : QString();
-    state.selectedIsSource = selected && selected->kind() == NodeKind::Source;
+    state.selected = selected ? ownPath(selected) : QString();
     state.scroll = m_view->verticalScrollBar()->value();
     return state;
 }
 
+QString TreePanel::ownPath(const TreeNode *node) const
+{
+    // A link task and the sources below it carry their target's paths.
+    const TreeNode *parent = node->parent();
+    if (node->kind() == NodeKind::Source && parent && m_tree.isLink(parent))
+        return IncludeBackslash(OwnDir(m_tree, parent)) + node->label;
+    return OwnDir(m_tree, node);
+}
+
 void TreePanel::restoreViewState(const ViewState &state)
 {
+    // Paths that are gone are passed over: a task that is gone leaves nothing selected
+    // (its topic would be a guess).
+    const QSet<QString> open(state.expanded.cbegin(), state.expanded.cend());
+    TreeNode *selected = nullptr;
+    int opened = 0;
     withColumnWidthOnHold([&] {
-        for (const QString &path : state.expanded) {
-            if (const TreeNode *node = m_tree.nodeShowing(path))
+        m_tree.forEach([&](TreeNode *node) {
+            if (!node->hasChildren() && (selected || state.selected.isEmpty()))
+                return;
+            const QString own = ownPath(node);
+            if (node->hasChildren() && open.contains(own)) {
                 m_view->expand(m_model->indexOf(node));
-        }
+                ++opened;
+            }
+            if (!selected && own == state.selected)
+                selected = node;
+        });
     });
-    m_fullCollapsed = state.expanded.isEmpty();
+    m_fullCollapsed = opened == 0;
     m_openCloseAll->setText(m_fullCollapsed ? Texts::TreeOpen : Texts::TreeClose);
-    if (!state.selected.isEmpty()) {
-        // A task that is gone leaves nothing selected; its topic would be a guess.
-        TreeNode *node = state.selectedIsSource ? m_tree.sourceAt(state.selected)
-                                                : m_tree.nodeShowing(state.selected);
-        if (node)
-            selectNode(node);
-    }
-    m_view->verticalScrollBar()->setValue(state.scroll);
+    if (selected)
+        selectNode(selected);
+    if (state.scroll >= 0)
+        m_view->verticalScrollBar()->setValue(state.scroll);
+    else if (selected)
+        scrollToNode(selected);
 }

@@ -84,12 +84,12 @@ public:
     // After a (re)load: everything closed, at the top.
     void resetView();
 
-    // What the tree shows, by path, so that a tree loaded anew can show it again: the
-    // open nodes, the selected one and the scroll position.
+    // What the tree shows, so that a tree loaded anew can show it again: the open nodes
+    // and the selected one by their own paths (a link task's folder, not its target's),
+    // and the scroll position (-1: just so that the selected node is in view).
     struct ViewState {
         QStringList expanded;
         QString selected;
-        bool selectedIsSource = false;
         int scroll = 0;
     };
     ViewState viewState() const;
@@ -108,6 +108,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    QString ownPath(const TreeNode *node) const;
     void collapseWholeTree();
     void showHit(int hit);
     void withColumnWidthOnHold(const std::function<void()> &change);

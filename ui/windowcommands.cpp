@@ -20,7 +20,7 @@ WindowCommands::WindowCommands(QWidget *window)
     setObjectName(QStringLiteral("windowCommands"));
     reloadFile = make(Texts::MenuReloadFile, "reloadFileEntry", {});
     reloadFile->setIconText(Texts::ReloadFile);
-    remakeOrSave = make(Texts::PdfRemakeInitial, "remakeOrSaveCommand", {});
+    remakeOrSave = make(Texts::PdfRemake, "remakeOrSaveCommand", {});
     save = make(Texts::MenuSave, "saveEntry", QKeySequence::Save);
     rebuildTask = make(Texts::MenuRebuildTask, "rebuildTaskEntry", QKeySequence(Qt::Key_F9));
     protocol = make(Texts::MenuProtocol, "protocolEntry", {});
@@ -100,7 +100,6 @@ void WindowCommands::show(const SelectionState &state)
         offerCopy();
     else if (state.newEntryCaption)
         offerNewEntry();
-    newEntryOrCopy->setEnabled(state.newEntryEnabled);
 }
 
 QWidget *WindowCommands::toolRow(QWidget *editModeGroup, QWidget *parent)

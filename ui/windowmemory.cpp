@@ -1,6 +1,7 @@
 #include "ui/windowmemory.h"
 
 #include "ui/placement.h"
+#include "util/stringutil.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,9 @@ namespace {
 const QString FrameKey = QStringLiteral("MainWindow/frame");
 const QString InsideKey = QStringLiteral("MainWindow/inside");
 const QString SplitterKey = QStringLiteral("MainWindow/splitter");
+const QString TreeRootKey = QStringLiteral("Tree/root");
+const QString TreeExpandedKey = QStringLiteral("Tree/expanded");
+const QString TreeSelectedKey = QStringLiteral("Tree/selected");
 
 } // namespace
 
@@ -52,4 +56,41 @@ void WindowMemory::save(const QWidget &window, const QSplitter &splitter) const
     settings.setValue(FrameKey, window.frameGeometry());
     settings.setValue(InsideKey, window.geometry());
     settings.setValue(SplitterKey, splitter.saveState());
+}
+
+void WindowMemory::saveTreeView(const QString &root, const TreePanel::ViewState &state) const
+{
+    if (m_file.isEmpty())
+        return;
+    const QString prefix = IncludeBackslash(root);
+    const auto below = [&](const QString &path) {
+        return path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
+    };
+    QStringList expanded;
+    for (const QString &path : state.expanded) {
+        if (const QString rel = below(path); !rel.isEmpty())
+            expanded.append(rel);
+    }
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.setValue(TreeRootKey, ExcludeBackslash(root));
+    settings.setValue(TreeExpandedKey, expanded);
+    settings.setValue(TreeSelectedKey, below(state.selected));
+}
+
+TreePanel::ViewState WindowMemory::treeView(const QString &root) const
+{
+    TreePanel::ViewState state;
+    state.scroll = -1;
+    if (m_file.isEmpty())
+        return state;
+    const QSettings settings(m_file, QSettings::IniFormat);
+    // Another collection's paths could name unrelated entries here.
+    if (root.isEmpty() || settings.value(TreeRootKey).toString() != ExcludeBackslash(root))
+        return state;
+    const QString prefix = IncludeBackslash(root);
+    for (const QString &rel : settings.value(TreeExpandedKey).toStringList())
+        state.expanded.append(prefix + rel);
+    if (const QString rel = settings.value(TreeSelectedKey).toString(); !rel.isEmpty())
+        state.selected = prefix + rel;
+    return state;
 }

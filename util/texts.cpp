@@ -401,16 +401,19 @@ QString PublishSourceTooLarge(qint64 size, qint64 limit)
         + QStringLiteral(" MB übernommen.");
 }
 
-QString EbookProgress(int k, int n, const QString &label)
-{
-    return QStringLiteral("Aufgabe ") + ProgressCount(k, n) + QStringLiteral(": ") + label;
-}
-
 QString SolutionHtmlFailed()
 {
     return QStringLiteral("Erzeugen der HTMLs fehlgeschlagen") + CrLf + CrLf
         + QStringLiteral("Möglicherweise müssen Sie den \"Include\"-Eintrag") + CrLf
         + QStringLiteral("in der Datei Zettora.ini anpassen.");
+}
+
+// New entries
+QString CannotCreateTopic(const QString &name)
+{
+    return QStringLiteral("Das Thema „%1“ kann nicht angelegt werden: Es gibt hier schon eines mit diesem "
+                          "Namen, oder der Name ist kein gültiger Ordnername.")
+        .arg(name);
 }
 
 QString LatexErrorAt(const QString &file, int line, const QString &message)
@@ -421,9 +424,9 @@ QString LatexErrorAt(const QString &file, int line, const QString &message)
     return text + QStringLiteral(": ") + message;
 }
 
-QString BatchItem(int number, int total, const QString &label, const QString &relPath)
+QString BatchItem(const QString &label, const QString &relPath)
 {
-    return QStringLiteral("Aufgabe %1 von %2: ").arg(number).arg(total) + label + u'\n' + relPath;
+    return label + u'\n' + relPath;
 }
 
 QString ReportIntro(int failed, int total)

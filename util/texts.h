@@ -20,8 +20,7 @@ inline const QString EditNo = QStringLiteral("nein");
 inline const QString EditIntern = QStringLiteral("intern");
 inline const QString EditExtern = QStringLiteral("extern");
 inline const QString ReloadFile = QStringLiteral("Datei neu laden");
-inline const QString PdfRemakeInitial = QStringLiteral("PDFs neu erzeugen");
-inline const QString PdfRemake = QStringLiteral("PDFs neu erstellen");
+inline const QString PdfRemake = QStringLiteral("PDFs neu erzeugen");
 inline const QString PdfMake = QStringLiteral("PDFs erzeugen");
 inline const QString SaveFile = QStringLiteral("Datei speichern");
 inline const QString NewEntry = QStringLiteral("Neuer Eintrag");
@@ -277,8 +276,6 @@ inline const QString OutsideCollection = QStringLiteral("Die Datei liegt außerh
 // A collection file too large to be published; sizes in MB, rounded up
 QString PublishSourceTooLarge(qint64 size, qint64 limit);
 inline const QString EbookTitle = QStringLiteral("E-Book-Seiten erzeugen");
-// "Aufgabe k von n: label"
-QString EbookProgress(int k, int n, const QString &label);
 inline const QString ProblemHtmlFailed = QStringLiteral("Fehler beim Erzeugen von UebAufg.html");
 QString SolutionHtmlFailed();
 
@@ -292,9 +289,14 @@ inline const QString NewTask = QStringLiteral("Eine neue &Aufgabe");
 inline const QString NewLink = QStringLiteral("Einen &Verweis auf eine vorhandene Aufgabe");
 inline const QString NewNothing = QStringLiteral("&Gar nichts");
 inline const QString CannotCreateEntryDirectory = QStringLiteral("Verzeichnis kann nicht angelegt werden!");
+// A topic whose name exists already or is no folder name on every system
+QString CannotCreateTopic(const QString &name);
 inline const QString NoTaskChosen = QStringLiteral("Sie haben keine Aufgabe ausgewählt!");
 inline const QString LinkChooserCaption =
     QStringLiteral("Wählen Sie die zu verküpfende Aufgabe durch Doppelklick.");
+inline const QString LinkChooserSearch = QStringLiteral("&Suchen:");
+inline const QString LinkChooserOk = QStringLiteral("&OK");
+inline const QString LinkChooserCancel = QStringLiteral("&Abbrechen");
 
 // Typesetting many tasks at once, and LaTeX errors
 inline const QString BuildStalePdfs = QStringLiteral("Alle PDFs hier erzeugen");
@@ -313,8 +315,9 @@ inline const QString NoTasksToBuild = QStringLiteral("Alle PDFs hier sind aktuel
 inline const QString NoCollectionTasksToBuild = QStringLiteral("Alle PDFs der Sammlung sind aktuell.");
 // "LaTeX-Fehler in Aufgabe.tex, Zeile 7: Undefined control sequence."; line 0: no line
 QString LatexErrorAt(const QString &file, int line, const QString &message);
-// The item of the progress window: "Aufgabe k von n" with the task at work
-QString BatchItem(int number, int total, const QString &label, const QString &relPath);
+// The item of the progress window: the task at work, its label over its folder (the
+// window's count line says how far the run is)
+QString BatchItem(const QString &label, const QString &relPath);
 // The report's introduction: how many of how many tasks failed
 QString ReportIntro(int failed, int total);
 QString BatchDone(int tasks, qint64 milliseconds);
@@ -497,6 +500,9 @@ inline const QString PageLabel = QStringLiteral("Seite");
 QString PageOf(int pages);
 inline const QString PrintPdf = QStringLiteral("Drucken …");
 inline const QString OpenInPdfViewer = QStringLiteral("Im PDF-Betrachter öffnen");
+inline const QString NoPdfViewer = QStringLiteral(
+    "Auf diesem Rechner ist kein Programm für PDF-Dateien eingerichtet. Richten Sie in den "
+    "Einstellungen des Desktops einen PDF-Betrachter als Standardprogramm ein.");
 inline const QString PrintFailed = QStringLiteral("Das Dokument konnte nicht gedruckt werden.");
 // The menu entries and the window title of the editor
 inline const QString MenuEdit = QStringLiteral("&Bearbeiten");
