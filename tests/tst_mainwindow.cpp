@@ -11,6 +11,7 @@
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
 #include "collection/helppage.h"
+#include "session/collectionsession.h"
 #include "util/safewrite.h"
 #include "util/texts.h"
 #include "windowtools.h"
@@ -56,6 +57,7 @@ private slots:
     void treeFollowsOutsideChanges();
     void sourceChangedOutsideIsOffered_data();
     void sourceChangedOutsideIsOffered();
+    void sourceChangeIsAskedOncePerOutsideChange();
     void placement_data();
     void placement();
 
@@ -333,6 +335,49 @@ void TestMainWindow::sourceChangedOutsideIsOffered()
              Texts::SourceChangedOutside(s.coll + rel, !typed.isEmpty()));
     QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), shown);
     QCOMPARE(form.sourcePane().isModified(), !typed.isEmpty() && !reload);
+}
+
+void TestMainWindow::sourceChangeIsAskedOncePerOutsideChange()
+{
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.followDiskChanges = true;
+    MainWindow form(s.env(), s.dialogs, std::move(hooks));
+    const QString rel = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    QSignalSpy told(&form.session(), &CollectionSession::fileChangedOnDisk);
+    const auto confirms = [&] { return s.dialogs.texts(FakeDialogs::Kind::Confirm).size(); };
+    const auto writeOutside = [&](const QByteArray &bytes) {
+        QFile file(s.coll + rel);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.left(3)); // in steps, as a slow writer does
+        file.flush();
+        file.write(bytes.mid(3));
+    };
+
+    // Our own save is no change from outside.
+    editSource(form, rel, QStringLiteral("X"));
+    form.saveFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 2000);
+    QCOMPARE(confirms(), 0);
+
+    // Edited again and kept against an outside change: the same file is not offered again.
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("Y"));
+    s.dialogs.confirmAnswers = {false};
+    told.clear();
+    writeOutside("Von drau\xdf" "en\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(confirms(), 1, 2000);
+    told.clear();
+    writeOutside("Von drau\xdf" "en\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 2000);
+    QCOMPARE(confirms(), 1);
+    QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), QStringLiteral("XYAufgabe"));
+
+    // A further change is offered; reloaded, the editor shows it whole.
+    s.dialogs.confirmAnswers = {true};
+    writeOutside("Noch einmal anders\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(confirms(), 2, 2000);
+    QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), QStringLiteral("Noch einmal anders"));
+    QVERIFY(!form.sourcePane().isModified());
 }
 
 void TestMainWindow::placement_data()

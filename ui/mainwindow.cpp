@@ -336,12 +336,19 @@ void MainWindow::onSourceChangedOutside(const QString &path)
     TreeNode *node = selectedNode();
     if (SelectionKindOf(node) != SelectionKind::Source || node->path() != path)
         return;
-    // Our own save changes the file too; a deleted one goes with the tree.
-    if (m_sourcePane->diskChange(path) != EditorFile::DiskChange::Changed)
+    // Our own save changes the file too; a deleted one goes with the tree. While the
+    // question is open the answer takes the file as it is then.
+    if (m_askingAboutOutsideChange || !m_sourcePane->changedOnDiskUntold(path))
         return;
     const bool edited = m_sourcePane->isModified();
-    if (m_dialogs.confirm(Texts::SourceChangedOutside(path, edited), edited ? Dialogs::Answer::No : Dialogs::Answer::Yes))
+    m_askingAboutOutsideChange = true;
+    const bool reload = m_dialogs.confirm(Texts::SourceChangedOutside(path, edited),
+                                          edited ? Dialogs::Answer::No : Dialogs::Answer::Yes);
+    m_askingAboutOutsideChange = false;
+    if (reload)
         reloadFile();
+    else
+        m_sourcePane->keepTextAgainstDisk(path);
 }
 
 void MainWindow::reloadFile()

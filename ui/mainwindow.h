@@ -155,4 +155,5 @@ private:
     std::unique_ptr<WindowPlacer> m_placer;
     std::function<void(MainWindow &)> m_atFirstActivation;
     TreePanel::ViewState m_viewBeforeDiskChange; // while a tree loaded after an outside change is taken
+    bool m_askingAboutOutsideChange = false;
 };
