@@ -22,6 +22,8 @@ public:
     // false when there is none.
     using Search = std::function<bool(const QString &text, bool backward)>;
     FindBar(Search search, QWidget *focusBack, QWidget *parent = nullptr);
+    // Takes the focus when the bar closes (a document's view, which changes with it).
+    void setFocusBack(QWidget *widget) { m_focusBack = widget; }
 
     // Ctrl+F: the find row, with the editor's selection as the text to find.
     void showFind();

@@ -120,6 +120,7 @@ protected:
 
 private:
     void buildLayout();
+    void orderTabChain(const QList<QWidget *> &parts);
     void connectParts();
     void onSelectionChanged(TreeNode *node);
     void onLoadStarted();

@@ -139,7 +139,7 @@ void PdfViewer::replaceView(QPdfDocument *document)
     // of the previous document finishing late would otherwise be shown for the new one
     // (seen when the help page is replaced by a task's new PDF right after a rebuild).
     if (m_view) {
-        setFocusProxy(nullptr);
+        findBar->setFocusBack(this);
         m_stack->removeWidget(m_view);
         m_view->deleteLater();
         m_view = nullptr;
@@ -158,6 +158,7 @@ void PdfViewer::replaceView(QPdfDocument *document)
     }
     m_document = document;
     m_view = new PdfHitView(this);
+    m_view->setObjectName(QStringLiteral("pdfView"));
     m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     applyZoom();
@@ -168,7 +169,8 @@ void PdfViewer::replaceView(QPdfDocument *document)
     connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewer::updatePageControls);
     m_stack->addWidget(m_view);
     m_stack->setCurrentWidget(m_view);
-    setFocusProxy(m_view); // where the focus goes back when the find bar closes
+    findBar->setFocusBack(m_view);
+    setTabOrder(openExternallyButton, m_view); // a new view goes where the last one was
     updatePageControls();
 }
 
