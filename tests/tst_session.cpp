@@ -286,7 +286,7 @@ void TestSession::watcherReportsWhatTheTreeShows()
     QFETCH(QStringList, reported);
     Fixture fx;
     fx.file(QStringLiteral("UebAufg.tex"), "\\input{Aufgabe}\n");
-    fx.task(QStringLiteral("Algebra/_001"), QStringLiteral("Parabel"));
+    fx.task(QStringLiteral("Algebra/_001"), QStringLiteral("Fläche unter der Parabel")); // Windows-1252
     fx.file(QStringLiteral("Algebra/_001/Aufgabe.tex"), "Bestimme.\r\n");
     fx.file(QStringLiteral("Algebra/_001/Aufgabe.pdf"), "%PDF-1.4\n");
     fx.link(QStringLiteral("Algebra/_002"), QStringLiteral("Verweis"), QStringLiteral("Algebra\\_001"));
