@@ -412,17 +412,6 @@ QString OwnDir(const CollectionTree &tree, const TreeNode *node)
     return parentDir + name;
 }
 
-QStringList FoldersOfTree(const CollectionTree &tree)
-{
-    QStringList folders{ExcludeBackslash(tree.rootDir())};
-    tree.forEach([&](TreeNode *node) {
-        if (node->kind() == NodeKind::Topic || IsTaskNode(node))
-            folders.append(OwnDir(tree, node));
-    });
-    folders.removeDuplicates();
-    return folders;
-}
-
 bool SameNodes(const CollectionTree &a, const CollectionTree &b)
 {
     const TreeNode *x = a.first();

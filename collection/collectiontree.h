@@ -146,9 +146,6 @@ bool IsTaskNode(const TreeNode *node);
 // A task node or any node below one (a task's sources, a picture folder inside a task):
 // what the books and the web page never make a topic heading of.
 bool IsInTask(const TreeNode *node);
-// The folders whose entries make up the tree: the root, every topic and every task's
-// own folder (a link's, not its target's). Without trailing delimiter, each once.
-QStringList FoldersOfTree(const CollectionTree &tree);
 // Whether both trees hold the same nodes in the same order: labels, paths, kinds and
 // link folders. Tells a load after an outside change from the tree already shown.
 bool SameNodes(const CollectionTree &a, const CollectionTree &b);

@@ -226,7 +226,7 @@ void CollectionSession::watchTree()
     if (!m_watcher || m_tree.revision() == m_watchedRevision)
         return;
     m_watchedRevision = m_tree.revision();
-    m_watcher->watch(FoldersOfTree(m_tree));
+    m_watcher->watch(m_tree);
 }
 
 void CollectionSession::onFoldersChanged()

@@ -4,6 +4,7 @@
 #include "support/windowsetup.h"
 #include "typeset/programrunner.h"
 #include "typeset/desktopopener.h"
+#include "ui/findbar.h"
 #include "ui/pdfviewer.h"
 #include "ui/placement.h"
 #include "ui/scrollbarrule.h"
@@ -11,11 +12,14 @@
 #include "ui/mainwindow.h"
 #include "ui/treemodel.h"
 #include "collection/helppage.h"
+#include "session/collectionsession.h"
 #include "util/safewrite.h"
 #include "util/texts.h"
 #include "windowtools.h"
 
 #include <QAbstractItemModelTester>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -56,6 +60,7 @@ private slots:
     void treeFollowsOutsideChanges();
     void sourceChangedOutsideIsOffered_data();
     void sourceChangedOutsideIsOffered();
+    void sourceChangeIsAskedOncePerOutsideChange();
     void placement_data();
     void placement();
 
@@ -106,6 +111,7 @@ private slots:
     void searchFromFieldAndButton();
     void searchInEmptyTree();
     void openCloseAll();
+    void tabChainReachesEveryControl();
     void contextMenu();
     void fileManagerGetsExactPath_data();
     void fileManagerGetsExactPath();
@@ -333,6 +339,49 @@ void TestMainWindow::sourceChangedOutsideIsOffered()
              Texts::SourceChangedOutside(s.coll + rel, !typed.isEmpty()));
     QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), shown);
     QCOMPARE(form.sourcePane().isModified(), !typed.isEmpty() && !reload);
+}
+
+void TestMainWindow::sourceChangeIsAskedOncePerOutsideChange()
+{
+    Setup s;
+    MainWindowHooks hooks;
+    hooks.followDiskChanges = true;
+    MainWindow form(s.env(), s.dialogs, std::move(hooks));
+    const QString rel = QStringLiteral("Analysis/_001/Aufgabe.tex");
+    QSignalSpy told(&form.session(), &CollectionSession::fileChangedOnDisk);
+    const auto confirms = [&] { return s.dialogs.texts(FakeDialogs::Kind::Confirm).size(); };
+    const auto writeOutside = [&](const QByteArray &bytes) {
+        QFile file(s.coll + rel);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.left(3)); // in steps, as a slow writer does
+        file.flush();
+        file.write(bytes.mid(3));
+    };
+
+    // Our own save is no change from outside.
+    editSource(form, rel, QStringLiteral("X"));
+    form.saveFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 2000);
+    QCOMPARE(confirms(), 0);
+
+    // Edited again and kept against an outside change: the same file is not offered again.
+    QTest::keyClicks(sourceEditor(form), QStringLiteral("Y"));
+    s.dialogs.confirmAnswers = {false};
+    told.clear();
+    writeOutside("Von drau\xdf" "en\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(confirms(), 1, 2000);
+    told.clear();
+    writeOutside("Von drau\xdf" "en\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 2000);
+    QCOMPARE(confirms(), 1);
+    QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), QStringLiteral("XYAufgabe"));
+
+    // A further change is offered; reloaded, the editor shows it whole.
+    s.dialogs.confirmAnswers = {true};
+    writeOutside("Noch einmal anders\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(confirms(), 2, 2000);
+    QCOMPARE(sourceEditor(form)->toPlainText().section(u'\n', 0, 0), QStringLiteral("Noch einmal anders"));
+    QVERIFY(!form.sourcePane().isModified());
 }
 
 void TestMainWindow::placement_data()
@@ -1195,6 +1244,75 @@ void TestMainWindow::openCloseAll()
     QCOMPARE(openCloseAllButton(form)->text(), QStringLiteral("Baum öffnen"));
     QVERIFY(form.treePanel().isFullyCollapsed());
     QVERIFY(!treeView(form)->isExpanded(indexAt(form, QStringLiteral("Analysis"))));
+}
+
+void TestMainWindow::tabChainReachesEveryControl()
+{
+    Setup s;
+    {
+        // A real one-page PDF, so that the document view shows its controls.
+        QPdfWriter pdf(s.coll + QStringLiteral("Analysis/_002/Aufgabe.pdf"));
+        QPainter painter(&pdf);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Reihen"));
+    }
+    MainWindow form(s.env(), s.dialogs);
+    form.resize(1024, 768);
+    showForm(form);
+    QVERIFY(form.selectNode(nodeAt(form, QStringLiteral("Analysis/_002"))));
+    QWidget *first = form.treePanel().openCloseAllButton();
+    first->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+
+    // Once round the window with Tab, and back with Shift+Tab.
+    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        QList<QWidget *> reached;
+        for (QWidget *w = first; reached.size() < 100; w = QApplication::focusWidget()) {
+            reached.append(w);
+            QTest::keyClick(w, Qt::Key_Tab, modifiers);
+            if (QApplication::focusWidget() == first)
+                break;
+        }
+        return reached;
+    };
+    const QList<QWidget *> forward = walk(Qt::NoModifier);
+    QStringList names;
+    for (QWidget *w : forward)
+        names.append(w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName());
+    // As the window reads: the tree's row and the tree, the tool row, the document's
+    // row and the document (the edit modes are off while a PDF is shown).
+    const QStringList expected = {"openCloseAllButton", "Suchen", "Suchen", Texts::FullTextInSources, "treeView",
+                                  "reloadFileButton", "remakeOrSaveButton", "reloadTreeButton",
+                                  "helpButton", "newEntryButton", "protocolButton", Texts::ZoomOut, Texts::ZoomIn,
+                                  Texts::FitWidth, Texts::FitPage, Texts::PageLabel, Texts::PrintPdf,
+                                  Texts::OpenInPdfViewer, "pdfView"};
+    // Disabled ones (the new entry, say, while a task is selected) are passed by.
+    const QList<QWidget *> all = form.findChildren<QWidget *>();
+    QStringList usable = expected;
+    usable.removeIf([&](const QString &name) {
+        return std::none_of(all.cbegin(), all.cend(), [&](QWidget *w) {
+            return (w->objectName() == name || w->accessibleName() == name) && w->isVisible() && w->isEnabled();
+        });
+    });
+    QVERIFY(usable.size() >= expected.size() - 1);
+    QCOMPARE(names, usable);
+    QList<QWidget *> backward = walk(Qt::ShiftModifier);
+    std::reverse(backward.begin() + 1, backward.end());
+    QCOMPARE(backward, forward);
+
+    // Nothing the keyboard could work is left out (a group's other choices are
+    // reached with the arrow keys).
+    for (QWidget *w : all) {
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || forward.contains(w)
+            || forward.contains(w->focusProxy()))
+            continue;
+        auto *radio = qobject_cast<QRadioButton *>(w);
+        QVERIFY2(radio && !radio->isChecked(), qPrintable(w->objectName() + u' ' + w->accessibleName()));
+    }
+
+    // Ctrl+F in the tree finds in the PDF shown.
+    treeView(form)->setFocus();
+    QTest::keyClick(treeView(form), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(form.documentView().viewer()->findBar->findEdit->hasFocus());
 }
 
 void TestMainWindow::contextMenu()

@@ -1,5 +1,6 @@
 #include "collection/collectiontree.h"
 #include "collection/folderwatcher.h"
+#include "collection/treeloader.h"
 #include "session/collectionsession.h"
 #include "support/treetools.h"
 #include "support/windowsetup.h"
@@ -48,6 +49,8 @@ private slots:
     void watcherReportsABurstOnce();
     void opensAnotherRoot_data();
     void opensAnotherRoot();
+    void watcherReportsWhatTheTreeShows_data();
+    void watcherReportsWhatTheTreeShows();
 };
 
 void TestSession::rebuildReportsByNode_data()
@@ -238,16 +241,119 @@ void TestSession::followsOutsideChanges()
 void TestSession::watcherReportsABurstOnce()
 {
     Fixture fx;
-    const QString a = fx.dir(QStringLiteral("a"));
-    const QString b = fx.dir(QStringLiteral("b"));
+    fx.dir(QStringLiteral("a"));
+    fx.dir(QStringLiteral("b"));
+    CollectionTree tree;
+    tree.setRootDir(fx.root());
+    LoadCollection(tree);
     FolderWatcher watcher;
-    watcher.watch({a, b});
+    watcher.watch(tree);
     QSignalSpy changed(&watcher, &FolderWatcher::foldersChanged);
-    fx.dir(QStringLiteral("a/_001"));
-    fx.dir(QStringLiteral("b/_001"));
-    fx.dir(QStringLiteral("a/_002"));
+    fx.dir(QStringLiteral("a/x"));
+    fx.dir(QStringLiteral("b/x"));
+    fx.dir(QStringLiteral("a/y"));
     QTRY_COMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().first().toStringList(), (QStringList{a, b}));
+    QCOMPARE(changed.first().first().toStringList(), (QStringList{fx.root() + "a", fx.root() + "b"}));
+}
+
+void TestSession::watcherReportsWhatTheTreeShows_data()
+{
+    // Steps on disk below the root, one per entry: "+file", "+dir/", "=file" (written
+    // anew in place), "-path" (removed with all below), "old>new" (renamed). "|" waits
+    // until the watcher looked; the groups before the last prepare.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("reported"); // folders below the root, for the last group
+
+    const QString task = QStringLiteral("Algebra/_001");
+    QTest::newRow("PDFs rewritten") << "+Algebra/_001/Aufgabe.pdf +Algebra/_001/Loesung.pdf" << QStringList();
+    QTest::newRow("typesetting scratch in the task")
+        << "+Algebra/_001/Aufgabe.aux +Algebra/_001/Aufgabe.log +Algebra/_001/Aufgabe.dvi "
+           "+Algebra/_001/Aufgabe.ps +Algebra/_001/Aufgabe.bak -Algebra/_001/Aufgabe.aux"
+        << QStringList();
+    QTest::newRow("typesetting scratch in the root")
+        << "+UebAufg.aux +UebAufg.log +UebAufg.dvi +UebAufg.ps +UebAufg.tex" << QStringList();
+    QTest::newRow("hidden outputs") << "+.book/ +.book/Algebra/ +Algebra/.blatt/" << QStringList();
+    QTest::newRow("source saved by renaming")
+        << "+Algebra/_001/Aufgabe.tex.a1 Algebra/_001/Aufgabe.tex.a1>Algebra/_001/Aufgabe.tex" << QStringList();
+    QTest::newRow("new task") << "+Algebra/_003/Aufgabe.diz" << QStringList{"Algebra"};
+    QTest::newRow("new topic") << "+Geometrie/" << QStringList{""};
+    QTest::newRow("task removed") << "-Algebra/_001" << QStringList{"Algebra", task};
+    QTest::newRow("task renamed") << "Algebra/_001>Algebra/_009" << QStringList{"Algebra"};
+    QTest::newRow("label rewritten in place") << "+Algebra/_001/Aufgabe.diz" << QStringList{task};
+    QTest::newRow("label replaced, then rewritten in place")
+        << "+Algebra/_001/neu.diz Algebra/_001/neu.diz>Algebra/_001/Aufgabe.diz | =Algebra/_001/Aufgabe.diz"
+        << QStringList{task};
+    QTest::newRow("source added") << "+Algebra/_001/Loesung.tex" << QStringList{task};
+    QTest::newRow("source removed") << "-Algebra/_001/Aufgabe.tex" << QStringList{task};
+    QTest::newRow("link retargeted") << "+Algebra/_002/Aufgabe.dir" << QStringList{"Algebra/_002"};
+    QTest::newRow("folder becomes a task later")
+        << "+Algebra/_004/ | +Algebra/_004/Aufgabe.diz" << QStringList{"Algebra/_004"};
+}
+
+void TestSession::watcherReportsWhatTheTreeShows()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, reported);
+    Fixture fx;
+    fx.file(QStringLiteral("UebAufg.tex"), "\\input{Aufgabe}\n");
+    fx.task(QStringLiteral("Algebra/_001"), QStringLiteral("Fläche unter der Parabel")); // Windows-1252
+    fx.file(QStringLiteral("Algebra/_001/Aufgabe.tex"), "Bestimme.\r\n");
+    fx.file(QStringLiteral("Algebra/_001/Aufgabe.pdf"), "%PDF-1.4\n");
+    fx.link(QStringLiteral("Algebra/_002"), QStringLiteral("Verweis"), QStringLiteral("Algebra\\_001"));
+    fx.dir(QStringLiteral("Wache"));
+    const QString root = fx.root();
+    CollectionTree tree;
+    tree.setRootDir(root);
+    LoadCollection(tree);
+    FolderWatcher watcher;
+    watcher.watch(tree);
+    QSignalSpy changed(&watcher, &FolderWatcher::foldersChanged);
+
+    // A change seen for sure after each group: once it is reported, so is all before it.
+    int guards = 0;
+    const auto sawGuard = [&] {
+        return std::any_of(changed.cbegin(), changed.cend(), [&](const QList<QVariant> &args) {
+            return args.first().toStringList().contains(root + "Wache");
+        });
+    };
+    QSet<QString> seen;
+    const auto collect = [&] {
+        for (const QList<QVariant> &args : std::as_const(changed)) {
+            for (const QString &folder : args.first().toStringList())
+                seen.insert(folder == root + "Wache" ? QString() : folder);
+        }
+        changed.clear();
+    };
+    for (const QString &group : steps.split(u'|')) {
+        seen.clear();
+        for (const QString &step : group.split(u' ', Qt::SkipEmptyParts)) {
+            if (step.startsWith(u'+') && step.endsWith(u'/')) {
+                fx.dir(step.mid(1).chopped(1));
+            } else if (step.startsWith(u'+')) {
+                fx.file(step.mid(1), "neu\r\n");
+            } else if (step.startsWith(u'=')) {
+                fx.file(step.mid(1), "anders\r\n");
+            } else if (step.startsWith(u'-')) {
+                const QString path = root + step.mid(1);
+                QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+            } else {
+                const QStringList names = step.split(u'>');
+                QFile::remove(root + names.at(1));
+                QVERIFY(QDir().rename(root + names.at(0), root + names.at(1)));
+            }
+        }
+        fx.dir(QStringLiteral("Wache/%1").arg(++guards));
+        QTRY_VERIFY_WITH_TIMEOUT(sawGuard(), 1000);
+        collect();
+    }
+    seen.remove(QString());
+    QStringList expected;
+    for (const QString &rel : std::as_const(reported))
+        expected.append(rel.isEmpty() ? ExcludeBackslash(root) : root + rel);
+    QStringList got(seen.cbegin(), seen.cend());
+    got.sort();
+    expected.sort();
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -1,6 +1,7 @@
 #include "ui/editorpanel.h"
 #include "ui/findbar.h"
 #include "ui/latexhighlighter.h"
+#include "ui/pdfhitview.h"
 #include "ui/pdfviewer.h"
 #include "ui/protocolwindow.h"
 #include "ui/sourceeditor.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -33,6 +35,9 @@ private slots:
     void findAndReplace();
     void keysOfThePanel();
     void documentViewZoomAndPages();
+    void documentFindStepsThroughHits_data();
+    void documentFindStepsThroughHits();
+    void documentFindKeysAndMarks();
     void protocolWindow();
 };
 
@@ -311,6 +316,104 @@ void TestSourceEditor::documentViewZoomAndPages()
 
     viewer.showFile(QStringLiteral(ZETTORA_EXAMPLES "/fehlt.pdf"));
     QVERIFY(!viewer.printButton->isEnabled());
+}
+
+void TestSourceEditor::documentFindStepsThroughHits_data()
+{
+    // The help page (3 pages): "Ghostscript" once on the first and once on the last
+    // page, "Arbeitsblatt" three times on the second.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fromPage"); // shown before the first search
+    QTest::addColumn<QString>("steps"); // n: next, p: previous
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QList<int>>("pages"); // shown after each step
+
+    QTest::newRow("round the end") << "Ghostscript" << 0 << "nnnp"
+                                   << QStringList{"1 von 2", "2 von 2", "1 von 2", "2 von 2"} << QList<int>{0, 2, 0, 2};
+    QTest::newRow("any case") << "ghostSCRIPT" << 0 << "n" << QStringList{"1 von 2"} << QList<int>{0};
+    QTest::newRow("from the page shown") << "Ghostscript" << 1 << "n" << QStringList{"2 von 2"} << QList<int>{2};
+    QTest::newRow("backward from the page shown") << "Ghostscript" << 1 << "p" << QStringList{"1 von 2"} << QList<int>{0};
+    QTest::newRow("on one page") << "Arbeitsblatt" << 0 << "nnnn"
+                                 << QStringList{"1 von 3", "2 von 3", "3 von 3", "1 von 3"} << QList<int>{1, 1, 1, 1};
+    QTest::newRow("none") << "Quadratur" << 0 << "n" << QStringList{Texts::NoHits} << QList<int>{0};
+}
+
+void TestSourceEditor::documentFindStepsThroughHits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fromPage);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, told);
+    QFETCH(QList<int>, pages);
+    PdfViewer viewer;
+    viewer.resize(600, 500);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.showFile(QStringLiteral(ZETTORA_EXAMPLES "/hilfe.pdf"));
+    viewer.goToPage(fromPage);
+    QTRY_COMPARE(viewer.currentPage(), fromPage);
+    for (int i = 0; i < steps.size(); ++i) {
+        const bool found = viewer.findText(text, steps.at(i) == u'p');
+        QCOMPARE(found, told.at(i) != Texts::NoHits);
+        QCOMPARE(viewer.findBar->statusLabel->text(), told.at(i));
+        QTRY_COMPARE(viewer.currentPage(), pages.at(i));
+        if (!found)
+            continue;
+        // The hit is in sight.
+        PdfHitView *view = viewer.view();
+        const QPdfLink hit = view->hits().at(view->currentHit());
+        QVERIFY(view->viewport()->rect().contains(view->onViewport(hit.page(), hit.rectangles().first())));
+    }
+}
+
+void TestSourceEditor::documentFindKeysAndMarks()
+{
+    PdfViewer viewer;
+    viewer.resize(600, 500);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.showFile(QStringLiteral(ZETTORA_EXAMPLES "/Loesung.pdf"));
+    PdfHitView *view = viewer.view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(viewer.findBar->findEdit->hasFocus());
+    QVERIFY(!viewer.findBar->matchCaseBox->isVisible());
+    QVERIFY(!viewer.findBar->replaceEdit->isVisible());
+    QTest::keyClicks(viewer.findBar->findEdit, QStringLiteral("Aufgabe"));
+    QTest::keyClick(viewer.findBar->findEdit, Qt::Key_Return);
+    QCOMPARE(viewer.findBar->statusLabel->text(), Texts::SearchHitOf(1, 3));
+    QTest::keyClick(viewer.findBar->findEdit, Qt::Key_F3);
+    QCOMPARE(viewer.findBar->statusLabel->text(), Texts::SearchHitOf(2, 3));
+    QTest::keyClick(viewer.findBar->findEdit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(viewer.findBar->statusLabel->text(), Texts::SearchHitOf(1, 3));
+
+    // The marks lie on the words: the page as rendered is dark inside each hit's
+    // place (its letters), not white.
+    const auto inked = [&](const QRect &place) {
+        const QImage page = view->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x)
+                dark += page.rect().contains(x, y) && qGray(page.pixel(x, y)) < 160;
+        }
+        return dark > place.width(); // a word's strokes, not a stray pixel
+    };
+    const QList<QPdfLink> hits = view->hits();
+    QCOMPARE(hits.size(), 3);
+    for (const QPdfLink &hit : hits)
+        QTRY_VERIFY(inked(view->onViewport(hit.page(), hit.rectangles().first())));
+    // A place of the same size below the last line is blank.
+    const QRect last = view->onViewport(hits.last().page(), hits.last().rectangles().first());
+    QVERIFY(!inked(last.translated(0, 4 * last.height())));
+
+    // A new document drops the hits; Esc closes the bar and the document has the focus.
+    viewer.showFile(QStringLiteral(ZETTORA_EXAMPLES "/Aufgabe.pdf"));
+    QVERIFY(viewer.findBar->statusLabel->text().isEmpty());
+    QTest::keyClick(viewer.findBar->findEdit, Qt::Key_F3);
+    QCOMPARE(viewer.findBar->statusLabel->text(), Texts::SearchHitOf(1, 1));
+    QTest::keyClick(viewer.findBar->findEdit, Qt::Key_Escape);
+    QTRY_VERIFY(!viewer.findBar->isVisible());
+    QTRY_VERIFY(viewer.view()->hasFocus());
 }
 
 void TestSourceEditor::protocolWindow()

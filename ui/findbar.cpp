@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 QPushButton *button(const QString &caption, QWidget *parent)
@@ -23,9 +25,18 @@ QPushButton *button(const QString &caption, QWidget *parent)
 
 } // namespace
 
+FindBar::FindBar(Search search, QWidget *focusBack, QWidget *parent)
+    : FindBar(nullptr, parent)
+{
+    m_search = std::move(search);
+    m_focusBack = focusBack;
+    matchCaseBox->hide();
+}
+
 FindBar::FindBar(QPlainTextEdit *editor, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
+    , m_focusBack(editor)
 {
     setObjectName(QStringLiteral("findBar"));
     auto *rows = new QVBoxLayout(this);
@@ -79,7 +90,7 @@ FindBar::FindBar(QPlainTextEdit *editor, QWidget *parent)
 
 void FindBar::showFind()
 {
-    const QString selected = m_editor->textCursor().selectedText();
+    const QString selected = m_editor ? m_editor->textCursor().selectedText() : QString();
     // A selection over several lines is not what one searches for.
     if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
         findEdit->setText(selected);
@@ -92,6 +103,8 @@ void FindBar::showFind()
 void FindBar::showReplace()
 {
     showFind();
+    if (!m_editor)
+        return;
     m_replaceRow->show();
     m_replaceRow->setEnabled(!m_editor->isReadOnly());
 }
@@ -99,7 +112,8 @@ void FindBar::showReplace()
 void FindBar::closeBar()
 {
     hide();
-    m_editor->setFocus();
+    if (m_focusBack)
+        m_focusBack->setFocus();
 }
 
 bool FindBar::find(bool backward)
@@ -107,6 +121,8 @@ bool FindBar::find(bool backward)
     const QString text = findEdit->text();
     if (text.isEmpty())
         return false;
+    if (!m_editor)
+        return m_search && m_search(text, backward);
     QTextDocument::FindFlags flags;
     if (backward)
         flags |= QTextDocument::FindBackward;
@@ -142,6 +158,8 @@ bool FindBar::findPrevious()
 
 bool FindBar::selectionIsMatch() const
 {
+    if (!m_editor)
+        return false;
     const QString selected = m_editor->textCursor().selectedText();
     return !selected.isEmpty()
         && selected.compare(findEdit->text(), matchCaseBox->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive)
@@ -150,7 +168,7 @@ bool FindBar::selectionIsMatch() const
 
 void FindBar::replaceOne()
 {
-    if (m_editor->isReadOnly())
+    if (!m_editor || m_editor->isReadOnly())
         return;
     if (selectionIsMatch())
         m_editor->textCursor().insertText(replaceEdit->text());
@@ -160,7 +178,7 @@ void FindBar::replaceOne()
 int FindBar::replaceAll()
 {
     const QString text = findEdit->text();
-    if (text.isEmpty() || m_editor->isReadOnly())
+    if (text.isEmpty() || !m_editor || m_editor->isReadOnly())
         return 0;
     QTextDocument::FindFlags flags;
     if (matchCaseBox->isChecked())

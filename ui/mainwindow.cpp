@@ -6,6 +6,7 @@
 #include "typeset/desktopopener.h"
 #include "ui/documentview.h"
 #include "ui/editorpanel.h"
+#include "ui/findbar.h"
 #include "ui/icons.h"
 #include "ui/linktargetchooser.h"
 #include "ui/mainmenu.h"
@@ -31,10 +32,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -142,7 +145,8 @@ void MainWindow::buildLayout()
     auto *right = new QVBoxLayout(contentPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    right->addWidget(m_commands->toolRow(m_sourcePane->editModeGroup(), this));
+    QWidget *toolRow = m_commands->toolRow(m_sourcePane->editModeGroup(), this);
+    right->addWidget(toolRow);
     right->addWidget(m_rebuildProgress = rebuildProgressLine(contentPanel));
     m_contentArea = new QStackedWidget(contentPanel);
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
@@ -160,9 +164,28 @@ void MainWindow::buildLayout()
     m_buildActions = new BuildActions(*m_session, *m_treePanel, *m_documentView, m_dialogs, this);
     m_keeping = new CollectionKeeping(this, *m_treePanel, *m_session);
 
+    orderTabChain({m_treePanel, toolRow, m_sourcePane, m_documentView});
+
     // Not the tree: a tree view that gets the focus without a current row makes its
-    // first row current, and nothing is to be selected at start.
-    m_treePanel->setFocus();
+    // first row current, and nothing is to be selected at start. (No focus proxy: Tab
+    // would jump from the panel to it, past the button before it.)
+    m_treePanel->searchEdit()->setFocus();
+}
+
+void MainWindow::orderTabChain(const QList<QWidget *> &parts)
+{
+    // Widgets moved between parents while the window was built keep their place in
+    // the chain of their first parent. Tab goes through the window as it reads: part
+    // after part, each in its own order.
+    QList<QWidget *> order;
+    for (QWidget *part : parts) {
+        for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && part->isAncestorOf(w))
+                order.append(w);
+        }
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void MainWindow::connectParts()
@@ -188,6 +211,15 @@ void MainWindow::connectParts()
     connect(m_session, &CollectionSession::pdfsRebuilt, this, &MainWindow::showRebuiltPdf);
     connect(m_session, &CollectionSession::latexError, this, &MainWindow::onLatexError);
     connect(m_session, &CollectionSession::fileChangedOnDisk, this, &MainWindow::onSourceChangedOutside);
+    // Ctrl+F from the tree finds in what the content area shows.
+    auto *find = new QShortcut(QKeySequence::Find, m_treePanel);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (m_contentArea->currentWidget() == m_documentView)
+            m_documentView->viewer()->findBar->showFind();
+        else
+            m_sourcePane->editorPanel()->findAction->trigger();
+    });
     connect(m_session, &CollectionSession::diskChangeAboutToBeTaken, this,
             [this] { m_viewBeforeDiskChange = m_treePanel->viewState(); });
     connect(m_session, &CollectionSession::diskChangeTaken, this,
@@ -394,12 +426,19 @@ void MainWindow::onSourceChangedOutside(const QString &path)
     TreeNode *node = selectedNode();
     if (SelectionKindOf(node) != SelectionKind::Source || node->path() != path)
         return;
-    // Our own save changes the file too; a deleted one goes with the tree.
-    if (m_sourcePane->diskChange(path) != EditorFile::DiskChange::Changed)
+    // Our own save changes the file too; a deleted one goes with the tree. While the
+    // question is open the answer takes the file as it is then.
+    if (m_askingAboutOutsideChange || !m_sourcePane->changedOnDiskUntold(path))
         return;
     const bool edited = m_sourcePane->isModified();
-    if (m_dialogs.confirm(Texts::SourceChangedOutside(path, edited), edited ? Dialogs::Answer::No : Dialogs::Answer::Yes))
+    m_askingAboutOutsideChange = true;
+    const bool reload = m_dialogs.confirm(Texts::SourceChangedOutside(path, edited),
+                                          edited ? Dialogs::Answer::No : Dialogs::Answer::Yes);
+    m_askingAboutOutsideChange = false;
+    if (reload)
         reloadFile();
+    else
+        m_sourcePane->keepTextAgainstDisk(path);
 }
 
 void MainWindow::reloadFile()

@@ -124,6 +124,7 @@ protected:
 
 private:
     void buildLayout();
+    void orderTabChain(const QList<QWidget *> &parts);
     void connectParts();
     void onSelectionChanged(TreeNode *node);
     void onLoadStarted();
@@ -164,4 +165,5 @@ private:
     std::unique_ptr<WindowPlacer> m_placer;
     std::function<void(MainWindow &)> m_atFirstActivation;
     TreePanel::ViewState m_viewBeforeDiskChange; // while a tree loaded after an outside change is taken
+    bool m_askingAboutOutsideChange = false;
 };

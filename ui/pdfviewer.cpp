@@ -1,6 +1,8 @@
 #include "ui/pdfviewer.h"
 
+#include "ui/findbar.h"
 #include "ui/flowlayout.h"
+#include "ui/pdfhitview.h"
 #include "ui/qtdialogs.h"
 #include "util/texts.h"
 
@@ -9,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfSearchModel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -84,6 +88,9 @@ PdfViewer::PdfViewer(QWidget *parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_note);
     layout->addWidget(pages, 1);
+    findBar = new FindBar([this](const QString &text, bool backward) { return findText(text, backward); }, this, this);
+    layout->addWidget(findBar);
+    m_search = new QPdfSearchModel(this);
     setAccessibleName(QStringLiteral("documentView"));
 
     connect(zoomInButton, &QToolButton::clicked, this, &PdfViewer::zoomIn);
@@ -108,6 +115,23 @@ PdfViewer::PdfViewer(QWidget *parent)
     key(QKeySequence::ZoomOut, &PdfViewer::zoomOut);
     key(QKeySequence(Qt::CTRL | Qt::Key_0), &PdfViewer::actualSize);
     key(QKeySequence::Print, &PdfViewer::print);
+    const auto keyTo = [this](const QKeySequence &sequence, auto handler) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    keyTo(QKeySequence::Find, [this] { findBar->showFind(); });
+    keyTo(QKeySequence(Qt::Key_F3), [this] {
+        if (findBar->findEdit->text().isEmpty())
+            findBar->showFind();
+        else
+            findBar->findNext();
+    });
+    keyTo(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findBar->findPrevious(); });
+    keyTo(QKeySequence(Qt::Key_Escape), [this] {
+        if (findBar->isVisible())
+            findBar->closeBar();
+    });
     updatePageControls();
 }
 
@@ -117,10 +141,15 @@ void PdfViewer::replaceView(QPdfDocument *document)
     // of the previous document finishing late would otherwise be shown for the new one
     // (seen when the help page is replaced by a task's new PDF right after a rebuild).
     if (m_view) {
+        findBar->setFocusBack(this);
         m_stack->removeWidget(m_view);
         m_view->deleteLater();
         m_view = nullptr;
     }
+    // The hits were of the document that goes.
+    m_search->setDocument(document);
+    m_searchedText.clear();
+    findBar->statusLabel->clear();
     if (m_document) {
         m_document->deleteLater();
         m_document = nullptr;
@@ -130,7 +159,8 @@ void PdfViewer::replaceView(QPdfDocument *document)
         return;
     }
     m_document = document;
-    m_view = new QPdfView(this);
+    m_view = new PdfHitView(this);
+    m_view->setObjectName(QStringLiteral("pdfView"));
     m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     applyZoom();
@@ -141,6 +171,8 @@ void PdfViewer::replaceView(QPdfDocument *document)
     connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewer::updatePageControls);
     m_stack->addWidget(m_view);
     m_stack->setCurrentWidget(m_view);
+    findBar->setFocusBack(m_view);
+    setTabOrder(openExternallyButton, m_view); // a new view goes where the last one was
     updatePageControls();
 }
 
@@ -264,6 +296,48 @@ bool PdfViewer::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool PdfViewer::findText(const QString &text, bool backward)
+{
+    if (!m_view || text.isEmpty()) {
+        findBar->statusLabel->setText(Texts::NoHits);
+        return false;
+    }
+    if (text != m_searchedText) {
+        m_searchedText = text;
+        m_search->setSearchString(text);
+        // The model searches page by page in the background; asking for every page
+        // gives all hits at once (a task's PDF has few pages).
+        QList<QPdfLink> hits;
+        for (int page = 0; page < pageCount(); ++page)
+            hits += m_search->resultsOnPage(page);
+        m_view->setHits(hits);
+    }
+    const QList<QPdfLink> &hits = m_view->hits();
+    const int count = int(hits.size());
+    if (count == 0) {
+        findBar->statusLabel->setText(Texts::NoHits);
+        return false;
+    }
+    int index = m_view->currentHit();
+    if (index < 0) {
+        // From the page shown: the first hit on or after it (backward: before it).
+        const int page = currentPage();
+        index = backward ? count - 1 : 0;
+        for (int i = 0; i < count; ++i) {
+            const int at = backward ? count - 1 - i : i;
+            if (backward ? hits.at(at).page() <= page : hits.at(at).page() >= page) {
+                index = at;
+                break;
+            }
+        }
+    } else {
+        index = (index + (backward ? count - 1 : 1)) % count;
+    }
+    m_view->setCurrentHit(index);
+    findBar->statusLabel->setText(Texts::SearchHitOf(index + 1, count));
+    return true;
 }
 
 void PdfViewer::print()

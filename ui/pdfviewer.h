@@ -3,8 +3,11 @@
 #include <QPdfView>
 #include <QWidget>
 
+class FindBar;
+class PdfHitView;
 class QLabel;
 class QPdfDocument;
+class QPdfSearchModel;
 class QSpinBox;
 class QStackedLayout;
 class QToolButton;
@@ -12,8 +15,9 @@ class QToolButton;
 // The document view: shows the PDF at a path, whole document scrollable, at first
 // fitted to the width. A row above it zooms (also Ctrl+wheel, Ctrl++ and Ctrl+-),
 // fits the width or the whole page, moves between pages, prints and hands the file
-// to the desktop's PDF viewer. A file that does not exist or cannot be read shows a
-// short note instead.
+// to the desktop's PDF viewer. Ctrl+F finds text in the document (F3 / Enter: the
+// next place, Shift+F3 the one before, Esc closes). A file that does not exist or
+// cannot be read shows a short note instead.
 class PdfViewer : public QWidget
 {
     Q_OBJECT
@@ -38,6 +42,12 @@ public:
     void goToPage(int page);
     // The print dialog, then the pages as the printer's resolution asks.
     void print();
+    // The next (backward: previous) place of text in the document, going round the
+    // end; the first search starts on the page shown. Tells "3 von 12" or "Keine
+    // Treffer" beside the field; false when there is none.
+    bool findText(const QString &text, bool backward = false);
+    // The view of the document shown, or nullptr.
+    PdfHitView *view() const { return m_view; }
 
     QWidget *toolRow = nullptr;
     QToolButton *zoomInButton = nullptr;
@@ -50,6 +60,7 @@ public:
     QLabel *pageCountLabel = nullptr;
     QToolButton *printButton = nullptr;
     QToolButton *openExternallyButton = nullptr;
+    FindBar *findBar = nullptr;
 
 signals:
     // "Im PDF-Betrachter öffnen": the window hands the file to the desktop.
@@ -67,7 +78,9 @@ private:
 
     QString m_path;
     QPdfDocument *m_document = nullptr;
-    QPdfView *m_view = nullptr;
+    PdfHitView *m_view = nullptr;
+    QPdfSearchModel *m_search = nullptr;
+    QString m_searchedText; // what the hits in the view are of
     QLabel *m_note;
     QStackedLayout *m_stack;
     QPdfView::ZoomMode m_zoomMode = QPdfView::ZoomMode::FitToWidth;

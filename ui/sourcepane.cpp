@@ -91,6 +91,7 @@ bool SourcePane::loadSource(const TreeNode *node)
     }
     m_showOnly = !file.writable;
     m_asOnDisk = file;
+    m_keptAgainst.clear();
     m_fileName = QFileInfo(path).fileName();
     if (text() != file.text)
         m_editor->setSourceText(file.text);
@@ -133,8 +134,16 @@ bool SourcePane::save()
         return false;
     }
     m_asOnDisk = std::move(saved);
+    m_keptAgainst.clear();
     m_editor->document()->setModified(false);
     return true;
+}
+
+bool SourcePane::changedOnDiskUntold(const QString &path) const
+{
+    if (diskChange(path) != EditorFile::DiskChange::Changed)
+        return false;
+    return m_keptAgainst.isEmpty() || EditorFile::diskChange(path, m_keptAgainst) == EditorFile::DiskChange::Changed;
 }
 
 void SourcePane::showSelection(const SelectionState &state)

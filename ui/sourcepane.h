@@ -56,6 +56,11 @@ public:
     {
         return EditorFile::diskChange(path, m_asOnDisk.fingerprint);
     }
+    // Whether the file shown changed on disk since it was loaded or saved here, into
+    // something other than what the teacher chose to keep the editor's text against.
+    bool changedOnDiskUntold(const QString &path) const;
+    // The editor's text stays; the file as it is on disk now is not offered again.
+    void keepTextAgainstDisk(const QString &path) { m_keptAgainst = EditorFile::fingerprintOnDisk(path); }
     // The editor's text exactly, no-break spaces included.
     QString text() const;
     void copyToClipboard() const;
@@ -97,6 +102,7 @@ private:
     TextEncoding m_latexEncoding = TextEncoding::Ansi;
     // The file last loaded: text, line ends, encoding and fingerprint as last read or written.
     EditorFile m_asOnDisk;
+    QByteArray m_keptAgainst; // fingerprint of the file on disk the text was kept against
     QGroupBox *m_modeGroup = nullptr;
     QButtonGroup *m_modes = nullptr;
     std::function<TreeNode *()> m_selected;

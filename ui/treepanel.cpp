@@ -116,7 +116,6 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     connect(m_searchButton, &QToolButton::clicked, this, [this] { stepToHit(1); });
     connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { stepToHit(1); });
     connect(m_fullTextButton, &QToolButton::clicked, this, [this] { emit fullTextRequested(m_searchEdit->text()); });
-    setFocusProxy(m_searchEdit);
 }
 
 void TreePanel::setSelectionGuard(std::function<bool()> guard)

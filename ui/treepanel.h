@@ -32,6 +32,7 @@ public:
     QTreeView *treeView() const { return m_view; }
     TreeModel *model() const { return m_model; }
     QPushButton *openCloseAllButton() const { return m_openCloseAll; }
+    QLineEdit *searchEdit() const { return m_searchEdit; }
     QMenu *contextMenu() const { return m_menu; }
     // Asked before the current row changes (a click, a key, code); false keeps it.
     void setSelectionGuard(std::function<bool()> guard);

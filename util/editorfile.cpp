@@ -177,8 +177,14 @@ EditorFile::DiskChange EditorFile::diskChange(const QString &path, const QByteAr
 {
     if (!QFileInfo::exists(path))
         return DiskChange::Deleted;
+    const QByteArray now = fingerprintOnDisk(path);
+    return !now.isEmpty() && now == fingerprint ? DiskChange::Unchanged : DiskChange::Changed;
+}
+
+QByteArray EditorFile::fingerprintOnDisk(const QString &path)
+{
     QByteArray bytes;
     if (!readRegularFile(path, MaxSourceSize, bytes))
-        return DiskChange::Changed;
-    return fingerprintOf(bytes) == fingerprint ? DiskChange::Unchanged : DiskChange::Changed;
+        return {};
+    return fingerprintOf(bytes);
 }

@@ -53,4 +53,6 @@ struct EditorFile {
     enum class DiskChange { Unchanged, Changed, Deleted };
     static DiskChange diskChange(const QString &path, const QByteArray &fingerprint);
     static QByteArray fingerprintOf(const QByteArray &bytes);
+    // The fingerprint of the file as it is on disk now; empty when it cannot be read.
+    static QByteArray fingerprintOnDisk(const QString &path);
 };
