@@ -157,6 +157,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot generate the collection: %s\n", qPrintable(error));
             return 1;
         }
+        // Its e-book wrappers load tex4ht, as a teacher's for /x do.
+        for (const QString &name : {Layout::ProblemHtmlWrapper, Layout::SolutionHtmlWrapper}) {
+            QFile f(root + name);
+            QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            f.close();
+            text.replace("\\begin{document}", "\\usepackage{tex4ht}\n\\begin{document}");
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(root + name));
+                return 1;
+            }
+        }
     }
     const QString latex = QStandardPaths::findExecutable(QStringLiteral("latex"));
     if (latex.isEmpty()) {
