@@ -1,14 +1,19 @@
-// Times the e-book pages (the start flag /x) on a generated collection with the real
-// latex, tex4ht and t4ht, and counts the problem pages that show their own task:
+// Times the e-book pages (the start flag /x) with the real latex, tex4ht and t4ht
+// against the same chains run one task after another, and counts the problem pages that
+// show their own task:
 //
-//   bench_ebook ROOT [RUNS=1] [--baseline]
+//   bench_ebook [ROOT] [ROUNDS=1] [--tasks=N]
 //
-// --baseline also times the same chains run one task after another, straight from
-// QProcess with nothing collected, and prints /x against that.
+// Without ROOT a teaching collection of N tasks (300) is generated in a temporary folder
+// (GenerateTeachingCollection: UTF-8, a fifth of the sources empty, root templates). ROOT
+// is a collection made by zettora_gencoll --linux or --teaching; e-book wrappers that
+// read "\input{Aufgabe.tex}" are written when the root has none. The tree is loaded
+// before timing, as the program has it at /x.
 //
-// ROOT is a collection made by zettora_gencoll --linux, whose root holds the template
-// Aufgabe.tex. E-book wrappers that read "\input{Aufgabe.tex}" are written when the
-// root has none. The tree is loaded before timing, as the program has it at /x.
+// Each round runs /x and then the baseline: the chains of every page that /x runs (it
+// refuses sources without text), straight from QProcess, one after another, nothing
+// collected. Rounds interleave the two, so that load from elsewhere falls on both; the
+// ratio is printed per round and as the median, beside the load average.
 
 #include "collection/collectiontree.h"
 #include "collection/layout.h"
@@ -20,7 +25,9 @@
 #include "typeset/programvalues.h"
 #include "util/stringutil.h"
 #include "util/textfile.h"
+#include "collectiongenerator.h"
 #include "silentdialogs.h"
+#include "typeset/latexlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,19 +79,96 @@ QString firstWord(const QString &source)
     return {};
 }
 
+// The system's load average over the last minute, as uptime shows it.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
+
+// The chains /x runs, one after another: latex, tex4ht and t4ht per page.
+double chainsOneAfterAnother(const TreeNode *start, const ProgramValues &values)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
+        if (node->label != Layout::ProblemSource || !node->parent())
+            continue;
+        const QString dir = IncludeBackslash(node->parent()->path());
+        for (const auto document : {EbookMaker::Document::Problem, EbookMaker::Document::Solution}) {
+            const QString source
+                = document == EbookMaker::Document::Problem ? Layout::ProblemSource : Layout::SolutionSource;
+            if (!SourceWithoutTextReason(dir + source).isEmpty())
+                continue;
+            QTemporaryDir scratch;
+            IsolatedChain::placeWrapper(values.RootDir + EbookMaker::wrapperBase(document) + QStringLiteral(".tex"),
+                                        scratch.path());
+            const auto steps = EbookMaker::chain(document, values, ProgramNames::native(), dir, scratch.path());
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                QProcess p;
+                p.setProgram(steps[i].program);
+                p.setArguments(steps[i].arguments);
+                p.setWorkingDirectory(steps[i].workingDir);
+                if (i == 0)
+                    p.setProcessEnvironment([&] {
+                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                        env.insert(IsolatedChain::latexEnvironment(values));
+                        return env;
+                    }());
+                p.setStandardInputFile(QProcess::nullDevice());
+                p.setStandardOutputFile(QProcess::nullDevice());
+                p.start();
+                p.waitForFinished(-1);
+            }
+        }
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [RUNS=1]\n", qPrintable(args.first()));
-        return 2;
+    QStringList args = app.arguments().mid(1);
+    int taskCount = 300;
+    for (const QString &arg : args.filter(QRegularExpression(QStringLiteral("^--tasks=")))) {
+        taskCount = arg.section(u'=', 1).toInt();
+        args.removeAll(arg);
     }
-    const QString root = IncludeBackslash(QDir(args.at(1)).absolutePath());
-    const int runs = args.size() > 2 && args.at(2) != QLatin1String("--baseline") ? args.at(2).toInt() : 1;
-    const bool baseline = args.contains(QStringLiteral("--baseline"));
+    // Accepted as before; the baseline is always run now.
+    args.removeAll(QStringLiteral("--baseline"));
+    const bool given = !args.isEmpty() && !QRegularExpression(QStringLiteral("^\\d+$")).match(args.first()).hasMatch();
+    const int rounds = qMax(1, args.size() > (given ? 1 : 0) ? args.at(given ? 1 : 0).toInt() : 1);
+    QTemporaryDir generated;
+    QString root;
+    if (given) {
+        root = IncludeBackslash(QDir(args.first()).absolutePath());
+    } else {
+        root = generated.path() + QStringLiteral("/Sammlung/");
+        QString error;
+        if (!GenerateTeachingCollection(root, taskCount, &error)) {
+            std::fprintf(stderr, "cannot generate the collection: %s\n", qPrintable(error));
+            return 1;
+        }
+        // Its e-book wrappers load tex4ht, as a teacher's for /x do.
+        for (const QString &name : {Layout::ProblemHtmlWrapper, Layout::SolutionHtmlWrapper}) {
+            QFile f(root + name);
+            QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            f.close();
+            text.replace("\\begin{document}", "\\usepackage{tex4ht}\n\\begin{document}");
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(root + name));
+                return 1;
+            }
+        }
+    }
     const QString latex = QStandardPaths::findExecutable(QStringLiteral("latex"));
     if (latex.isEmpty()) {
         std::fprintf(stderr, "latex is missing\n");
@@ -107,19 +191,33 @@ int main(int argc, char **argv)
     values.RootDir = root;
     values.MikTexDir = IncludeBackslash(QFileInfo(latex).path());
 
+    std::printf("collection: %s\n", qPrintable(root));
+    std::printf("cores: %d, load average at the start: %s\n", QThread::idealThreadCount(), qPrintable(loadAverage()));
     SilentDialogs dialogs;
-    QList<double> seconds;
+    QList<double> ebookSeconds;
+    QList<double> chainSeconds;
+    QList<double> ratios;
     int tasks = 0;
-    for (int i = 0; i < runs; ++i) {
+    int rows = 0;
+    for (int i = 0; i < rounds; ++i) {
+        dialogs.messages.clear();
         QElapsedTimer t;
         t.start();
-        tasks = EbookMaker(values, dialogs).run(tree.first());
-        seconds << t.nsecsElapsed() / 1e9;
+        EbookMaker maker(values, dialogs);
+        maker.setFailureReport([&rows](const QList<ChainFailure> &failures, int) { rows = int(failures.size()); });
+        tasks = maker.run(tree.first());
+        ebookSeconds << t.nsecsElapsed() / 1e9;
+        chainSeconds << chainsOneAfterAnother(tree.first(), values);
+        ratios << ebookSeconds.last() / chainSeconds.last();
+        std::printf("round %d: /x %.1f s, one after another %.1f s, ratio %.2f (load %s)\n", i + 1,
+                    ebookSeconds.last(), chainSeconds.last(), ratios.last(), qPrintable(loadAverage()));
+        std::fflush(stdout);
     }
 
     // Problem pages in tree order against their tasks' sources.
     int own = 0;
     int number = 0;
+    int withText = 0;
     for (const TreeNode *node = tree.first()->firstChild(); node; node = node->next()) {
         if (node->label != Layout::ProblemSource || !node->parent())
             continue;
@@ -127,53 +225,19 @@ int main(int argc, char **argv)
             + EbookMaker::pageNumber(++number) + QStringLiteral(".html");
         QFile f(page);
         const QString word = firstWord(IncludeBackslash(node->parent()->path()) + Layout::ProblemSource);
+        withText += word.isEmpty() ? 0 : 1;
         if (!word.isEmpty() && f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(word))
             ++own;
     }
 
-    // The chains alone, one after another: latex, tex4ht and t4ht per page.
-    double chainSeconds = 0;
-    if (baseline) {
-        QElapsedTimer t;
-        t.start();
-        for (const TreeNode *node = tree.first()->firstChild(); node; node = node->next()) {
-            if (node->label != Layout::ProblemSource || !node->parent())
-                continue;
-            for (const auto document : {EbookMaker::Document::Problem, EbookMaker::Document::Solution}) {
-                QTemporaryDir scratch;
-                IsolatedChain::placeWrapper(root + EbookMaker::wrapperBase(document) + QStringLiteral(".tex"),
-                                            scratch.path());
-                const auto steps = EbookMaker::chain(document, values, ProgramNames::native(),
-                                                     node->parent()->path(), scratch.path());
-                for (qsizetype i = 0; i < steps.size(); ++i) {
-                    QProcess p;
-                    p.setProgram(steps[i].program);
-                    p.setArguments(steps[i].arguments);
-                    p.setWorkingDirectory(steps[i].workingDir);
-                    if (i == 0)
-                        p.setProcessEnvironment([&] {
-                            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                            env.insert(IsolatedChain::latexEnvironment(values));
-                            return env;
-                        }());
-                    p.setStandardInputFile(QProcess::nullDevice());
-                    p.setStandardOutputFile(QProcess::nullDevice());
-                    p.start();
-                    p.waitForFinished(-1);
-                }
-            }
-        }
-        chainSeconds = t.nsecsElapsed() / 1e9;
-    }
-
-    std::sort(seconds.begin(), seconds.end());
-    std::printf("collection: %s\n", qPrintable(root));
-    std::printf("tasks: %d, runs: %d, messages: %lld\n", tasks, runs, qlonglong(dialogs.messages.size()));
-    std::printf("e-book: median %.1f s, min %.1f s, %.0f ms per task\n", seconds.at(seconds.size() / 2),
-                seconds.first(), tasks ? seconds.first() * 1000 / tasks : 0.0);
-    std::printf("problem pages showing their own task: %d of %d\n", own, number);
-    if (baseline)
-        std::printf("chains one task after another: %.1f s; /x takes %.2f of that on %d cores\n", chainSeconds,
-                    seconds.first() / chainSeconds, QThread::idealThreadCount());
-    return dialogs.messages.isEmpty() ? 0 : 1;
+    std::printf("tasks: %d, rounds: %d, report rows: %d, messages: %lld\n", tasks, rounds, rows,
+                qlonglong(dialogs.messages.size()));
+    std::printf("e-book: median %.1f s, %.0f ms per task\n", median(ebookSeconds),
+                tasks ? median(ebookSeconds) * 1000 / tasks : 0.0);
+    std::printf("chains one task after another: median %.1f s\n", median(chainSeconds));
+    std::printf("/x takes %.2f of that (median of %d interleaved rounds) on %d cores; load average now %s\n",
+                median(ratios), rounds, QThread::idealThreadCount(), qPrintable(loadAverage()));
+    std::printf("problem pages showing their own task: %d of %d with text\n", own, withText);
+    // The end message only; anything else was a problem.
+    return dialogs.messages.size() == 1 && own == withText ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -45,22 +46,13 @@ QString withoutComment(const QString &line)
 
 } // namespace
 
-EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs)
-    : EbookMaker(values, dialogs, &RunProgramAndWait, ProgramNames::native())
-{
-    m_checkPrograms = true;
-}
-
-EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner runner,
-                       const ProgramNames &names)
+EbookMaker::EbookMaker(const ProgramValues &values, Dialogs &dialogs, const ProgramNames &names)
     : m_values(values)
     , m_dialogs(dialogs)
-    , m_runner(std::move(runner))
     , m_names(names)
+    , m_parallel(qMax(1, QThread::idealThreadCount()))
 {
 }
-
-EbookMaker::~EbookMaker() = default;
 
 QString EbookMaker::wrapperBase(Document document)
 {
@@ -78,37 +70,14 @@ QList<EbookMaker::Step> EbookMaker::chain(Document document, const ProgramValues
                                           const ProgramNames &names, const QString &taskDir,
                                           const QString &scratchDir)
 {
-    const QString base = wrapperBase(document);
-    const PdfChain::Step latex
-        = PdfChain::latexStep(values, names, scratchDir, values.RootDir + base + QStringLiteral(".tex"));
+    const QList<PdfChain::Step> steps
+        = PdfChain::pageSteps(values, names, scratchDir, values.RootDir + wrapperBase(document) + QStringLiteral(".tex"));
     // tex4ht and t4ht find latex's output beside them and write the page there.
     return {
-        {latex.program, latex.arguments, ExcludeBackslash(taskDir)},
-        {values.MikTexDir + names.tex4ht, {base}, scratchDir},
-        {values.MikTexDir + names.t4ht, {base}, scratchDir},
+        {steps.at(0).program, steps.at(0).arguments, ExcludeBackslash(taskDir)},
+        {steps.at(1).program, steps.at(1).arguments, scratchDir},
+        {steps.at(2).program, steps.at(2).arguments, scratchDir},
     };
-}
-
-bool EbookMaker::runChain(Document document, const QString &taskDir)
-{
-    // A directory of its own per chain: nothing of the task before can be collected
-    // under this task's number.
-    m_scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zettora-XXXXXX"));
-    const QString wrapper = m_values.RootDir + wrapperBase(document) + QStringLiteral(".tex");
-    if (!m_scratch->isValid() || !IsolatedChain::placeWrapper(wrapper, m_scratch->path()))
-        return false;
-
-    const QList<Step> steps = chain(document, m_values, m_names, taskDir, m_scratch->path());
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const Step &step = steps.at(i);
-        const QProcessEnvironment env = i == 0 ? IsolatedChain::latexEnvironment(m_values) : QProcessEnvironment();
-        if (!m_runner(step.program, step.arguments, step.workingDir, ShowNormal, m_dialogs,
-                      m_whileWaiting, env))
-            return false;
-        if (m_canceled)
-            return true;
-    }
-    return true;
 }
 
 QString EbookMaker::pagePath(Document document, const QString &page) const
@@ -117,17 +86,20 @@ QString EbookMaker::pagePath(Document document, const QString &page) const
         + (document == Document::Problem ? QStringLiteral("A_") : QStringLiteral("L_")) + page;
 }
 
-void EbookMaker::collect(Document document, const QString &page, const TreeNode *task, const QString &taskDir)
+bool EbookMaker::collect(Document document, const QString &page, const ChainFailure &report,
+                         const IsolatedChain::Result &chain, QList<ChainFailure> &rows)
 {
     const QString target = pagePath(document, page);
     for (const char *ext : PageExtensions)
         // A page of an earlier run must not pass for this run's page of the number.
         QFile::remove(target + QLatin1String(ext));
-    if (!m_scratch || !m_scratch->isValid()) {
-        m_scratch.reset();
-        return;
+    if (!chain.scratch) {
+        // The chain's directory could not be made or the wrapper not placed in it.
+        rows.append(ChainPool::failure(report, chain));
+        return false;
     }
-    const QString scratch = m_scratch->path() + u'/' + wrapperBase(document);
+    const QString scratchDir = chain.scratch->path();
+    const QString scratch = scratchDir + u'/' + wrapperBase(document);
     const QString html = scratch + QStringLiteral(".html");
     PageContent content = PageContent::NotHtml;
     bool there = false;
@@ -141,16 +113,17 @@ void EbookMaker::collect(Document document, const QString &page, const TreeNode 
         }
     }
     QStringList missingPictures;
+    bool collected = false;
     // Only what the chain wrote in its own directory; a failed copy is passed over.
     // Text that is no page is not put under a page's name.
     if (there && content != PageContent::NotHtml) {
-        CollectionFiles files(m_scratch->path());
+        CollectionFiles files(scratchDir);
         // A page cut off at the bound is copied as it is, never written back shortened.
-        const QByteArray page = QFileInfo(html).size() > MaxPageBytes
+        const QByteArray made = QFileInfo(html).size() > MaxPageBytes
             ? bytes
-            : withPictures(bytes, target, taskDir, missingPictures);
-        if (page != bytes) {
-            writeFileSafely(target + QStringLiteral(".html"), page);
+            : withPictures(bytes, target, report.dir, scratchDir, missingPictures);
+        if (made != bytes) {
+            writeFileSafely(target + QStringLiteral(".html"), made);
             files.copyFile(scratch + QStringLiteral(".css"), target + QStringLiteral(".css"));
         } else {
             for (const char *ext : PageExtensions) {
@@ -159,46 +132,38 @@ void EbookMaker::collect(Document document, const QString &page, const TreeNode 
                     files.copyFile(from, target + QLatin1String(ext));
             }
         }
-        if (QFileInfo(target + QStringLiteral(".html")).isFile()) {
+        collected = QFileInfo(target + QStringLiteral(".html")).isFile();
+        if (collected)
             ++m_pages;
-            if (m_firstPage.isEmpty())
-                m_firstPage = target + QStringLiteral(".html");
-        }
     }
 
-    if (task) {
-        // The log reader's reasons, as for a task's PDFs.
-        const QString wrapper = wrapperBase(document) + QStringLiteral(".tex");
-        const QString log = scratch + QStringLiteral(".log");
-        const QString workDir = ExcludeBackslash(taskDir);
-        IsolatedChain::Result chain;
-        chain.latexError = ReadLatexError(log, wrapper, workDir);
-        if (!chain.latexError) {
-            if (there && content == PageContent::NotHtml) {
-                chain.reason = Texts::EbookPageNotHtml(wrapper);
-            } else if (there && content == PageContent::Empty) {
-                chain.reason = Texts::EbookPageEmpty;
-            } else if (!there) {
-                const auto noPage = ReadNoPageReason(log, workDir);
-                chain.reason = noPage ? noPage->reason : Texts::EbookNoPage;
-                chain.source = noPage ? noPage->file : QString();
-            }
-        }
-        // latex has named a picture it did not find; one that only the page lacks is named here.
-        if (!chain.latexError && chain.reason.isEmpty() && !missingPictures.isEmpty())
-            chain.reason = Texts::PictureMissing(missingPictures.join(QStringLiteral("“, „")));
-        if (chain.latexError || !chain.reason.isEmpty()) {
-            const QString dir = IncludeBackslash(taskDir);
-            const QString rel = dir.mid(m_values.RootDir.size()).chopped(1);
-            m_failures.append(ChainPool::failure(
-                {task->label, rel, dir, QFileInfo(target).fileName() + QStringLiteral(".html"), {}, 0, {}}, chain));
+    // The log reader's reasons, as for a task's PDFs.
+    const QString wrapper = wrapperBase(document) + QStringLiteral(".tex");
+    const QString log = scratch + QStringLiteral(".log");
+    const QString workDir = ExcludeBackslash(report.dir);
+    IsolatedChain::Result result;
+    result.latexError = ReadLatexError(log, wrapper, workDir);
+    if (!result.latexError) {
+        if (there && content == PageContent::NotHtml) {
+            result.reason = Texts::EbookPageNotHtml(wrapper);
+        } else if (there && content == PageContent::Empty) {
+            result.reason = Texts::EbookPageEmpty;
+        } else if (!there) {
+            const auto noPage = ReadNoPageReason(log, workDir);
+            result.reason = noPage ? noPage->reason : Texts::EbookNoPage;
+            result.source = noPage ? noPage->file : QString();
         }
     }
-    m_scratch.reset();
+    // latex has named a picture it did not find; one that only the page lacks is named here.
+    if (!result.latexError && result.reason.isEmpty() && !missingPictures.isEmpty())
+        result.reason = Texts::PictureMissing(missingPictures.join(QStringLiteral("“, „")));
+    if (result.latexError || !result.reason.isEmpty())
+        rows.append(ChainPool::failure(report, result));
+    return collected;
 }
 
 QByteArray EbookMaker::withPictures(const QByteArray &page, const QString &target, const QString &taskDir,
-                                    QStringList &missing) const
+                                    const QString &scratchDir, QStringList &missing) const
 {
     // tex4ht names a picture as the source does (relative to the task) or, for one it
     // drew itself, beside the page in the scratch directory. All pages share one folder,
@@ -221,7 +186,7 @@ QByteArray EbookMaker::withPictures(const QByteArray &page, const QString &targe
             out += src;
             continue;
         }
-        const QString drawn = m_scratch->path() + u'/' + src;
+        const QString drawn = scratchDir + u'/' + src;
         const QString own = IncludeBackslash(taskDir) + src;
         const QString source = QFileInfo(drawn).isFile() ? drawn : QFileInfo(own).isFile() ? own : QString();
         const QString suffix = QFileInfo(src).suffix();
@@ -229,7 +194,7 @@ QByteArray EbookMaker::withPictures(const QByteArray &page, const QString &targe
         bool made = false;
         if (MayWriteInRoot(copy, m_values.RootDir)) {
             if (!source.isEmpty()) {
-                made = (source == drawn ? CollectionFiles(m_scratch->path()) : files).copyFile(source, copy);
+                made = (source == drawn ? CollectionFiles(scratchDir) : files).copyFile(source, copy);
             } else if (suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
                 // tex4ht names "parabel.png" for the source's parabel.eps and leaves the
                 // drawing to a converter it may not have: Ghostscript draws it.
@@ -239,9 +204,11 @@ QByteArray EbookMaker::withPictures(const QByteArray &page, const QString &targe
                         continue;
                     QFile::remove(copy);
                     const QString gs = m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir);
+                    // Waited for without a turn for the window: the other chains' ends
+                    // must not come in while this page is collected.
                     made = ProgramStartable(gs)
-                        && m_runner(gs, EpsPicture::PngArguments(drawing, copy), m_scratch->path(), ShowNormal,
-                                    m_dialogs, m_whileWaiting, QProcessEnvironment())
+                        && RunProgramAndWait(gs, EpsPicture::PngArguments(drawing, copy), scratchDir, ShowNormal,
+                                             m_dialogs, nullptr, QProcessEnvironment())
                         && QFileInfo(copy).size() > 0;
                     break;
                 }
@@ -260,22 +227,20 @@ QByteArray EbookMaker::withPictures(const QByteArray &page, const QString &targe
     return out.toLatin1();
 }
 
-bool EbookMaker::refusedWithoutText(Document document, const QString &page, const TreeNode *task,
-                                    const QString &taskDir)
+QString EbookMaker::refusedWithoutText(Document document, const QString &page, const ChainFailure &report,
+                                       QList<ChainFailure> &rows)
 {
     // As for the task's PDFs: a page whose own source has no text is named, not made.
     // The solution's wrapper would show the problem alone and pass for a page.
     const QString source = document == Document::Problem ? Layout::ProblemSource : Layout::SolutionSource;
-    const QString dir = IncludeBackslash(taskDir);
-    const QString why = SourceWithoutTextReason(dir + source);
+    const QString why = SourceWithoutTextReason(report.dir + source);
     if (why.isEmpty())
-        return false;
+        return why;
     const QString target = pagePath(document, page);
     for (const char *ext : PageExtensions)
         QFile::remove(target + QLatin1String(ext));
-    m_failures.append({task->label, dir.mid(m_values.RootDir.size()).chopped(1), dir,
-                       QFileInfo(target).fileName() + QStringLiteral(".html"), source, 1, why});
-    return true;
+    rows.append({report.label, report.relPath, report.dir, report.pdf, source, 1, why});
+    return why;
 }
 
 QStringList EbookMaker::missingPieces() const
@@ -286,12 +251,10 @@ QStringList EbookMaker::missingPieces() const
         if (!QFileInfo(path).isFile())
             missing.append(path);
     }
-    if (m_checkPrograms) {
-        for (const QString &name : {m_names.latex, m_names.tex4ht, m_names.t4ht}) {
-            const QString program = m_values.MikTexDir + name;
-            if (!ProgramStartable(program))
-                missing.append(program);
-        }
+    for (const QString &name : {m_names.latex, m_names.tex4ht, m_names.t4ht}) {
+        const QString program = m_values.MikTexDir + name;
+        if (!ProgramStartable(program))
+            missing.append(program);
     }
     return missing;
 }
@@ -363,12 +326,12 @@ int EbookMaker::run(const TreeNode *start)
     if (const QStringList without = wrappersWithoutTex4ht(); !without.isEmpty()
         && !m_dialogs.confirm(Texts::EbookWithoutTex4ht(without), Dialogs::Answer::No))
         return 0;
-    const auto isTaskSource = [](const TreeNode *node) {
-        return node->label == Layout::ProblemSource && node->parent();
-    };
-    int total = 0;
-    for (const TreeNode *node = start->firstChild(); node; node = node->next())
-        total += isTaskSource(node) ? 1 : 0;
+    QList<const TreeNode *> tasks;
+    for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
+        if (node->label == Layout::ProblemSource && node->parent())
+            tasks.append(node->parent());
+    }
+    const int total = int(tasks.size());
 
     // Every page the run may collect is checked before the first program runs.
     QStringList targets;
@@ -386,47 +349,64 @@ int EbookMaker::run(const TreeNode *start)
     if (!QFileInfo(ebookDir).isDir())
         QDir().mkpath(ebookDir);
 
-    auto progress = m_dialogs.progress(Texts::EbookTitle);
-    m_whileWaiting = [this, &progress] {
-        if (!progress->keepAlive())
-            m_canceled = true;
-    };
+    // Job 2k is task k's problem, 2k + 1 its solution; the number is the task's place
+    // in the tree, whatever order the chains end in.
+    const auto documentOf = [](int job) { return job % 2 == 0 ? Document::Problem : Document::Solution; };
+    const auto pageOf = [](int job) { return pageNumber(job / 2 + 1); };
+    QList<ChainPool::Job> jobs;
+    for (int k = 0; k < total; ++k) {
+        const QString dir = IncludeBackslash(tasks[k]->path());
+        for (const Document document : {Document::Problem, Document::Solution}) {
+            const QString wrapper = m_values.RootDir + wrapperBase(document) + QStringLiteral(".tex");
+            const QString page = QFileInfo(pagePath(document, pageNumber(k + 1))).fileName() + QStringLiteral(".html");
+            jobs.append({{wrapper, ExcludeBackslash(dir), QString(), IsolatedChain::Output::Page},
+                         {tasks[k]->label, dir.mid(m_values.RootDir.size()).chopped(1), dir, page, {}, 0, {}}});
+        }
+    }
 
     m_failures.clear();
     m_firstPage.clear();
     m_pages = 0;
-    int counter = 0;
-    int done = 0;
-    for (const TreeNode *node = start->firstChild(); node; node = node->next()) {
-        if (!isTaskSource(node))
-            continue;
-        const TreeNode *task = node->parent();
-        if (!progress->update(counter, total, task->label))
-            m_canceled = true;
-        if (m_canceled)
-            break;
-        const QString taskDir = task->path();
+    QList<QList<ChainFailure>> rows(jobs.size()); // per job, joined in tree order at the end
+    QList<bool> collected(jobs.size(), false);
+    ChainPool::Hooks hooks;
+    hooks.starting = [&](Dialogs::Progress &progress, int job) {
+        const int k = job / 2;
+        return documentOf(job) == Document::Solution
+            || progress.update(k, total, tasks[k]->label);
+    };
+    hooks.refusal = [&](int job) {
+        return refusedWithoutText(documentOf(job), pageOf(job), jobs[job].report, rows[job]);
+    };
+    hooks.chainEnded = [&](int job, const IsolatedChain::Result &chain) {
+        collected[job] = collect(documentOf(job), pageOf(job), jobs[job].report, chain, rows[job]);
+    };
+    ChainPool pool(m_values, m_dialogs, m_names);
+    pool.setParallel(m_parallel);
+    const ChainPool::Result ran = pool.run(jobs, Texts::EbookTitle, hooks);
+    m_canceled = ran.canceled;
 
-        const QString page = pageNumber(++counter);
-        for (const Document document : {Document::Problem, Document::Solution}) {
-            if (refusedWithoutText(document, page, task, taskDir))
-                continue;
-            // A chain that could not start has said so; its missing page is no news.
-            const bool ran = runChain(document, taskDir);
-            if (!ran)
-                m_dialogs.message(document == Document::Problem ? Texts::ProblemHtmlFailed
-                                                                : Texts::SolutionHtmlFailed());
-            if (m_canceled)
-                break;
-            collect(document, page, ran ? task : nullptr, taskDir);
+    int done = 0;
+    bool problemNotStarted = false;
+    bool solutionNotStarted = false;
+    for (int job = 0; job < jobs.size(); ++job) {
+        const ChainPool::JobResult &r = ran.jobs[job];
+        if (r.notStarted) {
+            // Said by the runner; its missing page is no news, but an old one must go.
+            (documentOf(job) == Document::Problem ? problemNotStarted : solutionNotStarted) = true;
+            for (const char *ext : PageExtensions)
+                QFile::remove(pagePath(documentOf(job), pageOf(job)) + QLatin1String(ext));
         }
-        if (m_canceled)
-            break;
-        ++done;
+        m_failures += rows[job];
+        if (collected[job] && m_firstPage.isEmpty())
+            m_firstPage = pagePath(documentOf(job), pageOf(job)) + QStringLiteral(".html");
+        if (job % 2 == 1 && r.ended && ran.jobs[job - 1].ended)
+            ++done;
     }
-    m_whileWaiting = nullptr;
-    m_scratch.reset();
-    progress.reset();
+    if (problemNotStarted)
+        m_dialogs.message(Texts::ProblemHtmlFailed);
+    if (solutionNotStarted || ran.startFailed)
+        m_dialogs.message(Texts::SolutionHtmlFailed());
     finish(done, total);
     return done;
 }

@@ -1,31 +1,30 @@
 #pragma once
 
 #include "typeset/chainfailure.h"
+#include "typeset/isolatedchain.h"
+#include "typeset/programnames.h"
 
 #include <QList>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class Dialogs;
-class QTemporaryDir;
 class TreeNode;
-struct ProgramNames;
 struct ProgramValues;
 
 // Makes the HTML pages of an e-book: for every node labelled exactly "Aufgabe.tex" the
-// problem and then the solution go through latex, tex4ht and t4ht, and the page and
-// style sheet that the chain leaves ("UebAufgH.html/.css", "UebAufgLoesH.html/.css")
-// are collected into ".ebook" as "A_00001.html", "L_00001.html" and so on, numbered
-// in tree order. Each chain works in a temporary directory of its own, as the PDF
-// chains do (IsolatedChain): latex runs in the task's directory and writes there, so
-// the root's templates never stand in for the task's sources, and no chain finds what
-// the one before it left. A progress window shows "Aufgabe k von n" and repaints while
-// the programs run; its cancel stops the run after the program at work, and the pages
-// collected so far stay.
+// problem and the solution go through latex, tex4ht and t4ht, and the page and style
+// sheet that the chain leaves ("UebAufgH.html/.css", "UebAufgLoesH.html/.css") are
+// collected into ".ebook" as "A_00001.html", "L_00001.html" and so on, numbered in tree
+// order. The chains run in a ChainPool, as many at once as there are cores, each in a
+// temporary directory of its own (IsolatedChain): latex runs in the task's directory
+// and writes there, so the root's templates never stand in for the task's sources, and
+// no chain finds what another one left. A page is collected as soon as its chain ends,
+// under the number its task has in the tree. A progress window shows "Aufgabe k von n"
+// as the tasks start; its cancel stops the running programs, and the pages collected
+// so far stay.
 //
 // Before the first run the wrappers are checked for tex4ht: without it latex makes a
 // DVI that tex4ht turns into plain text. After each chain its page is looked at: one
@@ -39,12 +38,6 @@ public:
     // What a page the chain left shows.
     enum class PageContent { NotHtml, Empty, Content };
 
-    // RunProgramAndWait's signature, so tests can stand in for the outside programs.
-    using Runner = std::function<bool(const QString &program, const QStringList &arguments,
-                                      const QString &workingDir, int showMode, Dialogs &dialogs,
-                                      const std::function<void()> &whileWaiting,
-                                      const QProcessEnvironment &extraEnvironment)>;
-
     struct Step {
         QString program;
         QStringList arguments;
@@ -53,10 +46,10 @@ public:
 
     inline static const QString EbookDir = QStringLiteral(".ebook");
 
-    EbookMaker(const ProgramValues &values, Dialogs &dialogs);
-    EbookMaker(const ProgramValues &values, Dialogs &dialogs, Runner runner,
-               const ProgramNames &names);
-    ~EbookMaker();
+    EbookMaker(const ProgramValues &values, Dialogs &dialogs, const ProgramNames &names = ProgramNames::native());
+
+    // Chains at once; defaults to the number of cores.
+    void setParallel(int chains) { m_parallel = qMax(1, chains); }
 
     // The three steps for one document of the task in taskDir: latex on the root's
     // wrapper with the task directory as working directory and scratchDir as output
@@ -69,10 +62,10 @@ public:
     static QString pageNumber(int counter);
 
     // Walks the nodes after start in pre-order. Returns the number of tasks whose
-    // chains ran to the end (all of them unless cancelled). Missing wrappers (and, with
-    // the real programs, missing TeX4ht programs) are named at once and nothing runs,
-    // as do pages that would be collected through a link out of the collection. Each
-    // chain runs in a scratch directory of its own, so the root gets no scratch files.
+    // chains ran to the end (all of them unless cancelled). Missing wrappers and
+    // programs are named at once and nothing runs, as do pages that would be collected
+    // through a link out of the collection. Each chain runs in a scratch directory of
+    // its own, so the root gets no scratch files.
     int run(const TreeNode *start);
     bool canceled() const { return m_canceled; }
 
@@ -99,37 +92,32 @@ public:
 private:
     // The page's path in ".ebook" without its extension.
     QString pagePath(Document document, const QString &page) const;
-    // One chain in a new scratch directory; false when a program could not be started
-    // (or the directory not made). Stops early on a cancel.
-    bool runChain(Document document, const QString &taskDir);
     // The page with each picture it names copied beside it as "<target>-<n>.<ext>" and
     // named so; what cannot be copied is added to missing and keeps its name.
     QByteArray withPictures(const QByteArray &page, const QString &target, const QString &taskDir,
-                            QStringList &missing) const;
-    // Whether the document's own source of the task is empty or only comments; then its
-    // page of an earlier run goes and a row names the source.
-    bool refusedWithoutText(Document document, const QString &page, const TreeNode *task, const QString &taskDir);
-    // The page and style sheet of the last chain, then its scratch directory goes. A
-    // page that is missing, no HTML or empty, or an error in latex's log, adds a row
-    // for task (its directory taskDir).
-    void collect(Document document, const QString &page, const TreeNode *task, const QString &taskDir);
+                            const QString &scratchDir, QStringList &missing) const;
+    // Why the document's own source of the task (report.dir) is empty or only comments,
+    // or empty; then its page of an earlier run goes and a row names the source.
+    QString refusedWithoutText(Document document, const QString &page, const ChainFailure &report,
+                               QList<ChainFailure> &rows);
+    // The page and style sheet that the chain left in its directory; whether a page was
+    // collected. A page that is missing, no HTML or empty, or an error in latex's log,
+    // adds a row for the task (report names it).
+    bool collect(Document document, const QString &page, const ChainFailure &report,
+                 const IsolatedChain::Result &chain, QList<ChainFailure> &rows);
     // The report and the message at the end of a run over total tasks.
     void finish(int done, int total);
 
     const ProgramValues &m_values;
     Dialogs &m_dialogs;
-    Runner m_runner;
     const ProgramNames &m_names;
-    std::function<void()> m_whileWaiting;
-    std::unique_ptr<QTemporaryDir> m_scratch;
+    int m_parallel;
     bool m_canceled = false;
     QList<ChainFailure> m_failures;
     QString m_firstPage;
     int m_pages = 0;
     std::function<void(const QList<ChainFailure> &, int)> m_showFailures;
     std::function<void(const QString &)> m_openInBrowser;
-    // Only the real programs are looked for; a stand-in runner needs none.
-    bool m_checkPrograms = false;
 };
 
 // The start flag /x: the pages of the collection from its first top-level node;

@@ -88,6 +88,7 @@ private slots:
     void wholeCollectionInOneReport();
     void rebuildKeepsThePaneAndEndsOnThePdfOrTheError_data();
     void rebuildKeepsThePaneAndEndsOnThePdfOrTheError();
+    void reportShowsLongErrorsWhole();
 
 private:
     bool m_haveTools = false;
@@ -169,7 +170,7 @@ void TestBatchWindow::reportListsBrokenTaskAndDoubleClickSelectsIt()
     QTreeWidget *list = errorReport(form)->failureList();
     // One row for the task and the file that holds the error; both its PDFs stayed old.
     QCOMPARE(list->topLevelItemCount(), 1);
-    const QStringList first{"Reihen", "Analysis/_002/", "Aufgabe.pdf, Loesung.pdf", "Aufgabe.tex", "4",
+    const QStringList first{"Reihen", "Analysis/_002", "Aufgabe.pdf, Loesung.pdf", "Aufgabe.tex", "4",
                             "Unbekannter Befehl \\kaputt – Undefined control sequence."};
     for (int c = 0; c < first.size(); ++c)
         QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
@@ -260,8 +261,9 @@ void TestBatchWindow::wholeCollectionInOneReport()
     QVERIFY(errorReport(form));
     QTreeWidget *list = errorReport(form)->failureList();
     QCOMPARE(list->topLevelItemCount(), 2);
-    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Analysis/_002/"));
-    QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("Stochastik/_002/"));
+    // Folders as the tree names them, without a trailing delimiter.
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Analysis/_002"));
+    QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("Stochastik/_002"));
     QCOMPARE(list->topLevelItem(1)->text(5), Texts::SourceEmpty(QStringLiteral("Aufgabe.tex")));
     for (const char *made : {"Analysis/_001/Loesung.pdf", "Analysis/Unter/_001/Loesung.pdf", "Stochastik/_001/Aufgabe.pdf"})
         QVERIFY2(QFileInfo::exists(s.coll + QLatin1String(made)), made);
@@ -345,6 +347,26 @@ void TestBatchWindow::rebuildKeepsThePaneAndEndsOnThePdfOrTheError()
     QCOMPARE(form.selectedNode(), nodeAt(form, QStringLiteral("Analysis/_002/Aufgabe.tex")));
     QCOMPARE(sourceEditor(form)->textCursor().blockNumber() + 1, line);
     QVERIFY(!sourceEditor(form)->isReadOnly());
+}
+
+void TestBatchWindow::reportShowsLongErrorsWhole()
+{
+    // TeX's error with context and help over many lines, far beyond what a row shows.
+    QString longError = QStringLiteral("Unbekannter Befehl \\Rmn\n");
+    for (int i = 0; longError.size() < 3000; ++i)
+        longError += QStringLiteral("l.%1 Sei $x \\in \\Rmn$ eine Zahl, die hier lange weiterläuft.\n").arg(i);
+    const QList<ChainFailure> failures{
+        {QStringLiteral("Reihen"), QStringLiteral("Analysis/_002/"), QStringLiteral("/c/Analysis/_002/"),
+         QStringLiteral("Aufgabe.pdf"), QStringLiteral("Aufgabe.tex"), 4, longError},
+        {QStringLiteral("Leer"), QStringLiteral("Stochastik/_002"), QStringLiteral("/c/Stochastik/_002/"),
+         QStringLiteral("Loesung.pdf"), QStringLiteral("Loesung.tex"), 1, Texts::SourceEmpty(QStringLiteral("Loesung.tex"))},
+    };
+    ErrorReportWindow report(failures, 3);
+    QCOMPARE(report.failureList()->topLevelItem(0)->text(1), QStringLiteral("Analysis/_002"));
+    QCOMPARE(report.failureList()->topLevelItem(1)->text(1), QStringLiteral("Stochastik/_002"));
+    QCOMPARE(report.errorText()->toPlainText(), longError);
+    report.failureList()->setCurrentItem(report.failureList()->topLevelItem(1));
+    QCOMPARE(report.errorText()->toPlainText(), failures[1].error);
 }
 
 QTEST_MAIN(TestBatchWindow)

@@ -8,6 +8,7 @@
 #include "collection/layout.h"
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
+#include "fakepagechain.h"
 #include "fixture.h"
 #include "publish/bookmaker.h"
 #include "publish/ebookmaker.h"
@@ -138,34 +139,6 @@ struct Sample {
     }
 };
 
-// Stands in for latex, tex4ht and t4ht: each writes a file into the root, as latex
-// writes its log and t4ht the page and style sheet.
-EbookMaker::Runner scratchWriter()
-{
-    return [](const QString &program, const QStringList &arguments, const QString &workingDir, int, Dialogs &,
-              const std::function<void()> &, const QProcessEnvironment &) {
-        const QString parameters = arguments.join(u' ');
-        const QString name = QFileInfo(program).fileName();
-        // Where the programs write: latex into its output directory, the others where
-        // they run.
-        QString dir = workingDir;
-        if (const QStringList output = arguments.filter(QStringLiteral("-output-directory=")); !output.isEmpty())
-            dir = output.first().section(u'=', 1);
-        const QString base = dir + u'/'
-            + (parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
-                                                           : QStringLiteral("UebAufgH"));
-        const QStringList made = name == QLatin1String("latex") ? QStringList{QStringLiteral(".log")}
-            : name == QLatin1String("t4ht") ? QStringList{QStringLiteral(".html"), QStringLiteral(".css")}
-                                            : QStringList{QStringLiteral(".4ct")};
-        for (const QString &ext : made) {
-            QFile f(base + ext);
-            if (f.open(QIODevice::WriteOnly))
-                f.write("<html><body>von " + name.toUtf8() + "</body></html>");
-        }
-        return true;
-    };
-}
-
 // Runs the writer; what it told the user, or the reason it returned.
 QString run(Writer writer, Sample &s)
 {
@@ -206,11 +179,14 @@ QString run(Writer writer, Sample &s)
         MakeWebNav(s.root(), s.tree.first(), s.dialogs);
         return s.shown();
     case Writer::EbookPages:
-    case Writer::EbookScratch:
+    case Writer::EbookScratch: {
         s.load();
-        EbookMaker(s.values, s.dialogs, scratchWriter(), ProgramNames::of(ProgramNames::Platform::Posix))
-            .run(s.tree.first());
+        const FakePageChain chain;
+        ProgramValues values = s.values;
+        values.MikTexDir = chain.bin();
+        EbookMaker(values, s.dialogs).run(s.tree.first());
         return s.shown();
+    }
     case Writer::TaskPdf: {
         const QString built = s.away.file(QStringLiteral("gebaut.pdf"), "%PDF-1.4\nneu\n%%EOF\n");
         BuiltPdf::Install(built, s.root() + QStringLiteral("Übungen/_003/Aufgabe.pdf"), s.root(), &error);

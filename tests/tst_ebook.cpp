@@ -1,6 +1,7 @@
 #include "collection/collectiontree.h"
 #include "collection/treeloader.h"
 #include "fakedialogs.h"
+#include "fakepagechain.h"
 #include "fixture.h"
 #include "publish/ebookmaker.h"
 #include "typeset/programvalues.h"
@@ -25,82 +26,23 @@ using Document = EbookMaker::Document;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
-// Stands in for latex, tex4ht and t4ht. latex remembers its working directory (the
-// task); t4ht writes the page and style sheet of that task where it runs, unless the
-// task's directory name is listed in `silent`. Programs whose names are listed in
-// `missing` cannot be started.
 // The page the fake chain writes for a text.
 QByteArray html(const QString &text)
 {
     return "<html><body>" + text.toUtf8() + "</body></html>";
 }
 
-struct FakeChain {
-    QString root;
-    QStringList calls;
-    QStringList missing;
-    QStringList silent;
-    QStringList emptyPage; // an HTML page with nothing in its body
-    QStringList plainText; // what tex4ht makes of a DVI without its specials
-    QHash<QString, QByteArray> logs; // latex's log per task directory name
-    QString task;
-    int waits = 0; // whileWaiting calls made per program
-
-    EbookMaker::Runner runner()
-    {
-        return [this](const QString &program, const QStringList &arguments, const QString &workingDir,
-                      int, Dialogs &dialogs, const std::function<void()> &whileWaiting,
-                      const QProcessEnvironment &) {
-            const QString name = QFileInfo(program).fileName();
-            const QString parameters = arguments.join(u' ');
-            calls << name + u' ' + parameters + QStringLiteral(" @") + workingDir;
-            if (missing.contains(name)) {
-                dialogs.message(QStringLiteral("2 No such file or directory"));
-                return false;
-            }
-            for (int i = 0; i < waits && whileWaiting; ++i)
-                whileWaiting();
-            const QString base = parameters.contains(QStringLiteral("Loes")) ? QStringLiteral("UebAufgLoesH")
-                                                                             : QStringLiteral("UebAufgH");
-            if (name == QLatin1String("latex")) {
-                task = workingDir;
-                const QString dir
-                    = arguments.filter(QStringLiteral("-output-directory=")).value(0).section(u'=', 1);
-                if (const auto log = logs.constFind(QFileInfo(task).fileName()); log != logs.constEnd())
-                    writeFile(dir + u'/' + base + QStringLiteral(".log"), *log);
-            }
-            const QString taskName = QFileInfo(task).fileName();
-            if (name == QLatin1String("t4ht") && !silent.contains(taskName)) {
-                const QByteArray page = emptyPage.contains(taskName) ? html(QStringLiteral("\n<!--l. 3--><p class=\"noindent\"> </p>\n"))
-                    : plainText.contains(taskName)                 ? (base + u' ' + task).toUtf8()
-                                                                   : html(base + u' ' + task);
-                writeFile(workingDir + u'/' + base + QStringLiteral(".html"), page);
-                writeFile(workingDir + u'/' + base + QStringLiteral(".css"), "css");
-            }
-            return true;
-        };
-    }
-};
-
 struct Collection {
     Fixture fx;
     CollectionTree tree;
     FakeDialogs dialogs;
     ProgramValues values;
-    FakeChain chain;
+    FakePageChain chain;
 
     Collection()
     {
         values.RootDir = fx.root();
-        values.MikTexDir = QStringLiteral("/opt/tex/bin/");
-        chain.root = fx.root();
+        values.MikTexDir = chain.bin();
         fx.file(QStringLiteral("UebAufgH.tex"), "\\usepackage[xhtml]{tex4ht}\r\n");
         fx.file(QStringLiteral("UebAufgLoesH.tex"), "\\RequirePackage{tex4ht}\r\n");
     }
@@ -117,7 +59,9 @@ struct Collection {
     {
         tree.setRootDir(fx.root());
         LoadCollection(tree);
-        EbookMaker maker(values, dialogs, chain.runner(), ProgramNames::of(ProgramNames::Platform::Posix));
+        EbookMaker maker(values, dialogs);
+        // Two chains at once on any machine.
+        maker.setParallel(2);
         return maker.run(tree.first());
     }
 
@@ -208,6 +152,9 @@ void TestEbook::pagesNumberedInTreeOrder()
         c.task(QStringLiteral("A/_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Aufgabe %1").arg(i));
     // No Aufgabe.tex: no pages, no number.
     c.task(QStringLiteral("A/_009"), QStringLiteral("Aufgabe 3a"), false);
+    // The first task's problem ends only after a page of the second was written: its
+    // number stays its own whatever order the chains end in.
+    c.chain.mark(QStringLiteral("wait-UebAufgH-_001"), {}, "_002");
     QCOMPARE(c.make(), 8);
     QCOMPARE(c.dialogs.messages(), QStringList{c.written(16, 0, 8, 8)});
     QCOMPARE(c.pages().size(), 32);
@@ -215,9 +162,14 @@ void TestEbook::pagesNumberedInTreeOrder()
     QCOMPARE(readAll(c.page("A_00007.html")), html("UebAufgH " + c.fx.root() + "A/_007"));
     QCOMPARE(readAll(c.page("L_00007.html")), html("UebAufgLoesH " + c.fx.root() + "A/_007"));
     QCOMPARE(readAll(c.page("A_00007.css")), QByteArray("css"));
-    QCOMPARE(c.chain.calls.size(), 8 * 6);
-    QCOMPARE(c.chain.calls.at(0).section(u' ', 0, 0), QStringLiteral("latex"));
-    QVERIFY(c.chain.calls.at(3).contains(QStringLiteral("UebAufgLoesH.tex")));
+    QCOMPARE(readAll(c.page("A_00001.html")), html("UebAufgH " + c.fx.root() + "A/_001"));
+    QCOMPARE(readAll(c.page("A_00002.html")), html("UebAufgH " + c.fx.root() + "A/_002"));
+    const QStringList calls = c.chain.calls();
+    QVERIFY2(calls.contains(QStringLiteral("latex UebAufgH @") + c.fx.root() + QStringLiteral("A/_001 waited for _002")),
+             qPrintable(calls.join(u'\n')));
+    QCOMPARE(calls.size(), 8 * 6 + 1);
+    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^latex UebAufgLoesH @"))).size(), 8);
+    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^t4ht UebAufgH @"))).size(), 8);
 }
 
 void TestEbook::onlyExactAufgabeTexCounts()
@@ -251,7 +203,7 @@ void TestEbook::stalePageNeverCollected()
     c.task(QStringLiteral("A/_002"), QStringLiteral("2"));
     c.task(QStringLiteral("A/_003"), QStringLiteral("3"));
     // The chain of _002 runs but writes nothing, as latex does for a broken source.
-    c.chain.silent << QStringLiteral("_002");
+    c.chain.mark(QStringLiteral("silent"), QStringLiteral("_002"));
     // A page from an earlier run lies in .ebook under the number.
     c.fx.file(QStringLiteral(".ebook/A_00002.html"), "alt");
     c.fx.file(QStringLiteral(".ebook/A_00002.css"), "alt");
@@ -275,15 +227,17 @@ void TestEbook::stepThatCannotStart()
     Collection c;
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
     c.task(QStringLiteral("A/_002"), QStringLiteral("2"));
-    c.chain.missing << QStringLiteral("tex4ht");
-    QCOMPARE(c.make(), 2);
-    const QString report = QStringLiteral("2 No such file or directory");
-    // Said once per program; the pages it could not make are no second news.
-    QCOMPARE(c.dialogs.messages(), (QStringList{report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed(),
-                                                report, Texts::ProblemHtmlFailed, report, Texts::SolutionHtmlFailed(),
-                                                c.written(0, 0, 2, 2)}));
-    // t4ht is skipped after tex4ht failed; nothing is collected.
-    QCOMPARE(c.chain.calls.size(), 2 * 4);
+    c.task(QStringLiteral("A/_003"), QStringLiteral("3"));
+    // tex4ht is there when the run begins and gone once the first latex has run.
+    c.chain.mark(QStringLiteral("drop-tex4ht"));
+    QCOMPARE(c.make(), 0);
+    // Said once, not once per chain, and nothing more is started.
+    const QStringList messages = c.dialogs.messages();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages.at(0).contains(QStringLiteral("No such file or directory")), qPrintable(messages.at(0)));
+    QCOMPARE(messages.at(1), Texts::SolutionHtmlFailed());
+    QCOMPARE(messages.at(2), c.written(0, 0, 0, 3));
+    QVERIFY(c.chain.calls().filter(QRegularExpression(QStringLiteral("^latex"))).size() <= 2);
     QVERIFY(c.pages().isEmpty());
     QCOMPARE(Texts::SolutionHtmlFailed(),
              QStringLiteral("Erzeugen der HTMLs fehlgeschlagen\r\n\r\nMöglicherweise müssen Sie den \"Include\"-Eintrag\r\n"
@@ -296,17 +250,23 @@ void TestEbook::progressAndCancel()
     c.task(QStringLiteral("A/_001"), QStringLiteral("A erste"));
     c.task(QStringLiteral("A/_002"), QStringLiteral("B zweite"));
     c.task(QStringLiteral("A/_003"), QStringLiteral("C dritte"));
-    c.chain.waits = 2;
-    // Task 1: one update and 2 x 6 waits; the cancel comes while task 2's latex runs.
-    c.dialogs.cancelAfterCalls = 1 + 12 + 1 + 1;
+    c.task(QStringLiteral("A/_004"), QStringLiteral("D vierte"));
+    // The second task's problem runs long; the user cancels when the third task starts,
+    // beside it.
+    c.chain.mark(QStringLiteral("slow-UebAufgH"), QStringLiteral("_002"));
+    c.dialogs.cancelAtText = Texts::EbookProgress(3, 4, QStringLiteral("C dritte"));
     QCOMPARE(c.make(), 1);
     QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Progress), QStringList{Texts::EbookTitle});
     QCOMPARE(c.dialogs.progressUpdates,
-             (QStringList{"0/3 A erste", "1/3 B zweite"}));
-    // The running program ends; nothing after it runs and nothing more is collected.
-    QCOMPARE(c.chain.calls.size(), 6 + 1);
-    QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html"}));
+             (QStringList{"0/4 A erste", "1/4 B zweite",
+                          "2/4 C dritte"}));
+    // The slow chain is stopped, nothing after it is started and what ended stays: the
+    // first task and the second's solution.
+    QCOMPARE(c.chain.calls().filter(QRegularExpression(QStringLiteral("^latex"))).size(), 4);
+    QCOMPARE(c.pages(), (QStringList{"A_00001.css", "A_00001.html", "L_00001.css", "L_00001.html", "L_00002.css",
+                                     "L_00002.html"}));
     QCOMPARE(c.dialogs.openProgress, 0);
+    QCOMPARE(c.dialogs.messages(), QStringList{c.written(3, 0, 1, 4, true)});
 }
 
 void TestEbook::emptyCollectionWritesNothing()
@@ -346,14 +306,14 @@ void TestEbook::wrappersWithoutTex4htAskedFirst()
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
     c.fx.file(QStringLiteral("UebAufgH.tex"), "\\documentclass{article}\r\n% \\usepackage{tex4ht}\r\n");
     c.fx.file(QStringLiteral("UebAufgLoesH.tex"), "\\documentclass{article}\r\n");
-    c.chain.plainText << QStringLiteral("_001");
+    c.chain.mark(QStringLiteral("plain"), QStringLiteral("_001"));
     const QString question = Texts::EbookWithoutTex4ht(
         {c.fx.root() + QStringLiteral("UebAufgH.tex"), c.fx.root() + QStringLiteral("UebAufgLoesH.tex")});
     // Named before anything runs; No is the default.
     QCOMPARE(c.make(), 0);
     QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Confirm), QStringList{question});
     QCOMPARE(c.dialogs.shown.first().buttons.first(), QStringLiteral("Nein"));
-    QVERIFY(c.chain.calls.isEmpty());
+    QVERIFY(c.chain.calls().isEmpty());
     QVERIFY(!QFileInfo::exists(c.fx.root() + QStringLiteral(".ebook")));
 
     // Run anyway: the text tex4ht leaves is no page and is not put under a page's name.
@@ -376,14 +336,14 @@ void TestEbook::pagesWithoutContentReported()
     c.task(QStringLiteral("A/_003"), QStringLiteral("3 leere Quelle"));
     c.task(QStringLiteral("A/_004"), QStringLiteral("4 eigener Befehl"));
     c.fx.file(QStringLiteral("A/_003/Aufgabe.tex"), "");
-    c.chain.emptyPage << QStringLiteral("_002");
-    c.chain.silent << QStringLiteral("_003");
-    c.chain.logs.insert(QStringLiteral("_003"), "(/r/UebAufgH.tex (./Aufgabe.tex) )\nNo pages of output.\n");
-    c.chain.logs.insert(QStringLiteral("_004"), "(/r/UebAufgH.tex (./Aufgabe.tex\n"
+    c.chain.mark(QStringLiteral("empty"), QStringLiteral("_002"));
+    c.chain.mark(QStringLiteral("silent"), QStringLiteral("_003"));
+    c.chain.mark(QStringLiteral("log"), QStringLiteral("_003"), "(/r/UebAufgH.tex (./Aufgabe.tex) )\nNo pages of output.\n");
+    c.chain.mark(QStringLiteral("log"), QStringLiteral("_004"), "(/r/UebAufgH.tex (./Aufgabe.tex\n"
                                                 "! Undefined control sequence.\nl.3 Sei \\Rmn\n        {}\n) )\n");
     c.tree.setRootDir(c.fx.root());
     LoadCollection(c.tree);
-    EbookMaker maker(c.values, c.dialogs, c.chain.runner(), ProgramNames::of(ProgramNames::Platform::Posix));
+    EbookMaker maker(c.values, c.dialogs);
     QList<ChainFailure> rows;
     int reportedTotal = 0;
     maker.setFailureReport([&](const QList<ChainFailure> &failures, int total) {
@@ -590,7 +550,7 @@ void TestEbook::missingWrappersNamedBeforeAnyRun()
     QVERIFY(QFile::remove(c.fx.root() + QStringLiteral("UebAufgH.tex")));
     QVERIFY(QFile::remove(c.fx.root() + QStringLiteral("UebAufgLoesH.tex")));
     QCOMPARE(c.make(), 0);
-    QVERIFY(c.chain.calls.isEmpty());
+    QVERIFY(c.chain.calls().isEmpty());
     QCOMPARE(c.dialogs.messages(), QStringList{Texts::EbookPiecesMissing(
                                        {c.fx.root() + QStringLiteral("UebAufgH.tex"),
                                         c.fx.root() + QStringLiteral("UebAufgLoesH.tex")})});

@@ -200,6 +200,8 @@ void TestTeachingCollection::ebookPagesHoldTheirOwnTask()
 {
     FakeDialogs dialogs;
     EbookMaker maker(m_values, dialogs);
+    // Two chains at once on any machine: each page must still hold its own task.
+    maker.setParallel(2);
     QList<ChainFailure> rows;
     maker.setFailureReport([&rows](const QList<ChainFailure> &failures, int) { rows = failures; });
     QStringList opened;

@@ -518,6 +518,26 @@ void TestWindowParts::menuEntriesRunTheirJobs()
     for (QAction *menu : form.findChild<QMenuBar *>(QStringLiteral("menuBar"))->actions())
         titles << menu->text();
     QCOMPARE(titles, menus);
+    // Alt and a letter reach one entry: no letter twice in the bar or in one menu.
+    const auto mnemonics = [](const QList<QAction *> &actions) {
+        QStringList letters;
+        for (const QAction *action : actions) {
+            const QString text = QString(action->text()).remove(QStringLiteral("&&"));
+            if (const qsizetype at = text.indexOf(u'&'); at >= 0 && at + 1 < text.size())
+                letters << text.at(at + 1).toLower() + u' ' + text;
+        }
+        return letters;
+    };
+    QList<QList<QAction *>> groups{form.findChild<QMenuBar *>(QStringLiteral("menuBar"))->actions()};
+    for (QAction *menu : std::as_const(groups.first()))
+        groups << menu->menu()->actions();
+    for (const QList<QAction *> &group : std::as_const(groups)) {
+        const QStringList letters = mnemonics(group);
+        QStringList firsts;
+        for (const QString &letter : letters)
+            firsts << letter.left(1);
+        QVERIFY2(firsts.removeDuplicates() == 0, qPrintable(letters.join(u'\n')));
+    }
     QCOMPARE(entry(form, "saveEntry")->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(entry(form, "quitEntry")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QCOMPARE(entry(form, "newEntryEntry")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,11 +37,18 @@ ChainPool::ChainPool(const ProgramValues &values, Dialogs &dialogs, const Progra
 {
 }
 
-int ChainPool::missingProgram() const
+int ChainPool::missingProgram(const QList<Job> &jobs) const
 {
-    const QString programs[] = {m_values.MikTexDir + m_names.latex, m_values.MikTexDir + m_names.dvips,
-                                m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir)};
-    for (const QString &program : programs)
+    QStringList programs{m_values.MikTexDir + m_names.latex};
+    const auto uses = [&jobs](IsolatedChain::Output output) {
+        return std::any_of(jobs.begin(), jobs.end(), [output](const Job &job) { return job.chain.output == output; });
+    };
+    if (uses(IsolatedChain::Output::Pdf))
+        programs << m_values.MikTexDir + m_names.dvips
+                 << m_values.GhostScriptDir + m_names.ghostScriptExe(m_values.GhostScriptDir);
+    if (uses(IsolatedChain::Output::Page))
+        programs << m_values.MikTexDir + m_names.tex4ht << m_values.MikTexDir + m_names.t4ht;
+    for (const QString &program : std::as_const(programs))
         if (const int code = programProblem(program))
             return code;
     return 0;
@@ -90,7 +98,7 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
     result.jobs.resize(jobs.size());
 
     // A missing program would fail every chain alike: one message, before anything runs.
-    if (const int code = missingProgram()) {
+    if (const int code = missingProgram(jobs)) {
         result.startFailure = StartFailureText(code);
         if (!m_quiet)
             m_dialogs.message(result.startFailure);
@@ -155,6 +163,9 @@ ChainPool::Result ChainPool::run(const QList<Job> &jobs, const QString &progress
         --running;
         const int job = placeJob[place];
         result.jobs[job].record = chain.protocol;
+        if (hooks.chainEnded && (chain.outcome == IsolatedChain::Result::Outcome::Built
+                                 || chain.outcome == IsolatedChain::Result::Outcome::Failed))
+            hooks.chainEnded(job, chain);
         switch (chain.outcome) {
         case IsolatedChain::Result::Outcome::Built:
             end(job, std::nullopt);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-// Runs PDF chains (IsolatedChain), as many at once as there are cores, each in a
+// Runs PDF or page chains (IsolatedChain), as many at once as there are cores, each in a
 // temporary directory of its own, under a progress window whose cancel stops the
 // running programs; what finished before stays. Before anything runs, the chain's
 // programs are looked for: one that cannot be started is reported once with the
@@ -49,6 +49,9 @@ public:
         std::function<QString(int job)> refusal;
         // Job i ended, built or failed; ended: how many jobs have ended so far.
         std::function<void(Dialogs::Progress &, int job, int ended)> ended;
+        // Job i's programs ran (before ended): the chain's result, for a page chain
+        // with its directory still there.
+        std::function<void(int job, const IsolatedChain::Result &chain)> chainEnded;
     };
 
     ChainPool(const ProgramValues &values, Dialogs &dialogs,
@@ -85,8 +88,8 @@ public:
     static ChainFailure failure(const ChainFailure &report, const IsolatedChain::Result &chain);
 
 private:
-    // The error number of the first of the chain's programs that cannot be started, or 0.
-    int missingProgram() const;
+    // The error number of the first of the jobs' programs that cannot be started, or 0.
+    int missingProgram(const QList<Job> &jobs) const;
 
     const ProgramValues &m_values;
     Dialogs &m_dialogs;

@@ -83,16 +83,21 @@ QProcessEnvironment IsolatedChain::latexEnvironment(const ProgramValues &values)
 
 void IsolatedChain::startStep()
 {
-    const PdfChain::Step step = PdfChain::steps(m_values, m_names, m_scratch->path(), m_job.wrapper,
-                                      m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName())
-                                    .at(m_step);
+    const bool page = m_job.output == Output::Page;
+    const PdfChain::Step step = page
+        ? PdfChain::pageSteps(m_values, m_names, m_scratch->path(), m_job.wrapper).at(m_step)
+        : PdfChain::steps(m_values, m_names, m_scratch->path(), m_job.wrapper,
+                          m_scratch->path() + u'/' + QFileInfo(m_job.pdf).fileName())
+              .at(m_step);
     const QString &program = step.program;
     const QStringList &arguments = step.arguments;
     const QProcessEnvironment environment = m_step == 0 ? latexEnvironment(m_values) : QProcessEnvironment();
+    // tex4ht and t4ht take latex's output by name from where they run.
+    const QString workDir = page && m_step > 0 ? m_scratch->path() : m_job.workDir;
 
     m_process = new QProcess(this);
     m_arguments = CommandLineText(arguments);
-    if (const int code = PrepareProgram(*m_process, program, arguments, m_job.workDir, ShowNormal, environment)) {
+    if (const int code = PrepareProgram(*m_process, program, arguments, workDir, ShowNormal, environment)) {
         m_protocol.append(Texts::ProtocolNotStarted(program, m_arguments));
         Result result;
         result.outcome = Result::Outcome::StartFailed;
@@ -140,6 +145,18 @@ void IsolatedChain::onProcessFinished(int exitCode, QProcess::ExitStatus status)
     m_process = nullptr;
 
     Result result;
+    if (m_job.output == Output::Page) {
+        // The page and the log are the caller's to judge, whatever the exit codes say.
+        if (m_step < 2) {
+            ++m_step;
+            startStep();
+            return;
+        }
+        result.outcome = Result::Outcome::Built;
+        result.scratch = std::shared_ptr<QTemporaryDir>(m_scratch.release());
+        finishLater(result);
+        return;
+    }
     switch (m_step) {
     case 0: {
         // latex ends with an error code for errors it went on from; the log decides.

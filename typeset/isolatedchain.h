@@ -34,10 +34,17 @@ class IsolatedChain : public QObject
 {
     Q_OBJECT
 public:
+    // Pdf: latex, dvips, Ghostscript and the PDF replaced. Page: latex, tex4ht and t4ht
+    // (PdfChain::pageSteps), the latter two in the temporary directory; all three run
+    // whatever latex's exit code (a page made with an error is still shown), and the
+    // directory with the page is handed on in the result for the caller to look at.
+    enum class Output { Pdf, Page };
+
     struct Job {
         QString wrapper; // absolute path of the wrapper source, e.g. ROOT/UebAufg.tex
-        QString workDir; // working directory of the three programs, no trailing delimiter
-        QString pdf;     // the PDF to replace when the chain succeeds
+        QString workDir; // working directory of latex (and dvips, gs), no trailing delimiter
+        QString pdf;     // the PDF to replace when the chain succeeds; unused for a page
+        Output output = Output::Pdf;
     };
 
     struct Result {
@@ -55,6 +62,9 @@ public:
         // What ran: each program with its arguments and exit code, then the part of
         // latex's log around the error (the typesetting record).
         QString protocol;
+        // Page, Built: the temporary directory with everything the programs left; it
+        // goes with the last copy of the result.
+        std::shared_ptr<QTemporaryDir> scratch;
 
         bool built() const { return outcome == Outcome::Built; }
         // The report line: the LaTeX error or the reason.

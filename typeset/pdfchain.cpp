@@ -78,6 +78,17 @@ QList<PdfChain::Step> PdfChain::steps(const ProgramValues &values, const Program
     };
 }
 
+QList<PdfChain::Step> PdfChain::pageSteps(const ProgramValues &values, const ProgramNames &names,
+                                          const QString &outputDir, const QString &wrapper)
+{
+    const QString name = QFileInfo(wrapper).completeBaseName();
+    return {
+        latexStep(values, names, outputDir, wrapper),
+        {values.MikTexDir + names.tex4ht, {name}},
+        {values.MikTexDir + names.t4ht, {name}},
+    };
+}
+
 QList<PdfChain::Step> PdfChain::steps(Document document, const ProgramValues &values, const ProgramNames &names)
 {
     // The output directory without its final delimiter, as the folder is usually written.

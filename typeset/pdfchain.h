@@ -50,6 +50,11 @@ struct PdfChain {
                           const QString &wrapper);
     static QList<Step> steps(const ProgramValues &values, const ProgramNames &names, const QString &outputDir,
                              const QString &wrapper, const QString &pdf);
+    // The chain of an HTML page: latex on wrapper into outputDir as above, then tex4ht
+    // and t4ht, which find latex's output by the wrapper's name in their working
+    // directory (outputDir) and leave the page and its style sheet there.
+    static QList<Step> pageSteps(const ProgramValues &values, const ProgramNames &names, const QString &outputDir,
+                                 const QString &wrapper);
     // The chain for one document in the root: outputs into the root, the PDF into the
     // working directory.
     static QList<Step> steps(Document document, const ProgramValues &values, const ProgramNames &names);

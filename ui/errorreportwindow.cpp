@@ -1,10 +1,12 @@
 #include "ui/errorreportwindow.h"
 
+#include "util/stringutil.h"
 #include "util/texts.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
@@ -44,7 +46,8 @@ ErrorReportWindow::ErrorReportWindow(const QList<ChainFailure> &failures, int to
     };
     static const Column columns[] = {
         {Texts::ReportTask, [](const ChainFailure &f) { return f.label; }, Qt::AlignLeft},
-        {Texts::ReportPath, [](const ChainFailure &f) { return f.relPath; }, Qt::AlignLeft},
+        // A folder as the tree shows it, without a trailing delimiter.
+        {Texts::ReportPath, [](const ChainFailure &f) { return ExcludeBackslash(f.relPath); }, Qt::AlignLeft},
         {Texts::ReportSheet, [](const ChainFailure &f) { return f.pdf; }, Qt::AlignLeft},
         {Texts::ReportFile, [](const ChainFailure &f) { return f.file; }, Qt::AlignLeft},
         {Texts::ReportLine, [](const ChainFailure &f) { return f.line > 0 ? QString::number(f.line) : QString(); },
@@ -69,6 +72,16 @@ ErrorReportWindow::ErrorReportWindow(const QList<ChainFailure> &failures, int to
     // The last column, the error's text, takes the rest of the width.
     for (int c = 0; c < columnCount - 1; ++c)
         m_list->resizeColumnToContents(c);
+    // A LaTeX error with its context and TeX's help runs to many lines: shown whole here.
+    m_errorText = new QPlainTextEdit(this);
+    m_errorText->setObjectName(QStringLiteral("reportErrorText"));
+    m_errorText->setAccessibleName(Texts::ReportError);
+    m_errorText->setReadOnly(true);
+    m_errorText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+        m_errorText->setPlainText(index >= 0 && index < m_failures.size() ? m_failures[index].error : QString());
+    });
     if (QTreeWidgetItem *first = m_list->topLevelItem(0))
         m_list->setCurrentItem(first);
 
@@ -79,7 +92,8 @@ ErrorReportWindow::ErrorReportWindow(const QList<ChainFailure> &failures, int to
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_intro);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_list, 2);
+    layout->addWidget(m_errorText, 1);
     layout->addWidget(m_buttons);
 
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

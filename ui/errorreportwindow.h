@@ -7,6 +7,7 @@
 
 class QDialogButtonBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,7 +16,8 @@ class QTreeWidgetItem;
 // path below the root, the sheet, the file and line of the first LaTeX error and the
 // error itself. Double-clicking an entry asks for its task to be
 // selected in the tree and its source opened at the error's line. It does not block the main window, so the task can be looked
-// at while the list stays open.
+// at while the list stays open. The chosen entry's error is shown whole below the list
+// (a row shows one line of it).
 class ErrorReportWindow : public QDialog
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     QPushButton *addChoice(const QString &text, const char *objectName);
 
     QTreeWidget *failureList() const { return m_list; }
+    // The whole error of the current entry, scrollable.
+    QPlainTextEdit *errorText() const { return m_errorText; }
     const QList<ChainFailure> &failures() const { return m_failures; }
 
 signals:
@@ -45,4 +49,5 @@ private:
     QLabel *m_intro = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
     QTreeWidget *m_list = nullptr;
+    QPlainTextEdit *m_errorText = nullptr;
 };

@@ -409,7 +409,7 @@ inline const QString MenuShowWorksheet = QStringLiteral("&Arbeitsblatt anzeigen"
 inline const QString MenuBooks = QStringLiteral("&Bücher schreiben");
 inline const QString MenuTypesetBooks = QStringLiteral("Bücher setzen");
 inline const QString MenuWeb = QStringLiteral("&Webseite schreiben");
-inline const QString MenuEbook = QStringLiteral("E-Boo&k-Seiten erzeugen");
+inline const QString MenuEbook = QStringLiteral("E-Book-&Seiten erzeugen");
 inline const QString MenuCopy = QStringLiteral("&Kopie …");
 inline const QString MenuCopyPdf = QStringLiteral("Kopie, nur PDFs …");
 inline const QString MenuCopyNoSolutions = QStringLiteral("Kopie &ohne Lösungen …");
@@ -516,7 +516,7 @@ inline const QString MenuZoomOut = QStringLiteral("PDF ver&kleinern");
 inline const QString MenuFitWidth = QStringLiteral("PDF auf Seiten&breite");
 inline const QString MenuFitPage = QStringLiteral("PDF als ganze &Seite");
 inline const QString MenuPrint = QStringLiteral("PDF &drucken …");
-inline const QString MenuOpenInViewer = QStringLiteral("PDF im PDF-&Betrachter öffnen");
+inline const QString MenuOpenInViewer = QStringLiteral("PDF im PDF-Be&trachter öffnen");
 // "Aufgabe.tex* – Zettora" while the editor's text differs from the file
 QString EditedTitle(const QString &fileName);
 // Real collections: encodings, checks before long runs, copies
