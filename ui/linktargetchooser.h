@@ -39,7 +39,7 @@ private:
     // The chooser's first-start place on a large screen, moved and shrunk to fit a smaller
     // work area.
     void fitToWorkArea();
-    void showOpenState();
+    void showOpenState(const LinkTargetCopy::OpenNodes &open);
     void choose();
 
     LinkTargetCopy m_copy;
