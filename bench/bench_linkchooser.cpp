@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     chooser.hide();
 
     tree.append(tree.first(), QStringLiteral("neu2"), tree.first()->path() + QStringLiteral("/neu2"),
-                IconTopicClosed);
+                NodeKind::Topic);
     timer.restart();
     // What a showing after a change does: the copy afresh, then the view's layout.
     QMetaObject::invokeMethod(

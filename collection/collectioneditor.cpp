@@ -403,12 +403,12 @@ TreeNode *CollectionEditor::copyTaskInto(TreeNode *task, TreeNode *parent)
     }
     const QString diz = to + PathDelim + Layout::DescriptionFile;
     const bool link = m_tree.isLink(task);
-    TreeNode *copy = m_tree.append(parent, readFirstLine(diz), link ? task->path() : to, IconTask,
+    TreeNode *copy = m_tree.append(parent, readFirstLine(diz), link ? task->path() : to,
                                    link ? NodeKind::LinkTask : NodeKind::Task);
     if (link)
         m_tree.setLinkDirName(copy, lastComponent(to));
     for (const auto &c : task->children())
-        m_tree.append(copy, c->label, link ? c->path() : to + PathDelim + c->label, c->imageIndex, c->kind());
+        m_tree.append(copy, c->label, link ? c->path() : to + PathDelim + c->label, c->kind());
     m_tree.sortAll();
     return copy;
 }

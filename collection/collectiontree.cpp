@@ -9,35 +9,26 @@
 #include <algorithm>
 
 TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
-                                 int image, NodeKind kind)
+                                 NodeKind kind)
 {
     if (parent) {
         const QString dir = NodePath(parent);
         if (path.size() > dir.size() && path.startsWith(dir)) {
             const QStringView name = QStringView(path).mid(dir.size());
             if (!name.contains(PathDelim))
-                return appendNamed(parent, label, name.toString(), image, kind);
+                return appendNamed(parent, label, name.toString(), kind);
         }
     }
-    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(label, path, true, image, kind, parent)));
-}
-
-TreeNode *CollectionTree::append(TreeNode *parent, const QString &label, const QString &path,
-                                 int image)
-{
-    const NodeKind kind = image == IconTask ? NodeKind::Task
-        : image == IconProblem || image == IconSolution ? NodeKind::Source
-                                                         : NodeKind::Topic;
-    return append(parent, label, path, image, kind);
+    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(label, path, true, kind, parent)));
 }
 
 TreeNode *CollectionTree::appendNamed(TreeNode *parent, const QString &label, const QString &name,
-                                      int image, NodeKind kind)
+                                      NodeKind kind)
 {
     Q_ASSERT(parent);
     // The same text once: a topic's or source's name costs no memory beside its label.
     const QString &place = name == label ? label : name;
-    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(label, place, false, image, kind, parent)));
+    return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(label, place, false, kind, parent)));
 }
 
 TreeNode *CollectionTree::appendCopy(TreeNode *parent, const TreeNode &original)
@@ -45,7 +36,7 @@ TreeNode *CollectionTree::appendCopy(TreeNode *parent, const TreeNode &original)
     const bool whole = original.m_wholePath || !parent;
     return appendNode(parent, std::unique_ptr<TreeNode>(new TreeNode(
                                   original.label, whole ? original.path() : original.m_place, whole,
-                                  original.imageIndex, original.m_kind, parent)));
+                                  original.m_kind, parent)));
 }
 
 TreeNode *CollectionTree::appendNode(TreeNode *parent, std::unique_ptr<TreeNode> node)
@@ -164,33 +155,6 @@ void CollectionTree::sortAll()
     sortList(m_top);
     if (m_observer)
         m_observer->treeSorted();
-}
-
-void CollectionTree::setExpanded(TreeNode *node, bool expanded)
-{
-    if (!node)
-        return;
-    node->expanded = expanded;
-    const int before = node->imageIndex;
-    if (expanded && node->imageIndex == IconTopicClosed)
-        node->setImage(IconTopicOpen);
-    else if (!expanded && node->imageIndex == IconTopicOpen)
-        node->setImage(IconTopicClosed);
-    if (m_observer && before != node->imageIndex)
-        m_observer->nodeChanged(node);
-}
-
-void CollectionTree::collapseAll()
-{
-    forEach([this](TreeNode *n) { setExpanded(n, false); });
-}
-
-void CollectionTree::expandAll()
-{
-    forEach([this](TreeNode *n) {
-        if (n->hasChildren())
-            setExpanded(n, true);
-    });
 }
 
 std::unique_ptr<CollectionTree> CollectionTree::clone() const

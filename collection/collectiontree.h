@@ -41,14 +41,10 @@ public:
 
     // Appends a node at the end of parent's children (nullptr: the top level). A path in
     // the parent's directory is kept as its last component only.
-    TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image,
-                     NodeKind kind);
-    // The same for a topic, plain task or source: the picture tells which.
-    TreeNode *append(TreeNode *parent, const QString &label, const QString &path, int image);
+    TreeNode *append(TreeNode *parent, const QString &label, const QString &path, NodeKind kind);
     // Appends below parent (not nullptr) a node named name in the parent's directory:
     // the loader's way, which never builds the path.
-    TreeNode *appendNamed(TreeNode *parent, const QString &label, const QString &name, int image,
-                          NodeKind kind);
+    TreeNode *appendNamed(TreeNode *parent, const QString &label, const QString &name, NodeKind kind);
     // Appends below parent a copy of original (its children not included); parent stands
     // for original's parent in a copy of the same collection.
     TreeNode *appendCopy(TreeNode *parent, const TreeNode &original);
@@ -65,12 +61,7 @@ public:
     // Sorts every sibling list by label (stable: equal labels keep their order).
     void sortAll();
 
-    // Expand and collapse one node, switching topic icons between open and closed.
-    void setExpanded(TreeNode *node, bool expanded);
-    void collapseAll();
-    void expandAll();
-
-    // A deep copy with labels, paths, icons and the same root.
+    // A deep copy with labels, paths, kinds, links and the same root.
     std::unique_ptr<CollectionTree> clone() const;
 
     // Calls f for every node in pre-order.

@@ -52,8 +52,8 @@ bool EntryCreator::mayWrite(const QString &dir, const QStringList &paths)
 
 void EntryCreator::addSources(TreeNode *task, const QString &dir)
 {
-    m_tree.append(task, Layout::ProblemSource, dir + Layout::ProblemSource, IconProblem, NodeKind::Source);
-    m_tree.append(task, Layout::SolutionSource, dir + Layout::SolutionSource, IconSolution, NodeKind::Source);
+    m_tree.append(task, Layout::ProblemSource, dir + Layout::ProblemSource, NodeKind::Source);
+    m_tree.append(task, Layout::SolutionSource, dir + Layout::SolutionSource, NodeKind::Source);
 }
 
 EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
@@ -68,7 +68,7 @@ EntryCreator::Outcome EntryCreator::topic(TreeNode *parent, const QString &text)
     const QString path = parentDir + text;
     if (!makeDirectory(path, Texts::CannotCreateTopic(text)))
         return out;
-    out.created = m_tree.append(parent, text, path, IconTopicClosed, NodeKind::Topic);
+    out.created = m_tree.append(parent, text, path, NodeKind::Topic);
     return out;
 }
 
@@ -117,7 +117,7 @@ EntryCreator::Outcome EntryCreator::task(TreeNode *selected, const QString &text
         targets.append(taskDir + name);
     if (!mayWrite(dir, targets))
         return out;
-    TreeNode *node = m_tree.append(selected, StoredLine(line), dir, IconTask, NodeKind::Task);
+    TreeNode *node = m_tree.append(selected, StoredLine(line), dir, NodeKind::Task);
     // The node stays when its description cannot be written; nothing else happens.
     if (!writeLine(dir + PathDelim + Layout::DescriptionFile, line))
         return Outcome();
@@ -157,8 +157,7 @@ EntryCreator::Outcome EntryCreator::link(TreeNode *selected, const QString &text
     if (!writeLine(taskDir + Layout::LinkFile, RelPathToLinkLine(relPath), true))
         return Outcome();
 
-    TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), IconTask,
-                                    NodeKind::LinkTask);
+    TreeNode *node = m_tree.append(selected, StoredLine(line), ExcludeBackslash(targetDir), NodeKind::LinkTask);
     // Its own folder: shown as a link at once, and renamed, moved or deleted there, not
     // at the target.
     m_tree.setLinkDirName(node, dir.section(PathDelim, -1));

@@ -191,11 +191,11 @@ private:
         return k;
     }
 
-    TreeNode *append(const Frame &f, const QString &label, const QString &name, int image, NodeKind kind)
+    TreeNode *append(const Frame &f, const QString &label, const QString &name, NodeKind kind)
     {
         if (f.named)
-            return m_tree.appendNamed(f.parent, label, name, image, kind);
-        return m_tree.append(f.parent, label, QString(f.dir % name), image, kind);
+            return m_tree.appendNamed(f.parent, label, name, kind);
+        return m_tree.append(f.parent, label, QString(f.dir % name), kind);
     }
 
     void addSource(const Frame &f, const QString &name)
@@ -206,7 +206,7 @@ private:
         const QString &shared = name == Layout::ProblemSource ? Layout::ProblemSource
             : name == Layout::SolutionSource                   ? Layout::SolutionSource
                                                                : name;
-        append(f, shared, shared, shared.startsWith(u'A') ? IconProblem : IconSolution, NodeKind::Source);
+        append(f, shared, shared, NodeKind::Source);
     }
 
     void addEntry(size_t frameIndex, const DirEntry &e)
@@ -227,7 +227,7 @@ private:
         }
         if (kind.outsideDir && !IsTaskName(e.name)) {
             // Shown like a link whose target is gone: a topic with nothing below it.
-            append(f, e.name, e.name, IconTopicClosed, NodeKind::Topic);
+            append(f, e.name, e.name, NodeKind::Topic);
             return;
         }
         if (kind.type != EntryType::Dir)
@@ -236,7 +236,7 @@ private:
             addTask(frameIndex, e.name, name, native, kind);
             return;
         }
-        TreeNode *node = append(f, e.name, e.name, IconTopicClosed, NodeKind::Topic);
+        TreeNode *node = append(f, e.name, e.name, NodeKind::Topic);
         if (kind.viaSymlink && f.throughLink)
             return; // a link found through a link is not followed again
         Frame child;
@@ -334,8 +334,8 @@ private:
         }
         const bool throughLink = f.throughLink || isLink;
         const int level = f.parentLevel + 1;
-        TreeNode *node = target.isEmpty() ? append(f, label, name, IconTask, nodeKind)
-                                          : m_tree.append(f.parent, label, target, IconTask, nodeKind);
+        TreeNode *node = target.isEmpty() ? append(f, label, name, nodeKind)
+                                          : m_tree.append(f.parent, label, target, nodeKind);
         if (linkFile)
             m_tree.setLinkDirName(node, name);
         if (!listContents || child.canonical.isEmpty() || onBranch(child.canonical))

@@ -4,15 +4,13 @@
 
 #include <QVarLengthArray>
 
-TreeNode::TreeNode(QString label_, QString path, int imageIndex_, NodeKind kind)
-    : TreeNode(std::move(label_), std::move(path), true, imageIndex_, kind, nullptr)
+TreeNode::TreeNode(QString label_, QString path, NodeKind kind)
+    : TreeNode(std::move(label_), std::move(path), true, kind, nullptr)
 {
 }
 
-TreeNode::TreeNode(QString label_, QString place, bool wholePath, int imageIndex_, NodeKind kind,
-                   TreeNode *parent)
+TreeNode::TreeNode(QString label_, QString place, bool wholePath, NodeKind kind, TreeNode *parent)
     : label(std::move(label_))
-    , imageIndex(imageIndex_)
     , m_kind(kind)
     , m_wholePath(wholePath || !parent)
     , m_place(std::move(place))

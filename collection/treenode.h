@@ -5,15 +5,6 @@
 #include <memory>
 #include <vector>
 
-// Icon indexes of the tree's pictures, in the order of the image list.
-enum TreeIcon : int {
-    IconTopicOpen = 0,   // "outopen"
-    IconTopicClosed = 1, // "outclos"
-    IconTask = 2,        // "acrobat"
-    IconProblem = 3,     // "aufgabe": source whose label begins with "A"
-    IconSolution = 4,    // "loesung": any other source
-};
-
 // What a node stands for, settled when it is made, so that no one has to guess it
 // from its label or path again.
 enum class NodeKind : unsigned char {
@@ -28,11 +19,9 @@ class TreeNode
 {
 public:
     // A node of its own, without parent: path is kept whole.
-    TreeNode(QString label, QString path, int imageIndex, NodeKind kind);
+    TreeNode(QString label, QString path, NodeKind kind);
 
     QString label;
-    int imageIndex = 0;
-    bool expanded = false;
 
     NodeKind kind() const { return m_kind; }
     // Absolute path without trailing delimiter; for a link task the target's directory.
@@ -50,22 +39,19 @@ public:
 
     // Number of ancestors; 0 for a top-level node.
     int level() const;
-    // Pre-order successor, independent of the expanded state; nullptr at the end.
+    // Pre-order successor, whatever a view shows open; nullptr at the end.
     // Top-level nodes are siblings of one another, which the tree links up.
     TreeNode *nextSibling() const { return m_nextSibling; }
     TreeNode *next() const;
 
-    void setImage(int index) { imageIndex = index; }
-
 private:
     friend class CollectionTree;
     friend QString NodePath(const TreeNode *node);
-    TreeNode(QString label, QString place, bool wholePath, int imageIndex, NodeKind kind,
-             TreeNode *parent);
+    TreeNode(QString label, QString place, bool wholePath, NodeKind kind, TreeNode *parent);
     // path() with room for one more character (NodePath adds the delimiter).
     QString buildPath(bool withDelimiter) const;
 
-    // Packed beside imageIndex and expanded: no padding of their own.
+    // Packed together: no padding of their own.
     NodeKind m_kind = NodeKind::Topic;
     bool m_wholePath = true;
     int m_row = 0;

@@ -634,7 +634,7 @@ void TestAuthoring::topics()
         TreeNode *analysis = nodeAt(form, "Analysis");
         for (const TreeNode *n : {analysis, nodeAt(form, "Analysis/Übungen"), nodeAt(form, "Analysis/_001")})
             QVERIFY2(treeView(form)->isExpanded(form.model()->indexOf(n)), qPrintable(n->label));
-        QCOMPARE(analysis->imageIndex, int(IconTopicOpen));
+        QCOMPARE(form.model()->iconOf(analysis), IconTopicOpen);
         QCOMPARE(childLabels(analysis), (QStringList{"Folgen", "Geometrie", "Reihen", "Übungen"}));
     } else if (!node->parent()) {
         QStringList top;

@@ -351,18 +351,17 @@ void TestBooks::taskPath()
     CollectionTree tree;
     tree.setRootDir(QStringLiteral("/home/_alt/s/"));
     TreeNode *topic = tree.append(nullptr, QStringLiteral("Analysis"), QStringLiteral("/home/_alt/s/Analysis"),
-                                  IconTopicClosed, NodeKind::Topic);
+                                  NodeKind::Topic);
     TreeNode *folgen = tree.append(topic, QStringLiteral("Folgen"), QStringLiteral("/home/_alt/s/Analysis/_001"),
-                                   IconTask, NodeKind::Task);
+                                   NodeKind::Task);
     tree.append(folgen, QStringLiteral("bilder"), QStringLiteral("/home/_alt/s/Analysis/_001/bilder"),
-                IconTopicClosed, NodeKind::Topic);
-    tree.append(folgen, QStringLiteral("Aufgabe.tex"), QStringLiteral("/home/_alt/s/Analysis/_001/Aufgabe.tex"),
-                IconProblem, NodeKind::Source);
-    tree.append(topic, QStringLiteral("Verweis"), QStringLiteral("/home/_alt/s/Analysis/_001"), IconTask,
-                NodeKind::LinkTask);
-    tree.append(nullptr, QStringLiteral("A_B"), QStringLiteral("/home/_alt/s/A_B"), IconTopicClosed,
                 NodeKind::Topic);
-    tree.append(nullptr, QStringLiteral("Zu Analysis"), QStringLiteral("/home/_alt/s/Analysis"), IconTask,
+    tree.append(folgen, QStringLiteral("Aufgabe.tex"), QStringLiteral("/home/_alt/s/Analysis/_001/Aufgabe.tex"),
+                NodeKind::Source);
+    tree.append(topic, QStringLiteral("Verweis"), QStringLiteral("/home/_alt/s/Analysis/_001"),
+                NodeKind::LinkTask);
+    tree.append(nullptr, QStringLiteral("A_B"), QStringLiteral("/home/_alt/s/A_B"), NodeKind::Topic);
+    tree.append(nullptr, QStringLiteral("Zu Analysis"), QStringLiteral("/home/_alt/s/Analysis"),
                 NodeKind::Topic);
     const TreeNode *node = nullptr;
     tree.forEach([&](TreeNode *n) {

@@ -22,12 +22,27 @@
 
 namespace {
 
-// "label(icon)[children]" for a whole tree, in display order.
+// The kind as a digit: 1 topic, 2 task or link task, 3 and 4 sources (Aufgabe, Loesung).
+int kindDigit(const TreeNode *n)
+{
+    switch (n->kind()) {
+    case NodeKind::Topic:
+        return 1;
+    case NodeKind::Task:
+    case NodeKind::LinkTask:
+        return 2;
+    case NodeKind::Source:
+        break;
+    }
+    return n->label.startsWith(u'A') ? 3 : 4;
+}
+
+// "label(kind)[children]" for a whole tree, in display order.
 QString shape(const std::vector<std::unique_ptr<TreeNode>> &list)
 {
     QStringList parts;
     for (const auto &n : list) {
-        QString s = n->label + u'(' + QString::number(n->imageIndex) + u')';
+        QString s = n->label + u'(' + QString::number(kindDigit(n.get())) + u')';
         if (n->hasChildren())
             s += u'[' + shape(n->children()) + u']';
         parts.append(s);
@@ -84,7 +99,6 @@ private slots:
     void nodeKinds();
     void preorderWalk();
     void publishingWalkFromChildlessFirstNode();
-    void expandCollapseIcons();
     void emptyRoot();
     void cloneCopiesEverything();
 };
@@ -285,7 +299,7 @@ void TestCollection::linkTask()
     const TreeNode *link = childLabelled(rep, QStringLiteral("Verweis"));
     QVERIFY(link);
     QCOMPARE(link->path(), fx.root() + QStringLiteral("Analysis/Folgen/_001"));
-    QCOMPARE(link->imageIndex, int(IconTask));
+    QCOMPARE(link->kind(), NodeKind::LinkTask);
     QVERIFY(IsTaskNode(link));
     QCOMPARE(link->children().size(), size_t(1));
     QCOMPARE(link->firstChild()->path(), fx.root() + QStringLiteral("Analysis/Folgen/_001/Aufgabe.tex"));
@@ -504,7 +518,7 @@ void TestCollection::hostileCollections()
         // Whatever leads out of the root has nothing below it.
         const QString canonical = QFileInfo(n->path()).canonicalFilePath();
         if (!canonical.isEmpty() && !canonical.startsWith(canonicalRoot))
-            QVERIFY2(!n->hasChildren() && n->imageIndex == IconTopicClosed, qPrintable(n->path()));
+            QVERIFY2(!n->hasChildren() && n->kind() == NodeKind::Topic, qPrintable(n->path()));
     });
 }
 
@@ -580,10 +594,8 @@ void TestCollection::sameTreeAsReference()
         const QString where = b->path();
         QCOMPARE(a->label, b->label);
         QCOMPARE(a->path(), b->path());
-        QVERIFY2(a->imageIndex == b->imageIndex, qPrintable(where));
         QVERIFY2(a->kind() == b->kind(), qPrintable(where));
         QVERIFY2(a->level() == b->level(), qPrintable(where));
-        QVERIFY2(a->expanded == b->expanded, qPrintable(where));
         QVERIFY2(a->children().size() == b->children().size(), qPrintable(where));
     }
     QCOMPARE(fastReport.skippedNames, plainReport.skippedNames);
@@ -737,27 +749,6 @@ void TestCollection::publishingWalkFromChildlessFirstNode()
     const auto tree = load(fx);
     // The publishing walk starts at the first node's first child: nothing here.
     QCOMPARE(tree->first()->firstChild(), nullptr);
-}
-
-void TestCollection::expandCollapseIcons()
-{
-    Fixture fx;
-    fx.task(QStringLiteral("Analysis/_001"), QStringLiteral("Folgen"));
-    fx.file(QStringLiteral("Analysis/_001/Aufgabe.tex"));
-    const auto tree = load(fx);
-    TreeNode *topic = tree->first();
-    TreeNode *task = topic->firstChild();
-    tree->setExpanded(topic, true);
-    QCOMPARE(topic->imageIndex, int(IconTopicOpen));
-    tree->setExpanded(task, true);
-    QCOMPARE(task->imageIndex, int(IconTask));
-    tree->setExpanded(topic, false);
-    QCOMPARE(topic->imageIndex, int(IconTopicClosed));
-    tree->expandAll();
-    QCOMPARE(topic->imageIndex, int(IconTopicOpen));
-    tree->collapseAll();
-    QCOMPARE(topic->imageIndex, int(IconTopicClosed));
-    QVERIFY(!task->expanded);
 }
 
 void TestCollection::emptyRoot()

@@ -199,7 +199,7 @@ QString run(Writer writer, Sample &s)
         s.load();
         // A topic that became a link out of the collection after the tree was read.
         TreeNode *topic = s.tree.append(nullptr, QStringLiteral("Draußen"), s.root() + QStringLiteral("Draußen"),
-                                        IconTopicClosed, NodeKind::Topic);
+                                        NodeKind::Topic);
         EntryCreator creator(s.tree, s.dialogs);
         creator.task(topic, QStringLiteral("Neue Aufgabe"));
         creator.topicInside(topic, QStringLiteral("Neues Thema"));
@@ -218,7 +218,7 @@ QString run(Writer writer, Sample &s)
         TreeNode *source = s.node(QStringLiteral("Übungen/_002/Loesung.tex"));
         if (!source)
             source = s.tree.append(s.node(QStringLiteral("Übungen/_002")), Layout::SolutionSource, path,
-                                   IconSolution, NodeKind::Source);
+                                   NodeKind::Source);
         SourcePane pane(s.dialogs);
         pane.setRootDir(s.root());
         pane.setSelectedNode([source] { return source; });

@@ -107,7 +107,7 @@ bool unpack(const QString &archive, const QString &dir)
 }
 
 // The collection tree as the program shows it: one line per node, indented by depth,
-// with its icon and, for tasks, where a link leads below the root.
+// with its kind ("L": a link) and, for tasks, where a link leads below the root.
 QStringList shownTree(const QString &root, bool withSources)
 {
     CollectionTree tree;
@@ -115,9 +115,10 @@ QStringList shownTree(const QString &root, bool withSources)
     LoadCollection(tree);
     QStringList lines;
     std::function<void(const TreeNode *, int)> walk = [&](const TreeNode *node, int depth) {
-        if (!withSources && (node->imageIndex == IconProblem || node->imageIndex == IconSolution))
+        if (!withSources && node->kind() == NodeKind::Source)
             return;
-        lines << QString(depth, u' ') + node->label + u' ' + QString::number(node->imageIndex) + u' '
+        lines << QString(depth, u' ') + node->label + u' ' + QString::number(int(node->kind()))
+                + (tree.isLink(node) ? QStringLiteral("L ") : QStringLiteral(" "))
                 + QDir(root).relativeFilePath(node->path());
         for (const auto &child : node->children())
             walk(child.get(), depth + 1);
@@ -1417,9 +1418,10 @@ void TestDistribute::resultOpensAsCollection()
     const QStringList shown = shownTree(result, sources);
     QVERIFY(shown.size() > 5);
     QStringList expected = shownTree(c.root(), sources);
-    // PDF-only results carry no link files: a link task keeps only its description.
+    // PDF-only results carry no link files: a link task keeps only its description and
+    // becomes a plain task.
     if (onlyPdf)
-        expected.replaceInStrings(" Verweis 2 Analysis/_001", " Verweis 2 Stochastik/_001");
+        expected.replaceInStrings(" Verweis 2L Analysis/_001", " Verweis 1 Stochastik/_001");
     QCOMPARE(shown, expected);
 }
 

@@ -254,7 +254,7 @@ void TestMainWindow::showsSortedTreeWithIcons()
     QCOMPARE(top, QStringList({"Algebra", "Analysis", "apfel", "Birne", "Vektoren"}));
     const QModelIndex task = indexAt(form, QStringLiteral("apfel/Unter/_001"));
     QCOMPARE(task.data().toString(), QStringLiteral("Äpfel zählen"));
-    QCOMPARE(m->nodeOf(task)->imageIndex, int(IconTask));
+    QCOMPARE(m->iconOf(m->nodeOf(task)), IconTask);
     QVERIFY(!m->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     QVERIFY(form.treePanel().isFullyCollapsed());
     QCOMPARE(form.sourcePane().lastSelected(), nullptr);
@@ -266,9 +266,9 @@ void TestMainWindow::expandSwitchesIcon()
     MainWindow form(s.env(), s.dialogs);
     const QModelIndex apfel = indexAt(form, QStringLiteral("apfel"));
     treeView(form)->expand(apfel);
-    QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicOpen));
+    QCOMPARE(form.model()->iconOf(form.model()->nodeOf(apfel)), IconTopicOpen);
     treeView(form)->collapse(apfel);
-    QCOMPARE(form.model()->nodeOf(apfel)->imageIndex, int(IconTopicClosed));
+    QCOMPARE(form.model()->iconOf(form.model()->nodeOf(apfel)), IconTopicClosed);
 }
 
 void TestMainWindow::treeFollowsOutsideChanges()
@@ -422,7 +422,7 @@ void TestMainWindow::selectionKinds()
     QFETCH(QString, label);
     QFETCH(int, nodeKind);
     QFETCH(int, kind);
-    const TreeNode node(label, QStringLiteral("/c/") + label, 0, NodeKind(nodeKind));
+    const TreeNode node(label, QStringLiteral("/c/") + label, NodeKind(nodeKind));
     QCOMPARE(int(SelectionKindOf(&node)), kind);
     QCOMPARE(int(SelectionKindOf(nullptr)), int(SelectionKind::NoNode));
 }
@@ -1133,11 +1133,13 @@ void TestMainWindow::search()
     QStringList opened;
     form.tree().forEach([&](TreeNode *n) {
         const QModelIndex i = form.model()->indexOf(n);
-        QCOMPARE(treeView(form)->isExpanded(i), n->expanded);
-        if (n->expanded)
+        const bool expanded = treeView(form)->isExpanded(i);
+        QCOMPARE(form.model()->isOpen(n), expanded);
+        if (expanded)
             opened << n->path().mid(s.coll.size());
-        if (n->imageIndex == IconTopicOpen || n->imageIndex == IconTopicClosed)
-            QCOMPARE(n->imageIndex, n->expanded ? int(IconTopicOpen) : int(IconTopicClosed));
+        const TreeIcon icon = form.model()->iconOf(n);
+        if (icon == IconTopicOpen || icon == IconTopicClosed)
+            QCOMPARE(icon, expanded ? IconTopicOpen : IconTopicClosed);
     });
     opened.sort();
     QCOMPARE(opened, open);
@@ -1225,7 +1227,7 @@ void TestMainWindow::openCloseAll()
     QVERIFY(!form.treePanel().isFullyCollapsed());
     QVERIFY(treeView(form)->isExpanded(analysis));
     QVERIFY(treeView(form)->isExpanded(task));
-    QCOMPARE(form.model()->nodeOf(analysis)->imageIndex, int(IconTopicOpen));
+    QCOMPARE(form.model()->iconOf(form.model()->nodeOf(analysis)), IconTopicOpen);
 
     // Closing nodes by hand leaves the caption; the next press closes everything.
     treeView(form)->collapse(analysis);
@@ -1235,7 +1237,7 @@ void TestMainWindow::openCloseAll()
     QVERIFY(form.treePanel().isFullyCollapsed());
     form.tree().forEach([&](TreeNode *n) {
         QVERIFY(!treeView(form)->isExpanded(form.model()->indexOf(n)));
-        QVERIFY(n->imageIndex != IconTopicOpen);
+        QVERIFY(form.model()->iconOf(n) != IconTopicOpen);
     });
 
     // Re-reading the structure of an open tree leaves it closed.

@@ -47,16 +47,31 @@ TreeNode *nodeWithPath(const CollectionTree &tree, const QString &path)
     return found;
 }
 
-// "label(icon)[children]" for a whole tree, in display order; "+" marks open nodes.
-QString shape(const std::vector<std::unique_ptr<TreeNode>> &list)
+// The kind as a digit: 1 topic, 2 task or link task, 3 and 4 sources (Aufgabe, Loesung).
+int kindDigit(const TreeNode *n)
+{
+    switch (n->kind()) {
+    case NodeKind::Topic:
+        return 1;
+    case NodeKind::Task:
+    case NodeKind::LinkTask:
+        return 2;
+    case NodeKind::Source:
+        break;
+    }
+    return n->label.startsWith(u'A') ? 3 : 4;
+}
+
+// "label(kind)[children]" for a whole tree, in display order; "+" marks the open nodes.
+QString shape(const std::vector<std::unique_ptr<TreeNode>> &list, const QSet<const TreeNode *> &open = {})
 {
     QStringList parts;
     for (const auto &n : list) {
-        QString s = n->label + u'(' + QString::number(n->imageIndex) + u')';
-        if (n->expanded)
+        QString s = n->label + u'(' + QString::number(kindDigit(n.get())) + u')';
+        if (open.contains(n.get()))
             s += u'+';
         if (n->hasChildren())
-            s += u'[' + shape(n->children()) + u']';
+            s += u'[' + shape(n->children(), open) + u']';
         parts.append(s);
     }
     return parts.join(u' ');
@@ -327,7 +342,7 @@ void TestNewEntries::topics()
     QVERIFY(out.created);
     QCOMPARE(out.created->label, text);
     QCOMPARE(out.created->path(), c.root + created);
-    QCOMPARE(out.created->imageIndex, int(IconTopicClosed));
+    QCOMPARE(out.created->kind(), NodeKind::Topic);
     QCOMPARE(out.created->parent(), c.node(parent));
     QCOMPARE(out.openSelected, kind == EntryCreator::TopicInside && sel && !IsTaskNode(sel));
     QCOMPARE(c.tree.count(), before + 1);
@@ -411,7 +426,7 @@ void TestNewEntries::newTask()
     QVERIFY(!out.openSelected);
     QCOMPARE(out.created->label, QStringLiteral("Größe 5 € ½"));
     QCOMPARE(out.created->path(), dir);
-    QCOMPARE(out.created->imageIndex, int(IconTask));
+    QCOMPARE(out.created->kind(), NodeKind::Task);
     QCOMPARE(out.created->parent(), algebra);
     QVERIFY(IsTaskNode(out.created));
 
@@ -556,7 +571,8 @@ void TestNewEntries::linkFileBytes()
     QVERIFY(out.openCreated);
     QCOMPARE(out.created->path(), target->path());
     QCOMPARE(out.created->label, QStringLiteral("Folgen wiederholt"));
-    QCOMPARE(out.created->imageIndex, int(IconTask));
+    QCOMPARE(out.created->kind(), NodeKind::LinkTask);
+    QVERIFY(c.tree.isLink(out.created));
     QCOMPARE(out.created->parent(), algebra);
     // A link at once, by its own folder: undo, rename and delete act there, not on the target.
     QCOMPARE(c.tree.linkDirName(out.created), QStringLiteral("_001"));
@@ -678,13 +694,17 @@ void TestNewEntries::copyOpensTopicsAndClosesTasks()
     LinkTargetCopy copy(c.tree);
     QVERIFY(copy.isCurrent());
     // Sorted by label; topics open, tasks (link tasks too) closed with all below.
-    // Icons stay as in the main tree, where every topic is closed after a load.
-    QCOMPARE(shape(copy.tree().topLevel()),
+    QCOMPARE(shape(copy.tree().topLevel(), copy.firstOpen()),
              QStringLiteral("Algebra(1) Analysis(1)+[Folgen(1)+[Folgen(2)[Aufgabe.tex(3) Loesung.tex(4)]] "
                             "Grenzwerte(2)[Bilder(1)] Reihen(2) "
                             "Verweis(2)[Aufgabe.tex(3) Loesung.tex(4)]]"));
-    // The main tree is untouched.
-    QVERIFY(!c.node(QStringLiteral("Analysis"))->expanded);
+    // A link stays a link in the copy: it shows as one.
+    const TreeNode *link = nullptr;
+    copy.tree().forEach([&](TreeNode *n) {
+        if (n->label == QLatin1String("Verweis"))
+            link = n;
+    });
+    QVERIFY(link && copy.tree().isLink(link));
 }
 
 void TestNewEntries::copyResolvesToMainTreeNode()
@@ -732,24 +752,26 @@ void TestNewEntries::renewedCopyKeepsUserState()
     LinkTargetCopy copy(c.tree);
     TreeNode *analysis = nodeWithPath(copy.tree(), c.root + QStringLiteral("Analysis"));
     TreeNode *task = nodeWithPath(copy.tree(), c.root + QStringLiteral("Analysis/Folgen/_001"));
-    QVERIFY(analysis->expanded);
-    QVERIFY(!task->expanded);
-    analysis->expanded = false; // what the user closed and opened
-    task->expanded = true;
+    LinkTargetCopy::OpenNodes open = copy.firstOpen();
+    QVERIFY(open.contains(analysis));
+    QVERIFY(!open.contains(task));
+    open.remove(analysis); // what the user closed and opened
+    open.insert(task);
 
     EntryCreator creator(c.tree, c.dialogs);
     creator.topicInside(c.node(QStringLiteral("Algebra")), QStringLiteral("Gruppen"));
     creator.task(c.node(QStringLiteral("Algebra/Gruppen")), QStringLiteral("Neu"));
     c.tree.sortAll();
 
-    TreeNode *kept = copy.take(task);
+    const LinkTargetCopy::Taken taken = copy.take(task, open);
+    TreeNode *kept = taken.selected;
     QVERIFY(kept);
     QCOMPARE(kept->path(), c.root + QStringLiteral("Analysis/Folgen/_001"));
-    QVERIFY(kept->expanded);
-    QVERIFY(!nodeWithPath(copy.tree(), c.root + QStringLiteral("Analysis"))->expanded);
+    QVERIFY(taken.open.contains(kept));
+    QVERIFY(!taken.open.contains(nodeWithPath(copy.tree(), c.root + QStringLiteral("Analysis"))));
     // New entries come in as at the first showing.
-    QVERIFY(nodeWithPath(copy.tree(), c.root + QStringLiteral("Algebra/Gruppen"))->expanded);
-    QVERIFY(!nodeWithPath(copy.tree(), c.root + QStringLiteral("Algebra/Gruppen/_001"))->expanded);
+    QVERIFY(taken.open.contains(nodeWithPath(copy.tree(), c.root + QStringLiteral("Algebra/Gruppen"))));
+    QVERIFY(!taken.open.contains(nodeWithPath(copy.tree(), c.root + QStringLiteral("Algebra/Gruppen/_001"))));
     QCOMPARE(copy.resolve(kept), c.node(QStringLiteral("Analysis/Folgen/_001")));
 }
 

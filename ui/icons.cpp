@@ -1,7 +1,5 @@
 #include "ui/icons.h"
 
-#include "collection/treenode.h"
-
 #include <QPainter>
 #include <QPixmap>
 

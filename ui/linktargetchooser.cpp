@@ -92,14 +92,13 @@ LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *pa
 
     m_model = new TreeModel(m_copy.tree(), TreeIcons(), this);
     treeView->setModel(m_model);
-    // Opening and closing here changes no icon: the copy keeps the main tree's.
     connect(treeView, &QTreeView::expanded, this, [this](const QModelIndex &i) {
         if (!m_showingState)
-            m_model->nodeOf(i)->expanded = true;
+            m_model->setOpen(i, true);
     });
     connect(treeView, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
         if (!m_showingState)
-            m_model->nodeOf(i)->expanded = false;
+            m_model->setOpen(i, false);
     });
     treeView->viewport()->installEventFilter(this);
     searchEdit->installEventFilter(this);
@@ -107,7 +106,7 @@ LinkTargetChooser::LinkTargetChooser(const CollectionTree &mainTree, QWidget *pa
     connect(treeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LinkTargetChooser::onCurrentChanged);
 
-    showOpenState();
+    showOpenState(m_copy.firstOpen());
     onCurrentChanged();
     treeView->scrollToTop();
 }
@@ -122,14 +121,15 @@ LinkTargetChooser::~LinkTargetChooser()
     delete m_model;
 }
 
-void LinkTargetChooser::showOpenState()
+void LinkTargetChooser::showOpenState(const LinkTargetCopy::OpenNodes &open)
 {
     // Called on a freshly reset view, whose layout is still pending: each expand only
     // records the node, so a large tree opens in one pass, not one relayout per task.
-    // The view reports these as openings of its own; the copy's state is the one shown.
+    // The view reports these as openings of its own; the given state is the one shown.
     m_showingState = true;
+    m_model->setOpenNodes(open);
     for (TreeNode *n = m_copy.tree().first(); n; n = n->next()) {
-        if (n->expanded && n->hasChildren())
+        if (open.contains(n) && n->hasChildren())
             treeView->expand(m_model->indexOf(n));
     }
     m_showingState = false;
@@ -140,10 +140,12 @@ void LinkTargetChooser::renewCopy()
     const QModelIndexList selected = treeView->selectionModel()->selectedIndexes();
     const TreeNode *before = selected.isEmpty() ? nullptr : m_model->nodeOf(selected.constFirst());
     // The old nodes go while the view is reset, not while it still shows them.
+    const LinkTargetCopy::OpenNodes open = m_model->openNodes();
     m_model->beginBulkChange();
-    TreeNode *kept = m_copy.take(before);
+    const LinkTargetCopy::Taken taken = m_copy.take(before, open);
+    TreeNode *kept = taken.selected;
     m_model->endBulkChange();
-    showOpenState();
+    showOpenState(taken.open);
     if (kept) {
         const QModelIndex index = m_model->indexOf(kept);
         treeView->setCurrentIndex(index);
@@ -211,7 +213,8 @@ void LinkTargetChooser::filter(const QString &text)
             m_showingState = true;
             treeView->collapseAll();
             m_showingState = false;
-            showOpenState();
+            const LinkTargetCopy::OpenNodes open = m_model->openNodes();
+            showOpenState(open);
         }
     } else {
         // The matching tasks and every topic above them; nothing else.
@@ -225,7 +228,7 @@ void LinkTargetChooser::filter(const QString &text)
             for (const TreeNode *n = match; n && !shown.contains(n); n = n->parent())
                 shown.insert(n);
         }
-        m_showingState = true; // the copy keeps the user's own open state
+        m_showingState = true; // the model keeps the user's own open state
         QList<const TreeNode *> pending;
         for (const auto &top : m_copy.tree().topLevel())
             pending.append(top.get());

@@ -49,7 +49,7 @@ private:
     // The chooser's first-start place on a large screen, moved and shrunk to fit a smaller
     // work area.
     void fitToWorkArea();
-    void showOpenState();
+    void showOpenState(const LinkTargetCopy::OpenNodes &open);
     void choose();
     // Shows only the tasks whose label holds text and the topics above them; empty text
     // shows the whole tree again as the user left it.

@@ -60,16 +60,67 @@ int TreeModel::columnCount(const QModelIndex &) const
 
 void TreeModel::changeMarksChanged()
 {
+    everyRowChanged({Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+void TreeModel::everyRowChanged(const QList<int> &roles)
+{
     QList<QModelIndex> parents = {QModelIndex()};
     while (!parents.isEmpty()) {
         const QModelIndex parent = parents.takeLast();
         const int rows = rowCount(parent);
         if (rows == 0)
             continue;
-        emit dataChanged(index(0, 0, parent), index(rows - 1, 0, parent), {Qt::ForegroundRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0, parent), index(rows - 1, 0, parent), roles);
         for (int r = 0; r < rows; ++r)
             parents.append(index(r, 0, parent));
     }
+}
+
+TreeIcon TreeModel::iconOf(const TreeNode *node) const
+{
+    switch (node->kind()) {
+    case NodeKind::Task:
+    case NodeKind::LinkTask:
+        return IconTask;
+    case NodeKind::Source:
+        return node->label.startsWith(u'A') ? IconProblem : IconSolution;
+    case NodeKind::Topic:
+        break;
+    }
+    if (m_tree.isLink(node))
+        return IconTask;
+    return m_open.contains(node) ? IconTopicOpen : IconTopicClosed;
+}
+
+void TreeModel::setOpen(const QModelIndex &index, bool open)
+{
+    const TreeNode *node = nodeOf(index);
+    if (!node || open == m_open.contains(node))
+        return;
+    if (open)
+        m_open.insert(node);
+    else
+        m_open.remove(node);
+    emit dataChanged(index, index, {Qt::DecorationRole});
+}
+
+void TreeModel::setAllOpen(bool open)
+{
+    m_open.clear();
+    if (open) {
+        m_tree.forEach([this](TreeNode *n) {
+            if (n->hasChildren())
+                m_open.insert(n);
+        });
+    }
+    everyRowChanged({Qt::DecorationRole});
+}
+
+void TreeModel::setOpenNodes(const QSet<const TreeNode *> &nodes)
+{
+    m_open = nodes;
+    everyRowChanged({Qt::DecorationRole});
 }
 
 QVariant TreeModel::data(const QModelIndex &index, int role) const
@@ -81,12 +132,14 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return node->label;
-    case Qt::DecorationRole:
-        if (node->imageIndex == IconTask && !m_linkIcon.isNull() && m_tree.isLink(node))
+    case Qt::DecorationRole: {
+        const TreeIcon icon = iconOf(node);
+        if (icon == IconTask && !m_linkIcon.isNull() && m_tree.isLink(node))
             return m_linkIcon;
-        if (node->imageIndex >= 0 && node->imageIndex < m_icons.size())
-            return m_icons.at(node->imageIndex);
+        if (icon < m_icons.size())
+            return m_icons.at(icon);
         return {};
+    }
     case Qt::ToolTipRole: {
         // A link names where it leads: its own folder shows nothing of the task.
         const QString where = m_tree.isLink(node) ? Texts::LinkTarget(node->path()) : node->path();
@@ -233,6 +286,7 @@ QModelIndex TreeModel::indexOf(const TreeNode *node) const
 void TreeModel::beginBulkChange()
 {
     m_marked.clear();
+    m_open.clear();
     if (m_bulk++ == 0)
         beginResetModel();
 }
@@ -246,6 +300,7 @@ void TreeModel::endBulkChange()
 void TreeModel::treeAboutToReset()
 {
     m_marked.clear();
+    m_open.clear();
     if (m_bulk == 0)
         beginResetModel();
 }
@@ -332,8 +387,15 @@ void TreeModel::nodeMoved()
 
 void TreeModel::nodeAboutToBeRemoved(TreeNode *node)
 {
-    // A later node at the same address must not show marked.
+    // A later node at the same address must not show marked or open.
     m_marked.clear();
+    const std::function<void(const TreeNode *)> forget = [&](const TreeNode *n) {
+        m_open.remove(n);
+        for (const auto &c : n->children())
+            forget(c.get());
+    };
+    if (!m_open.isEmpty())
+        forget(node);
     if (m_bulk == 0)
         beginRemoveRows(indexOf(node->parent()), node->row(), node->row());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/treeobserver.h"
+#include "ui/icons.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -45,6 +46,18 @@ public:
 
     // Link tasks show this picture instead of the plain task's.
     void setLinkIcon(const QIcon &icon) { m_linkIcon = icon; }
+    // The picture a node shows: a plain topic an open or closed folder as its view shows
+    // it, a task and every link (a link to a topic too) the task's, a source by its label.
+    TreeIcon iconOf(const TreeNode *node) const;
+
+    // The nodes the view shows open; it reports what it opens and closes. Kept here, not
+    // in the tree, and forgotten with the nodes.
+    void setOpen(const QModelIndex &index, bool open);
+    // Every node with children open, or none.
+    void setAllOpen(bool open);
+    bool isOpen(const TreeNode *node) const { return m_open.contains(node); }
+    const QSet<const TreeNode *> &openNodes() const { return m_open; }
+    void setOpenNodes(const QSet<const TreeNode *> &nodes);
     // Nodes shown marked (the hits of a search); cleared with an empty set.
     void setMarked(const QSet<const TreeNode *> &nodes);
     bool isMarked(const TreeNode *node) const { return m_marked.contains(node); }
@@ -84,6 +97,7 @@ public:
 
 private:
     TreeNode *draggedNode(const QMimeData *data) const;
+    void everyRowChanged(const QList<int> &roles);
 
     CollectionTree &m_tree;
     QList<QIcon> m_icons;
@@ -93,6 +107,7 @@ private:
     MoveHandler m_moveHandler;
     QIcon m_linkIcon;
     QSet<const TreeNode *> m_marked;
+    QSet<const TreeNode *> m_open;
     bool m_moving = false; // a move the view follows row by row, else a reset
     int m_bulk = 0;
     QModelIndexList m_persistentFrom;

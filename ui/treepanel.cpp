@@ -105,9 +105,9 @@ TreePanel::TreePanel(CollectionTree &tree, TreeModel *model, Dialogs &dialogs, Q
     m_openFolder->setObjectName(QStringLiteral("openFolderAction"));
 
     connect(m_view, &QTreeView::expanded, this,
-            [this](const QModelIndex &index) { m_tree.setExpanded(m_model->nodeOf(index), true); });
+            [this](const QModelIndex &index) { m_model->setOpen(index, true); });
     connect(m_view, &QTreeView::collapsed, this,
-            [this](const QModelIndex &index) { m_tree.setExpanded(m_model->nodeOf(index), false); });
+            [this](const QModelIndex &index) { m_model->setOpen(index, false); });
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &TreePanel::onCurrentChanged);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TreePanel::openContextMenu);
     m_view->viewport()->installEventFilter(this);
@@ -230,7 +230,7 @@ void TreePanel::expandWithAllBelow(const TreeNode *node)
 void TreePanel::collapseWholeTree()
 {
     withColumnWidthOnHold([this] {
-        m_tree.collapseAll();
+        m_model->setAllOpen(false);
         m_view->collapseAll();
     });
     m_fullCollapsed = true;
@@ -244,7 +244,7 @@ void TreePanel::openCloseAll()
         return;
     }
     withColumnWidthOnHold([this] {
-        m_tree.expandAll();
+        m_model->setAllOpen(true);
         m_view->expandAll();
     });
     m_fullCollapsed = false;
@@ -373,6 +373,7 @@ void TreePanel::resetView()
     m_model->setMarked({});
     m_hits.clear();
     m_hitsLabel->hide();
+    m_model->setAllOpen(false);
     m_view->collapseAll();
     m_view->scrollToTop();
     m_fullCollapsed = true;

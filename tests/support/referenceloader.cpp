@@ -134,7 +134,7 @@ private:
             if (!linkInside(info)) {
                 // Shown, but nothing out there is listed or worked on through it.
                 if (!e.name.startsWith(u'_'))
-                    m_tree.append(f.parent, e.name, path, IconTopicClosed, NodeKind::Topic);
+                    m_tree.append(f.parent, e.name, path, NodeKind::Topic);
                 return;
             }
             const bool viaSymlink = info.isSymLink();
@@ -142,7 +142,7 @@ private:
                 addTask(f, e.name, viaSymlink);
                 return;
             }
-            TreeNode *node = m_tree.append(f.parent, e.name, path, IconTopicClosed, NodeKind::Topic);
+            TreeNode *node = m_tree.append(f.parent, e.name, path, NodeKind::Topic);
             if (viaSymlink && f.throughLink)
                 return; // a link found through a link is not followed again
             enter(node, IncludeBackslash(path),
@@ -153,8 +153,7 @@ private:
         if (!isReadableFile(info))
             return;
         if (f.parent && f.parent->level() > 0 && IsSourceLabel(e.name))
-            m_tree.append(f.parent, e.name, path, e.name.startsWith(u'A') ? IconProblem : IconSolution,
-                          NodeKind::Source);
+            m_tree.append(f.parent, e.name, path, NodeKind::Source);
     }
 
     void addTask(const Frame &f, const QString &name, bool viaSymlink)
@@ -195,7 +194,7 @@ private:
                 }
             }
         }
-        TreeNode *node = m_tree.append(f.parent, label, path, IconTask, kind);
+        TreeNode *node = m_tree.append(f.parent, label, path, kind);
         if (listContents)
             enter(node, IncludeBackslash(path), canonical, f.throughLink || isLink);
     }
@@ -215,6 +214,5 @@ LoadReport LoadCollectionReference(CollectionTree &tree)
     tree.clear();
     Loader(tree, report, nullptr).run(tree.rootDir(), nullptr);
     tree.sortAll();
-    tree.collapseAll();
     return report;
 }
