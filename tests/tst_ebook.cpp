@@ -254,7 +254,7 @@ void TestEbook::progressAndCancel()
     // The second task's problem runs long; the user cancels when the third task starts,
     // beside it.
     c.chain.mark(QStringLiteral("slow-UebAufgH"), QStringLiteral("_002"));
-    c.dialogs.cancelAtText = Texts::EbookProgress(3, 4, QStringLiteral("C dritte"));
+    c.dialogs.cancelAtText = QStringLiteral("C dritte");
     QCOMPARE(c.make(), 1);
     QCOMPARE(c.dialogs.texts(FakeDialogs::Kind::Progress), QStringList{Texts::EbookTitle});
     QCOMPARE(c.dialogs.progressUpdates,

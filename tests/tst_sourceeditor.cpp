@@ -320,7 +320,7 @@ void TestSourceEditor::documentViewZoomAndPages()
 
 void TestSourceEditor::documentFindStepsThroughHits_data()
 {
-    // The help page (3 pages): "Ghostscript" once on the first and once on the last
+    // The help page: "Verzeichnisse" once on the first and once on the third
     // page, "Arbeitsblatt" three times on the second.
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("fromPage"); // shown before the first search
@@ -328,11 +328,11 @@ void TestSourceEditor::documentFindStepsThroughHits_data()
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QList<int>>("pages"); // shown after each step
 
-    QTest::newRow("round the end") << "Ghostscript" << 0 << "nnnp"
+    QTest::newRow("round the end") << "Verzeichnisse" << 0 << "nnnp"
                                    << QStringList{"1 von 2", "2 von 2", "1 von 2", "2 von 2"} << QList<int>{0, 2, 0, 2};
-    QTest::newRow("any case") << "ghostSCRIPT" << 0 << "n" << QStringList{"1 von 2"} << QList<int>{0};
-    QTest::newRow("from the page shown") << "Ghostscript" << 1 << "n" << QStringList{"2 von 2"} << QList<int>{2};
-    QTest::newRow("backward from the page shown") << "Ghostscript" << 1 << "p" << QStringList{"1 von 2"} << QList<int>{0};
+    QTest::newRow("any case") << "verZEICHNISSE" << 0 << "n" << QStringList{"1 von 2"} << QList<int>{0};
+    QTest::newRow("from the page shown") << "Verzeichnisse" << 1 << "n" << QStringList{"2 von 2"} << QList<int>{2};
+    QTest::newRow("backward from the page shown") << "Verzeichnisse" << 1 << "p" << QStringList{"1 von 2"} << QList<int>{0};
     QTest::newRow("on one page") << "Arbeitsblatt" << 0 << "nnnn"
                                  << QStringList{"1 von 3", "2 von 3", "3 von 3", "1 von 3"} << QList<int>{1, 1, 1, 1};
     QTest::newRow("none") << "Quadratur" << 0 << "n" << QStringList{Texts::NoHits} << QList<int>{0};
