@@ -65,7 +65,7 @@ QByteArray wrapper(const QByteArray &source)
 QString firstWord(const QString &source)
 {
     TextLines text;
-    if (!readTextLines(source, text))
+    if (!ReadTextLines(source, text))
         return {};
     static const QRegularExpression command(QStringLiteral("\\$[^$]*\\$|\\\\[a-zA-Z]+"));
     static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{7,}\\b"));

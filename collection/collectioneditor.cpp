@@ -228,13 +228,13 @@ bool CollectionEditor::renameTask(TreeNode *task, const QString &label)
         return false;
     QString error;
     // A description that is a link out of the collection is not written through.
-    if (!MayWriteInRoot(diz, m_tree.rootDir(), &error) || !replaceFirstLine(diz, line, false, &error)) {
+    if (!MayWriteInRoot(diz, m_tree.rootDir(), &error) || !ReplaceFirstLine(diz, line, false, &error)) {
         m_dialogs.warning(Texts::CannotWriteFile(diz, error));
         return false;
     }
     m_tree.noteOwnChange(diz);
     // What the next load will show: characters the file's encoding lacks read as '?'.
-    const QString stored = readFirstLine(diz);
+    const QString stored = ReadFirstLine(diz);
     m_tree.setLabel(task, stored.isEmpty() ? lastComponent(dir) : stored);
     m_tree.sortAll();
     return true;
@@ -338,7 +338,7 @@ void CollectionEditor::followLinks(const QList<LinkInto> &links, const QString &
         const QString file = linkDir + u'/' + Layout::LinkFile;
         const QString moved = relPathOfCanonical(newPlace + link.targetBelow);
         QString error;
-        if (moved.isEmpty() || !replaceFirstLine(file, RelPathToLinkLine(moved), true, &error)) {
+        if (moved.isEmpty() || !ReplaceFirstLine(file, RelPathToLinkLine(moved), true, &error)) {
             failed.append(file + QStringLiteral(": ") + error);
             continue;
         }
@@ -382,13 +382,13 @@ TreeNode *CollectionEditor::copyTaskInto(TreeNode *task, TreeNode *parent)
         return nullptr;
     }
     QString failed;
-    QString label = readFirstLine(from + PathDelim + Layout::DescriptionFile);
+    QString label = ReadFirstLine(from + PathDelim + Layout::DescriptionFile);
     if (label.isEmpty())
         label = task->label;
     QString error;
     const QString builtDiz = building + PathDelim + Layout::DescriptionFile;
     if (!copyDirectory(from, building, m_tree.rootDir(), &failed)
-        || (beside && !replaceFirstLine(builtDiz, label + Texts::CopySuffix, false, &error))) {
+        || (beside && !ReplaceFirstLine(builtDiz, label + Texts::CopySuffix, false, &error))) {
         QDir(building).removeRecursively(); // only the half-made copy
         m_dialogs.warning(Texts::CannotCopyTask(failed.isEmpty() ? builtDiz : failed, error));
         return nullptr;
@@ -403,7 +403,7 @@ TreeNode *CollectionEditor::copyTaskInto(TreeNode *task, TreeNode *parent)
     }
     const QString diz = to + PathDelim + Layout::DescriptionFile;
     const bool link = m_tree.isLink(task);
-    TreeNode *copy = m_tree.append(parent, readFirstLine(diz), link ? task->path() : to,
+    TreeNode *copy = m_tree.append(parent, ReadFirstLine(diz), link ? task->path() : to,
                                    link ? NodeKind::LinkTask : NodeKind::Task);
     if (link)
         m_tree.setLinkDirName(copy, lastComponent(to));
@@ -443,7 +443,7 @@ QList<CollectionEditor::LinkInto> CollectionEditor::linksInto(const TreeNode *no
         if (!IsInsideCanonicalRoot(QFileInfo(file).canonicalFilePath(), canonicalRoot))
             continue;
         bool ok = false;
-        const QString line = readFirstLine(file, &ok);
+        const QString line = ReadFirstLine(file, &ok);
         if (!ok || line.isEmpty())
             continue;
         const LinkTarget target = FollowLinkLine(root, canonicalRoot, line);

@@ -83,7 +83,7 @@ void CloseDirectory(int)
 
 QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int)
 {
-    return readFirstLine(dir + name);
+    return ReadFirstLine(dir + name);
 }
 
 #else
@@ -111,9 +111,9 @@ public:
             if (size_t(s.raw.size()) == length && std::memcmp(s.raw.constData(), name, length) == 0)
                 return s.text;
         }
-        // decodeBody keeps a leading U+FEFF, which is part of the name on disk.
+        // DecodeBody keeps a leading U+FEFF, which is part of the name on disk.
         QString text = ascii ? QString::fromLatin1(name, qsizetype(length))
-                             : decodeBody(QByteArray::fromRawData(name, qsizetype(length)), TextEncoding::Utf8);
+                             : DecodeBody(QByteArray::fromRawData(name, qsizetype(length)), TextEncoding::Utf8);
         Slot &slot = m_slots[m_next++ % std::size(m_slots)];
         slot.raw = QByteArray(name, qsizetype(length));
         slot.text = text;
@@ -267,7 +267,7 @@ QString ReadFirstLineQuickly(const NativePath &dir, const NativePath &name, int 
                               : ::open((dir + name).constData(), flags);
     if (fd < 0)
         return {};
-    const QString line = readFirstLineFrom(fd);
+    const QString line = ReadFirstLineFrom(fd);
     ::close(fd);
     return line;
 }

@@ -84,7 +84,7 @@ QString DescriptionLine(const QString &text)
 
 QString StoredLine(const QString &line)
 {
-    return decodeAnsi(encodeAnsi(line));
+    return DecodeAnsi(EncodeAnsi(line));
 }
 
 bool WriteOneLineFile(const QString &path, const QString &line, QString *error)
@@ -92,7 +92,7 @@ bool WriteOneLineFile(const QString &path, const QString &line, QString *error)
     TextLines text;
     text.lines = QStringList{line};
     text.encoding = TextEncoding::Ansi;
-    return writeTextLines(path, text, error);
+    return WriteTextLines(path, text, error);
 }
 
 bool WriteLinkFile(const QString &path, const QString &line, QString *error)
@@ -100,7 +100,7 @@ bool WriteLinkFile(const QString &path, const QString &line, QString *error)
     TextLines text;
     text.lines = QStringList{line};
     text.encoding = StoredLine(line) == line ? TextEncoding::Ansi : TextEncoding::Utf8;
-    return writeTextLines(path, text, error);
+    return WriteTextLines(path, text, error);
 }
 
 bool DirInsideRoot(const QString &dir, const QString &root)

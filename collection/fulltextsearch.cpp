@@ -66,12 +66,12 @@ private:
 void searchFile(const FullTextSearch::Source &source, const Matcher &matcher, QList<FullTextHit> &out)
 {
     QByteArray bytes;
-    if (!readRegularFile(source.file, MaxSourceSize, bytes))
+    if (!ReadRegularFile(source.file, MaxSourceSize, bytes))
         return; // gone, a FIFO, or too large for the editor: nothing to show
-    const QString text = decodeText(bytes, nullptr);
+    const QString text = DecodeText(bytes, nullptr);
     if (!matcher.mayMatch(text))
         return;
-    const QStringList lines = splitLines(text);
+    const QStringList lines = SplitLines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto [start, length] = matcher.match(lines.at(i));
         if (start < 0)

@@ -295,7 +295,7 @@ void ArchiveExport::run()
         za = nullptr;
         progress.reset();
         QString reason;
-        if (writeFileSafely(archive, EmptyArchive, &reason))
+        if (WriteFileSafely(archive, EmptyArchive, &reason))
             ShowFinished(Texts::ArchiveDone(archive, m_job.noSolutions, m_job.onlyPdf),
                          ExcludeBackslash(m_job.destDir), m_job, m_dialogs);
         else

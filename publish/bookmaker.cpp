@@ -264,7 +264,7 @@ bool BookMaker::run(const TreeNode *start)
         books[b].append(QStringLiteral("\\end{document}"));
         const QString target = bookPrefix + QString::fromLatin1(BookNames[b]);
         QString reason;
-        if (!writeTextLines(target, books[b].text, &reason)) {
+        if (!WriteTextLines(target, books[b].text, &reason)) {
             m_dialogs.message(Texts::CannotWriteFile(target, reason));
             return false;
         }

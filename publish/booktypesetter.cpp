@@ -36,19 +36,19 @@ QString BookTypesetter::convert(const QString &picture) const
         const QString out = scratch.filePath(QStringLiteral("bild.eps"));
         if (!scratch.isValid()
             || !RunProgramAndWait(gs, EpsPicture::PdfArguments(picture, out), scratch.path(), ShowNormal, m_dialogs, {})
-            || !readRegularFile(out, EpsPicture::MaxBytes * 4, data) || !EpsPicture::IsEps(data))
+            || !ReadRegularFile(out, EpsPicture::MaxBytes * 4, data) || !EpsPicture::IsEps(data))
             return Texts::PictureNotConverted;
     } else {
         QString why;
         bool tooLarge = false;
-        if (!readRegularFile(picture, EpsPicture::MaxBytes, data, nullptr, &tooLarge))
+        if (!ReadRegularFile(picture, EpsPicture::MaxBytes, data, nullptr, &tooLarge))
             return tooLarge ? Texts::PictureTooLarge : Texts::PictureNotReadable;
         data = EpsPicture::FromImage(data, &why);
         if (data.isEmpty())
             return why;
     }
     QString reason;
-    return writeFileSafely(eps, data, &reason) ? QString() : reason;
+    return WriteFileSafely(eps, data, &reason) ? QString() : reason;
 }
 
 QString BookTypesetter::PdfFile(int book)

@@ -80,7 +80,7 @@ bool CollectionFiles::usable(const QString &path, qint64 maxBytes, QString *erro
 
 bool CollectionFiles::readText(const QString &path, TextLines &out, QString *error)
 {
-    return usable(path, MaxTextBytes, error) && readTextLines(path, out, error);
+    return usable(path, MaxTextBytes, error) && ReadTextLines(path, out, error);
 }
 
 bool CollectionFiles::readText(const QString &path, TextLines &out, QStringList &problems)

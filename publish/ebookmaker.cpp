@@ -123,7 +123,7 @@ bool EbookMaker::collect(Document document, const QString &page, const ChainFail
             ? bytes
             : withPictures(bytes, target, report.dir, scratchDir, missingPictures);
         if (made != bytes) {
-            writeFileSafely(target + QStringLiteral(".html"), made);
+            WriteFileSafely(target + QStringLiteral(".html"), made);
             files.copyFile(scratch + QStringLiteral(".css"), target + QStringLiteral(".css"));
         } else {
             for (const char *ext : PageExtensions) {
@@ -275,7 +275,7 @@ QStringList EbookMaker::wrappersWithoutTex4ht() const
 bool EbookMaker::loadsTex4ht(const QString &wrapperText)
 {
     QString code;
-    for (const QString &line : splitLines(wrapperText))
+    for (const QString &line : SplitLines(wrapperText))
         code += withoutComment(line) + u'\n';
     static const QRegularExpression package(QStringLiteral(
         "\\\\(?:usepackage|RequirePackage)\\s*(?:\\[[^\\]]*\\])?\\s*\\{[^}]*\\btex4ht\\b[^}]*\\}"));

@@ -456,7 +456,7 @@ QString EpsPicture::Problem(const QString &path)
 {
     QByteArray data;
     bool tooLarge = false;
-    if (!readRegularFile(path, MaxBytes, data, nullptr, &tooLarge))
+    if (!ReadRegularFile(path, MaxBytes, data, nullptr, &tooLarge))
         return tooLarge ? Texts::PictureTooLarge : Texts::PictureNotReadable;
     const QString suffix = suffixOf(path);
     if (suffix == QLatin1String("pdf"))

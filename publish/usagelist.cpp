@@ -17,29 +17,29 @@ QByteArray UsageList::bytes() const
     TextLines text;
     text.encoding = TextEncoding::Utf8;
     text.lines.append(made.toString(Qt::ISODate));
-    text.lines.append(asOneLine(title));
+    text.lines.append(AsOneLine(title));
     for (const QString &rel : relPaths)
         text.lines.append(RelPathToLinkLine(rel));
-    return textLinesBytes(text);
+    return TextLinesBytes(text);
 }
 
 bool UsageList::write(const QString &path, QString *error) const
 {
-    return writeFileSafely(path, bytes(), error);
+    return WriteFileSafely(path, bytes(), error);
 }
 
 bool UsageList::read(const QString &path)
 {
     // Only a regular file of sane size: lists come with collections from elsewhere.
     QByteArray data;
-    return readRegularFile(path, MaxFileBytes, data) && parse(data);
+    return ReadRegularFile(path, MaxFileBytes, data) && parse(data);
 }
 
 bool UsageList::parse(const QByteArray &bytes)
 {
     if (bytes.size() > MaxFileBytes)
         return false;
-    const TextLines text = textLinesOf(bytes);
+    const TextLines text = TextLinesOf(bytes);
     if (text.lines.size() < 2)
         return false;
     made = QDateTime::fromString(text.lines[0], Qt::ISODate);

@@ -137,7 +137,7 @@ QString WebNavMaker::escapeHtml(const QString &text)
         default: {
             const QString c = QString::fromUcs4(&point, 1);
             // Beyond Windows-1252 as a reference, which every encoding carries.
-            if (point < 0x80 || (point <= 0xFFFF && encodeAnsi(c) != "?"))
+            if (point < 0x80 || (point <= 0xFFFF && EncodeAnsi(c) != "?"))
                 out += c;
             else
                 out += QStringLiteral("&#") + QString::number(point) + u';';
@@ -258,7 +258,7 @@ bool WebNavMaker::run(const TreeNode *start)
     }
 
     QString reason;
-    if (!writeTextLines(target, page, &reason)) {
+    if (!WriteTextLines(target, page, &reason)) {
         m_dialogs.message(Texts::CannotWriteFile(target, reason));
         return false;
     }
@@ -266,11 +266,11 @@ bool WebNavMaker::run(const TreeNode *start)
     whole.encoding = TextEncoding::Utf8NoMark;
     whole.lines = indexLines(page.lines);
     QStringList failed;
-    if (!writeTextLines(index, whole, &reason))
+    if (!WriteTextLines(index, whole, &reason))
         failed << Texts::FileProblem(index, reason);
     for (const Beside &b : std::as_const(beside)) {
         makeDir(QFileInfo(b.path).path());
-        if (!writeFileSafely(b.path, b.bytes, &reason))
+        if (!WriteFileSafely(b.path, b.bytes, &reason))
             failed << Texts::FileProblem(b.path, reason);
     }
     if (!failed.isEmpty())

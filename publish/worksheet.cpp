@@ -51,7 +51,7 @@ bool Worksheet::add(const QString &rootDir, const QString &relPath)
     const QString rel = checkedTaskPath(rootDir, relPath);
     if (rel.isEmpty() || indexOf(rel) >= 0)
         return false;
-    QString label = readFirstLine(rootDir + rel + PathDelim + Layout::DescriptionFile);
+    QString label = ReadFirstLine(rootDir + rel + PathDelim + Layout::DescriptionFile);
     if (label.isEmpty())
         label = rel.section(PathDelim, -1);
     m_entries.append({rel, label});
@@ -112,7 +112,7 @@ bool Worksheet::load(const QString &rootDir, QString *error)
         return false;
     }
     QByteArray data;
-    if (!readFileBytes(path, data, error))
+    if (!ReadFileBytes(path, data, error))
         return false;
     loadBytes(rootDir, data);
     return true;
@@ -122,7 +122,7 @@ void Worksheet::loadBytes(const QString &rootDir, const QByteArray &bytes)
 {
     title.clear();
     m_entries.clear();
-    const TextLines text = textLinesOf(bytes);
+    const TextLines text = TextLinesOf(bytes);
     if (text.lines.isEmpty())
         return;
     title = text.lines.first();
@@ -137,10 +137,10 @@ QByteArray Worksheet::bytes() const
     TextLines text;
     text.encoding = TextEncoding::Utf8;
     // A title typed with a line break must not become a task line.
-    text.lines.append(asOneLine(title));
+    text.lines.append(AsOneLine(title));
     for (const Entry &e : m_entries)
         text.lines.append(RelPathToLinkLine(e.relPath));
-    return textLinesBytes(text);
+    return TextLinesBytes(text);
 }
 
 bool Worksheet::save(const QString &rootDir, QString *error) const
@@ -155,7 +155,7 @@ bool Worksheet::save(const QString &rootDir, QString *error) const
             *error = LastErrorText();
         return false;
     }
-    return writeFileSafely(file, bytes(), error);
+    return WriteFileSafely(file, bytes(), error);
 }
 
 QString Worksheet::SafeFolderName(const QString &title)

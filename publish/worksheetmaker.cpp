@@ -99,7 +99,7 @@ WorksheetMaker::Result WorksheetMaker::run(const Worksheet &sheet, const QDateTi
     CollectionFiles files(rootDir);
     BookTaskRewriter::copy(files, sources.pictures);
     for (const auto &s : sheets) {
-        if (!writeTextLines(sheetDir + s.tex, s.doc.text, &error)) {
+        if (!WriteTextLines(sheetDir + s.tex, s.doc.text, &error)) {
             m_dialogs.message(Texts::WorksheetNotWritten(sheetDir + s.tex, error));
             return result;
         }

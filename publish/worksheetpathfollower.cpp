@@ -44,7 +44,7 @@ bool WorksheetPathFollower::follow(const QString &file, int firstTaskLine, const
         return true;
     TextLines text;
     QString error;
-    if (!readTextLines(file, text, &error)) {
+    if (!ReadTextLines(file, text, &error)) {
         m_dialogs.warning(Texts::CannotReadFile(file, error));
         return false;
     }
@@ -58,7 +58,7 @@ bool WorksheetPathFollower::follow(const QString &file, int firstTaskLine, const
     }
     // A list reached through a link out of the collection (".blatt" or a sheet folder
     // leading elsewhere) is someone else's file.
-    if (changed && (!MayWriteInRoot(file, m_rootDir, &error) || !writeTextLines(file, text, &error))) {
+    if (changed && (!MayWriteInRoot(file, m_rootDir, &error) || !WriteTextLines(file, text, &error))) {
         m_dialogs.warning(Texts::CannotWriteFile(file, error));
         return false;
     }

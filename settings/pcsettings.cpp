@@ -145,7 +145,7 @@ void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues 
     TextLines file;
     if (QFileInfo::exists(iniPath)) {
         QString reason;
-        if (!readTextLines(iniPath, file, &reason)) {
+        if (!ReadTextLines(iniPath, file, &reason)) {
             // Writing over a file we could not read would lose other PCs' sections.
             dialogs.message(Texts::SettingsNotWritten(reason));
             return;
@@ -189,13 +189,13 @@ void FirstRunOffer(const QString &iniPath, const QString &pcName, ProgramValues 
 
     // Read back as the next start will read it: a section that would not be found there
     // would be offered and appended again at every start.
-    const QByteArray bytes = textLinesBytes(file);
+    const QByteArray bytes = TextLinesBytes(file);
     if (!ProfileFile::fromBytes(bytes).hasSection(pcSection)) {
         dialogs.message(Texts::SettingsNotWritten(Texts::SectionNotReadable(pcSection)));
         return;
     }
     QString reason;
-    if (!writeFileSafely(iniPath, bytes, &reason)) {
+    if (!WriteFileSafely(iniPath, bytes, &reason)) {
         dialogs.message(Texts::SettingsNotWritten(reason));
         return;
     }
@@ -206,7 +206,7 @@ bool RememberPcRoot(const QString &iniPath, const QString &pcName, const QString
 {
     TextLines file;
     QString reason;
-    if (!QFileInfo::exists(iniPath) || !readTextLines(iniPath, file, &reason)) {
+    if (!QFileInfo::exists(iniPath) || !ReadTextLines(iniPath, file, &reason)) {
         if (!reason.isEmpty())
             dialogs.message(Texts::SettingsNotWritten(reason));
         return false;
@@ -221,7 +221,7 @@ bool RememberPcRoot(const QString &iniPath, const QString &pcName, const QString
         return false;
     }
     setKey(file, section, QStringLiteral("Root"), native.size() > 1 ? ExcludeBackslash(native) : native);
-    if (!writeFileSafely(iniPath, textLinesBytes(file), &reason)) {
+    if (!WriteFileSafely(iniPath, TextLinesBytes(file), &reason)) {
         dialogs.message(Texts::SettingsNotWritten(reason));
         return false;
     }
@@ -253,10 +253,10 @@ QString ReadPcRoot(const QString &iniPath, const QString &pcName)
 QByteArray CopySettingsBytes()
 {
     const QString text = QStringLiteral("[Paths]\r\n\r\n[Options]\r\nnurPDF=1\r\n");
-    return encodeText(text, TextEncoding::Ansi);
+    return EncodeText(text, TextEncoding::Ansi);
 }
 
 bool WriteCopySettings(const QString &path, QString *error)
 {
-    return writeFileSafely(path, CopySettingsBytes(), error);
+    return WriteFileSafely(path, CopySettingsBytes(), error);
 }

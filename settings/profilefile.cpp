@@ -15,11 +15,11 @@ ProfileFile ProfileFile::load(const QString &path)
 ProfileFile ProfileFile::fromBytes(const QByteArray &bytes)
 {
     // As every text file of a collection: a Linux PC's settings are UTF-8 without a mark.
-    const QString text = decodeText(bytes, nullptr);
+    const QString text = DecodeText(bytes, nullptr);
 
     ProfileFile profile;
     Section *current = nullptr;
-    for (const QString &raw : splitLines(text)) {
+    for (const QString &raw : SplitLines(text)) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');

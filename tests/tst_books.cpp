@@ -36,7 +36,7 @@ namespace {
 QStringList bookLines(const QString &path)
 {
     TextLines text;
-    if (!readTextLines(path, text))
+    if (!ReadTextLines(path, text))
         return {QStringLiteral("<unreadable>")};
     return text.lines;
 }
@@ -44,7 +44,7 @@ QStringList bookLines(const QString &path)
 // Windows-1252 lines joined with CR LF, as the collection keeps its sources.
 QByteArray ansi(const QStringList &lines)
 {
-    return encodeAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return EncodeAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 struct Collection {
@@ -834,7 +834,7 @@ void TestBooks::latexEncoding()
     QFETCH(TextEncoding, encoding);
     Fixture fx;
     TextLines text;
-    QVERIFY(readTextLines(fx.file(QStringLiteral("h.tex"), header), text));
+    QVERIFY(ReadTextLines(fx.file(QStringLiteral("h.tex"), header), text));
     QCOMPARE(LatexEncoding(text), encoding);
 }
 
@@ -859,8 +859,8 @@ void TestBooks::utf8CollectionWithoutHeaders()
                           "\\part{ Gr\xC3\xB6\xC3\x9F" "en }\r\n"),
              l.constData());
     QVERIFY(l.contains("\\underline{\\textbf{L\xC3\xB6sung 1}}\\\\\r\nGr\xC3\xB6\xC3\x9F" "e\r\n"));
-    QVERIFY(isValidUtf8(l));
-    QVERIFY(isValidUtf8(readAll(c.book("aBook.tex"))));
+    QVERIFY(IsValidUtf8(l));
+    QVERIFY(IsValidUtf8(readAll(c.book("aBook.tex"))));
     QVERIFY(readAll(c.book("gBook.tex")).contains("\\textbf{Aufgabe 1: F\xC3\xBCnf}}"));
 
     // A header in .book wins, with its own encoding: Windows-1252 by inputenc.
@@ -909,7 +909,7 @@ void TestBooks::encodingsFollowTheHeaders()
     const QByteArray g = readAll(c.book("gBook.tex"));
     QVERIFY(g.startsWith(QByteArray("\xFF\xFE\\\0b\0\r\0\n\0", 10)));
     TextLines gText;
-    QVERIFY(readTextLines(c.book("gBook.tex"), gText));
+    QVERIFY(ReadTextLines(c.book("gBook.tex"), gText));
     QCOMPARE(gText.encoding, TextEncoding::Utf16LE);
     QVERIFY(gText.lines.contains(QStringLiteral("∫ f = ü")));
 

@@ -143,7 +143,7 @@ private slots:
         Sample s;
         const QString diz = s.fx.file(QStringLiteral("Übungen/_001/Aufgabe.diz"), stored);
         load(s.tree, s.fx.root());
-        TreeNode *task = NodeByLabel(s.tree, decodeText(stored, nullptr).trimmed());
+        TreeNode *task = NodeByLabel(s.tree, DecodeText(stored, nullptr).trimmed());
         QVERIFY(task);
         QVERIFY(s.editor->rename(task, QStringLiteral("Neue Übung")));
         QCOMPARE(bytesOf(diz), expected);
@@ -155,8 +155,8 @@ private slots:
     {
         Sample s;
         QVERIFY(s.editor->rename(s.node(QStringLiteral("Verweis")), QStringLiteral("Anderer Verweis")));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.diz")), QStringLiteral("Anderer Verweis"));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Übungen/_001/Aufgabe.diz")), QStringLiteral("Erste Übung"));
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.diz")), QStringLiteral("Anderer Verweis"));
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Übungen/_001/Aufgabe.diz")), QStringLiteral("Erste Übung"));
         QVERIFY(s.matchesReload());
     }
 
@@ -177,7 +177,7 @@ private slots:
 
         QVERIFY(s.editor->move(s.node(QStringLiteral("Erste Übung")), s.node(QStringLiteral("Vektoren"))));
         QVERIFY(QFileInfo(s.fx.root() + QStringLiteral("Vektoren/_003/Aufgabe.tex")).isFile());
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")), QStringLiteral("Vektoren\\_003"));
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")), QStringLiteral("Vektoren\\_003"));
         QVERIFY(s.matchesReload());
         QCOMPARE(s.node(QStringLiteral("Erste Übung"))->parent(), s.node(QStringLiteral("Vektoren")));
 
@@ -196,9 +196,9 @@ private slots:
         s.fx.link(QStringLiteral("Übungen/Teil/_002"), QStringLiteral("Innen"), QStringLiteral("Übungen\\_002"));
         load(s.tree, s.fx.root());
         QVERIFY(s.editor->move(s.node(QStringLiteral("Übungen")), s.node(QStringLiteral("Vektoren"))));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/Übungen/Teil/_002/Aufgabe.dir")),
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/Übungen/Teil/_002/Aufgabe.dir")),
                  QStringLiteral("Vektoren\\Übungen\\_002"));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")),
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")),
                  QStringLiteral("Vektoren\\Übungen\\_001"));
         QVERIFY(s.matchesReload());
         // And back to the top level.
@@ -210,7 +210,7 @@ private slots:
     {
         Sample s;
         QVERIFY(s.editor->move(s.node(QStringLiteral("Verweis")), s.node(QStringLiteral("Teil"))));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Übungen/Teil/_002/Aufgabe.dir")), QStringLiteral("Übungen\\_001"));
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Übungen/Teil/_002/Aufgabe.dir")), QStringLiteral("Übungen\\_001"));
         QVERIFY(s.matchesReload());
     }
 
@@ -291,7 +291,7 @@ private slots:
         f.close();
         QVERIFY(!s.editor->rename(s.node(QStringLiteral("Zweite Übung")), QStringLiteral("X")));
         QCOMPARE(s.dialogs.texts(FakeDialogs::Kind::Warning).last(), Texts::ChangedOnDisk(diz));
-        QCOMPARE(readFirstLine(diz), QStringLiteral("Zweite Übung"));
+        QCOMPARE(ReadFirstLine(diz), QStringLiteral("Zweite Übung"));
 
         // The program's own changes do not count: two renames in a row.
         QVERIFY(s.editor->rename(s.node(QStringLiteral("Erste Übung")), QStringLiteral("A")));
@@ -348,7 +348,7 @@ private slots:
         QVERIFY2(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty(),
                  qPrintable(s.dialogs.texts(FakeDialogs::Kind::Warning).join(u'\n')));
         if (!expected.isEmpty())
-            QCOMPARE(readFirstLine(dirFile), expected);
+            QCOMPARE(ReadFirstLine(dirFile), expected);
         QVERIFY(s.matchesReload());
     }
 
@@ -395,8 +395,8 @@ private slots:
         }
         QVERIFY2(s.dialogs.texts(FakeDialogs::Kind::Warning).isEmpty(),
                  qPrintable(s.dialogs.texts(FakeDialogs::Kind::Warning).join(u'\n')));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_003/Aufgabe.dir")), throughLine);
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")), aroundLine);
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/_003/Aufgabe.dir")), throughLine);
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/_002/Aufgabe.dir")), aroundLine);
         // The link nodes lead where a fresh load would take them.
         for (const QString &label : {QStringLiteral("Über Zeiger"), QStringLiteral("Verweis")}) {
             CollectionTree fresh;
@@ -420,7 +420,7 @@ private slots:
         QVERIFY(s.matchesReload());
         // A link's copy is a second link to the same target.
         QVERIFY(s.editor->copyTask(s.node(QStringLiteral("Verweis"))));
-        QCOMPARE(readFirstLine(s.fx.root() + QStringLiteral("Vektoren/_003/Aufgabe.dir")), QStringLiteral("Übungen\\_001"));
+        QCOMPARE(ReadFirstLine(s.fx.root() + QStringLiteral("Vektoren/_003/Aufgabe.dir")), QStringLiteral("Übungen\\_001"));
         QVERIFY(s.matchesReload());
     }
 

@@ -96,7 +96,7 @@ private slots:
         answer = QStringLiteral("Geometrie");
         actions->renameAction->trigger();
         QCOMPARE(form.selectedNode(), byLabel(form, QStringLiteral("Geometrie")));
-        QCOMPARE(readFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Geometrie\\_001"));
+        QCOMPARE(ReadFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Geometrie\\_001"));
 
         // Cut the link's target and paste it into another topic.
         QVERIFY(form.selectNode(byLabel(form, QStringLiteral("Parabel"))));
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(form.selectNode(byLabel(form, QStringLiteral("Stochastik"))));
         QVERIFY(actions->pasteAction->isEnabled());
         actions->pasteAction->trigger();
-        QCOMPARE(readFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Stochastik\\_002"));
+        QCOMPARE(ReadFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Stochastik\\_002"));
         QCOMPARE(form.selectedNode(), byLabel(form, QStringLiteral("Parabel")));
 
         // A copy, and a task to the trash.
@@ -170,7 +170,7 @@ private slots:
         treeView->setFocus();
         QTest::keyClick(treeView, Qt::Key_V, Qt::ControlModifier);
         const QString copy = s.coll + QStringLiteral("Analysis/_002");
-        QCOMPARE(readFirstLine(copy + QStringLiteral("/Aufgabe.diz")), QStringLiteral("Würfeln"));
+        QCOMPARE(ReadFirstLine(copy + QStringLiteral("/Aufgabe.diz")), QStringLiteral("Würfeln"));
         QCOMPARE(form.selectedNode()->parent(), byLabel(form, QStringLiteral("Analysis")));
         QCOMPARE(undo->text(), Texts::MenuUndoStep(Texts::CopyTask));
 

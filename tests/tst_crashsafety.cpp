@@ -116,7 +116,7 @@ private slots:
             const bool killed = killChildWhen(
                 [&] {
                     for (int i = 0;; ++i)
-                        writeFileSafely(path, i % 2 ? a : b);
+                        WriteFileSafely(path, i % 2 ? a : b);
                 },
                 // Once the old text is put aside, the file itself is written.
                 [] { return !recoveryFiles().filter(QStringLiteral(".ziel")).isEmpty(); });
@@ -164,7 +164,7 @@ private slots:
             QVERIFY(UnfinishedSaves().isEmpty());
         }
         QVERIFY(recoveryFiles().isEmpty());
-        QVERIFY(writeFileSafely(path, "neu"));
+        QVERIFY(WriteFileSafely(path, "neu"));
         QCOMPARE(readAll(fx.root() + QStringLiteral("Kopie.tex")), QByteArray("neu"));
         QVERIFY(recoveryFiles().isEmpty());
     }

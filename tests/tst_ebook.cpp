@@ -419,7 +419,7 @@ void TestEbook::samplePagesWithTexLive()
     // Words of a source's text lines, outside formulas and commands.
     const auto words = [](const QString &file) {
         TextLines src;
-        readTextLines(file, src);
+        ReadTextLines(file, src);
         QStringList out;
         // A picture's name is not the page's text: the page names its copy.
         static const QRegularExpression formula(QStringLiteral(

@@ -146,7 +146,7 @@ void TestSession::renameBringsDiskLinksAndIndexAlong()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first(), topic);
     QVERIFY(QFileInfo(s.coll + QStringLiteral("Geometrie/_001/Aufgabe.diz")).isFile());
-    QCOMPARE(readFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Geometrie\\_001"));
+    QCOMPARE(ReadFirstLine(s.coll + QStringLiteral("Analysis/_001/Aufgabe.dir")), QStringLiteral("Geometrie\\_001"));
     QCOMPARE(session.tree().taskAt(s.coll + QStringLiteral("Geometrie/_001")), task);
     QCOMPARE(session.tree().taskAt(s.coll + QStringLiteral("Lineare Algebra/_001")), nullptr);
 
@@ -409,7 +409,7 @@ void TestSession::opensAnotherRoot()
     QVERIFY(s.dialogs.shown.isEmpty());
     // Entries are changed in the new collection, and changes there are followed.
     QVERIFY(session.rename(NodeByLabel(session.tree(), QStringLiteral("Dreiecke")), QStringLiteral("Vierecke")));
-    QCOMPARE(readFirstLine(copy + QStringLiteral("Geometrie/_001/Aufgabe.diz")), QStringLiteral("Vierecke"));
+    QCOMPARE(ReadFirstLine(copy + QStringLiteral("Geometrie/_001/Aufgabe.diz")), QStringLiteral("Vierecke"));
     s.fx.task(QStringLiteral("Kopie/Geometrie/_002"), QStringLiteral("Kreise"));
     QTRY_VERIFY(session.tree().taskAt(copy + QStringLiteral("Geometrie/_002")));
 }

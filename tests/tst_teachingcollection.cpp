@@ -253,7 +253,7 @@ void TestTeachingCollection::webPageListsEveryTask()
     QCOMPARE(dialogs.shown.last().buttons, (QStringList{Texts::Ok, Texts::OpenInBrowser}));
     QCOMPARE(opened.size(), 1);
     const QString web = m_root + WebNavMaker::WebDir + u'/';
-    const QString page = decodeText(readAll(web + WebNavMaker::PageName), nullptr);
+    const QString page = DecodeText(readAll(web + WebNavMaker::PageName), nullptr);
     for (const BatchTask &task : std::as_const(m_tasks)) {
         const int i = taskOf(task.label);
         QCOMPARE(page.count(QStringLiteral("> Aufgabe %1</a>").arg(i)), 1);

@@ -129,10 +129,10 @@ void TestTextFile::detectsEncoding()
     QFETCH(TextEncoding, encoding);
     QFETCH(QString, text);
     TextEncoding found = TextEncoding::Utf16BE;
-    QCOMPARE(decodeText(bytes, &found), text);
+    QCOMPARE(DecodeText(bytes, &found), text);
     QCOMPARE(found, encoding);
     // Every encoding the decoder picks gives the bytes back.
-    QCOMPARE(encodeText(text, found), bytes);
+    QCOMPARE(EncodeText(text, found), bytes);
 }
 
 void TestTextFile::firstLineOfPartialRead()
@@ -140,15 +140,15 @@ void TestTextFile::firstLineOfPartialRead()
     // A label in UTF-8 whose read ends inside a later sequence still reads as UTF-8.
     const QByteArray start("Gr\xC3\xB6\xC3\x9F" "en\r\nzweite Zeile \xC3");
     bool ended = false;
-    QCOMPARE(firstLineOfBytes(start, false, &ended), QStringLiteral("Größen"));
+    QCOMPARE(FirstLineOfBytes(start, false, &ended), QStringLiteral("Größen"));
     QVERIFY(ended);
     // The whole file decides as the whole file.
-    QCOMPARE(firstLineOfBytes(start, true), QStringLiteral("GrÃ¶Ã\u0178en"));
+    QCOMPARE(FirstLineOfBytes(start, true), QStringLiteral("GrÃ¶Ã\u0178en"));
     Fixture fx;
     QByteArray big("Gr\xC3\xB6\xC3\x9F" "en\r\n");
     big.append(QByteArray(70 * 1024, 'x'));
     big.insert(64 * 1024 - 1, "\xC3\xA4");
-    QCOMPARE(readFirstLine(fx.file(QStringLiteral("big.diz"), big)), QStringLiteral("Größen"));
+    QCOMPARE(ReadFirstLine(fx.file(QStringLiteral("big.diz"), big)), QStringLiteral("Größen"));
 }
 
 void TestTextFile::firstLineOfNoRegularFile_data()
@@ -186,7 +186,7 @@ void TestTextFile::firstLineOfNoRegularFile()
     else if (kind == QLatin1String("fifolink"))
         QVERIFY(QFile::link(fifo, path));
     bool ok = !readable;
-    QCOMPARE(readFirstLine(path, &ok), line);
+    QCOMPARE(ReadFirstLine(path, &ok), line);
     QCOMPARE(ok, readable);
 }
 
@@ -198,11 +198,11 @@ void TestTextFile::roundTrip()
     Fixture fx;
     const QString path = fx.file(QStringLiteral("t.txt"), bytes);
     TextLines text;
-    QVERIFY(readTextLines(path, text));
+    QVERIFY(ReadTextLines(path, text));
     QCOMPARE(text.encoding, encoding);
     QCOMPARE(text.lines, QStringList({QStringLiteral("Übung"), secondLine}));
     const QString out = fx.root() + QStringLiteral("out.txt");
-    QVERIFY(writeTextLines(out, text));
+    QVERIFY(WriteTextLines(out, text));
     QCOMPARE(readAll(out), bytes);
 }
 
@@ -220,23 +220,23 @@ void TestTextFile::leadingFeffIsText()
     // is the file's, the character after it is the text's.
     QFETCH(TextEncoding, encoding);
     const QString text = QStringLiteral("\uFEFFAufgabe");
-    const QByteArray bytes = encodeText(text, encoding);
+    const QByteArray bytes = EncodeText(text, encoding);
     TextEncoding found;
-    QCOMPARE(decodeText(bytes, &found), text);
+    QCOMPARE(DecodeText(bytes, &found), text);
     QCOMPARE(found, encoding);
-    QVERIFY(decodesLosslessly(bytes));
+    QVERIFY(DecodesLosslessly(bytes));
 
     Fixture fx;
     TextLines lines;
     lines.encoding = encoding;
     lines.lines = QStringList{text, text};
     const QString path = fx.root() + QStringLiteral("t.txt");
-    QVERIFY(writeTextLines(path, lines));
+    QVERIFY(WriteTextLines(path, lines));
     TextLines again;
-    QVERIFY(readTextLines(path, again));
+    QVERIFY(ReadTextLines(path, again));
     QCOMPARE(again.lines, lines.lines);
     QCOMPARE(again.encoding, encoding);
-    QCOMPARE(readFirstLine(path), text);
+    QCOMPARE(ReadFirstLine(path), text);
 }
 
 void TestTextFile::lineEnds_data()
@@ -256,15 +256,15 @@ void TestTextFile::lineEnds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    QCOMPARE(splitLines(decodeText(bytes, nullptr)), lines);
+    QCOMPARE(SplitLines(DecodeText(bytes, nullptr)), lines);
 }
 
 void TestTextFile::ansiUnmappable()
 {
-    QCOMPARE(encodeText(QStringLiteral("a€bЖc✓"), TextEncoding::Ansi), QByteArray("a\x80" "b?c?"));
+    QCOMPARE(EncodeText(QStringLiteral("a€bЖc✓"), TextEncoding::Ansi), QByteArray("a\x80" "b?c?"));
     // The five bytes 1252 leaves undefined pass through and come back unchanged.
     const QByteArray undefined("\x81\x8D\x8F\x90\x9D");
-    QCOMPARE(encodeText(decodeText(undefined, nullptr), TextEncoding::Ansi), undefined);
+    QCOMPARE(EncodeText(DecodeText(undefined, nullptr), TextEncoding::Ansi), undefined);
 }
 
 void TestTextFile::firstLine_data()
@@ -283,7 +283,7 @@ void TestTextFile::firstLine()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, line);
     Fixture fx;
-    QCOMPARE(readFirstLine(fx.file(QStringLiteral("f"), bytes)), line);
+    QCOMPARE(ReadFirstLine(fx.file(QStringLiteral("f"), bytes)), line);
 }
 
 void TestTextFile::safeWriteKeepsOldFileOnFailure()
@@ -296,7 +296,7 @@ void TestTextFile::safeWriteKeepsOldFileOnFailure()
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString error;
-    QVERIFY(!writeFileSafely(path, "neu", &error));
+    QVERIFY(!WriteFileSafely(path, "neu", &error));
     QVERIFY(!error.isEmpty());
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(readAll(path), QByteArray("alt\r\n"));
@@ -309,7 +309,7 @@ void TestTextFile::safeWriteKeepsPermissions()
     const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
     QFile::setPermissions(path, perms);
-    QVERIFY(writeFileSafely(path, "neu"));
+    QVERIFY(WriteFileSafely(path, "neu"));
     QCOMPARE(readAll(path), QByteArray("neu"));
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              perms);
@@ -421,7 +421,7 @@ void TestTextFile::readsOnlyRegularFiles()
     QByteArray bytes("vorher");
     QString error;
     bool tooLarge = false;
-    const bool ok = readRegularFile(path, limit, bytes, &error, &tooLarge);
+    const bool ok = ReadRegularFile(path, limit, bytes, &error, &tooLarge);
     QCOMPARE(ok, reason.isEmpty());
     QCOMPARE(error, reason);
     QCOMPARE(tooLarge, kind == QLatin1String("big") || kind == QLatin1String("huge"));
@@ -452,7 +452,7 @@ void TestTextFile::losslessDecoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, lossless);
-    QCOMPARE(decodesLosslessly(bytes), lossless);
+    QCOMPARE(DecodesLosslessly(bytes), lossless);
 }
 
 void TestTextFile::untouchedLinesKeepTheirBytes()
@@ -462,7 +462,7 @@ void TestTextFile::untouchedLinesKeepTheirBytes()
     Fixture fx;
     const QString path = fx.file(QStringLiteral("Zettora.ini"), before);
     TextLines text;
-    QVERIFY(readTextLines(path, text));
+    QVERIFY(ReadTextLines(path, text));
     QCOMPARE(text.lines.size(), 4);
     QCOMPARE(text.raw.size(), 4);
     text.lines[3] = QStringLiteral("x=ä");
@@ -470,15 +470,15 @@ void TestTextFile::untouchedLinesKeepTheirBytes()
     text.lines.append(QStringLiteral("neu"));
     text.raw.append(QByteArray());
 
-    QVERIFY(writeTextLines(path, text));
+    QVERIFY(WriteTextLines(path, text));
     QCOMPARE(readAll(path),
              QByteArray("\xEF\xBB\xBF[A]\r\nRoot=/daten/\xFC" "bung\r\n[B]\r\nx=\xC3\xA4\r\nneu\r\n"));
 
     // A line whose text the caller replaced is written from its text even where the
     // old bytes are still beside it.
-    QVERIFY(readTextLines(path, text));
+    QVERIFY(ReadTextLines(path, text));
     text.lines[1] = QStringLiteral("Root=/anders");
-    QVERIFY(writeTextLines(path, text));
+    QVERIFY(WriteTextLines(path, text));
     QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF[A]\r\nRoot=/anders\r\n[B]\r\nx=\xC3\xA4\r\nneu\r\n"));
 }
 
@@ -515,7 +515,7 @@ void TestTextFile::savingKeepsWhatTheFileWas()
     const QStringList around = neighbours(path);
 
     QString error;
-    QVERIFY2(writeFileSafely(path, "neu\r\n", &error), qPrintable(error));
+    QVERIFY2(WriteFileSafely(path, "neu\r\n", &error), qPrintable(error));
 
     QCOMPARE(readAll(path), QByteArray("neu\r\n"));
     const Status after = statusOf(path);
@@ -556,7 +556,7 @@ void TestTextFile::savingAsAnotherGroupMember()
     const Status before = statusOf(path);
     const QStringList around = neighbours(path);
 
-    const int result = runAs(Colleague, Staff, [&path] { return writeFileSafely(path, "neu\r\n"); });
+    const int result = runAs(Colleague, Staff, [&path] { return WriteFileSafely(path, "neu\r\n"); });
     if (result == 3)
         QSKIP("the system cannot switch to another user here");
     QCOMPARE(result, 0);
@@ -617,7 +617,7 @@ void TestTextFile::fullDiskGivesTheSystemsReason()
     const QStringList around = neighbours(path);
 
     QString error;
-    QCOMPARE(writeFileSafely(path, QByteArray(size, 'n'), &error), saved);
+    QCOMPARE(WriteFileSafely(path, QByteArray(size, 'n'), &error), saved);
     QCOMPARE(error, saved ? QString() : LastErrorText(ENOSPC));
     QCOMPARE(readAll(path), saved ? QByteArray(size, 'n') : before);
     QCOMPARE(neighbours(path), around);
@@ -635,7 +635,7 @@ void TestTextFile::backupOfAnInterruptedSaveStays()
     const QString stale = fx.file(QStringLiteral(".Aufgabe.tex.sicherung"), "alter Text");
     const QStringList around = neighbours(path);
 
-    QVERIFY(writeFileSafely(path, "neu"));
+    QVERIFY(WriteFileSafely(path, "neu"));
     QCOMPARE(readAll(path), QByteArray("neu"));
     QCOMPARE(readAll(stale), QByteArray("alter Text"));
     QCOMPARE(neighbours(path), around);
@@ -680,7 +680,7 @@ void TestTextFile::inPlaceSaveInAFolderThatTakesNoFile()
     const QStringList around = neighbours(path);
     const QByteArray text = diskFull ? QByteArray(200000, 'n') : QByteArray("neu\r\n");
 
-    const int result = runAs(Colleague, Staff, [&path, &text] { return writeFileSafely(path, text); });
+    const int result = runAs(Colleague, Staff, [&path, &text] { return WriteFileSafely(path, text); });
     if (result == 3)
         QSKIP("the system cannot switch to another user here");
     QCOMPARE(result, diskFull ? 1 : 0);
@@ -805,7 +805,7 @@ void TestTextFile::savingKeepsLineEnds()
                        QStringLiteral("Zeile drei"), QStringLiteral("Zeile vier"), QStringLiteral("\\end")},
                       ends};
     Fixture fx;
-    const QString path = fx.file(QStringLiteral("Aufgabe.tex"), encodeText(before.text(), encoding));
+    const QString path = fx.file(QStringLiteral("Aufgabe.tex"), EncodeText(before.text(), encoding));
     EditorFile file;
     QString error;
     QVERIFY2(EditorFile::read(path, file, &error), qPrintable(error));
@@ -832,8 +832,8 @@ void TestTextFile::savingKeepsLineEnds()
     const EditorFile saved = EditorFile::afterSave(editorText, file);
     QVERIFY(EditorFile::write(path, saved.inFileForm(), file.encoding, &error));
     QByteArray bytes;
-    QVERIFY(readRegularFile(path, MaxSourceSize, bytes));
-    QCOMPARE(bytes, encodeText(expected.text(), encoding));
+    QVERIFY(ReadRegularFile(path, MaxSourceSize, bytes));
+    QCOMPARE(bytes, EncodeText(expected.text(), encoding));
 
     // A second save of the same text writes the same bytes.
     QCOMPARE(EditorFile::afterSave(editorText, saved).inFileForm(), saved.inFileForm());

@@ -40,7 +40,7 @@ const QByteArray ParabelProblem = "Berechne die Fl\xe4" "che unter der Parabel.\
 void writeCollection(const QString &root)
 {
     writeFile(root + S("/UebAufg.tex"), "\\documentclass{article}\r\n\\begin{document}\\input{Aufgabe}\\end{document}\r\n");
-    writeFile(root + S("/Analysis/_001/Aufgabe.diz"), encodeAnsi(S("Fläche unter der Parabel")) + "\r\n");
+    writeFile(root + S("/Analysis/_001/Aufgabe.diz"), EncodeAnsi(S("Fläche unter der Parabel")) + "\r\n");
     writeFile(root + S("/Analysis/_001/Aufgabe.tex"), ParabelProblem);
     writeFile(root + S("/Analysis/_001/Loesung.tex"), "$A = \\frac13$\r\n");
     writeFile(root + S("/Analysis/_001/Aufgabe.pdf"), "%PDF-1.4 original\n");
@@ -603,9 +603,9 @@ void TestVcs::sameSourceSettled_data()
     QTest::newRow("theirs") << VcsSync::Choice::Theirs << QByteArray("Annas Fassung \xe4.\r\n")
                             << QByteArray("%PDF-1.4 Anna\n");
     QTest::newRow("both") << VcsSync::Choice::Both
-                          << QByteArray(encodeAnsi(Texts::BothMine) + "\r\nBert\xb4s Fassung.\r\n"
-                                        + encodeAnsi(Texts::BothTheirs(S("Anna Alt"))) + "\r\nAnnas Fassung \xe4.\r\n"
-                                        + encodeAnsi(Texts::BothEnd) + "\r\n")
+                          << QByteArray(EncodeAnsi(Texts::BothMine) + "\r\nBert\xb4s Fassung.\r\n"
+                                        + EncodeAnsi(Texts::BothTheirs(S("Anna Alt"))) + "\r\nAnnas Fassung \xe4.\r\n"
+                                        + EncodeAnsi(Texts::BothEnd) + "\r\n")
                           << QByteArray("%PDF-1.4 Bert\n");
 }
 

@@ -46,7 +46,7 @@ QStringList subjects(const QString &dir)
 
 void writeTask(const QString &dir, const QString &label, const QByteArray &problem)
 {
-    writeFile(dir + S("/Aufgabe.diz"), encodeAnsi(label) + "\r\n");
+    writeFile(dir + S("/Aufgabe.diz"), EncodeAnsi(label) + "\r\n");
     writeFile(dir + S("/Aufgabe.tex"), problem);
     writeFile(dir + S("/Aufgabe.pdf"), "%PDF-1.4 " + problem);
 }
@@ -255,7 +255,7 @@ void TestVcsWindows::conflictWindowSettlesEachTask()
     QTest::mouseClick(finish, Qt::LeftButton);
     QCOMPARE(window.outcome(), VcsSync::Outcome::Done);
     QCOMPARE(readAll(bert() + S("/Analysis/_001/Aufgabe.tex")), QByteArray("Anna 1.\r\n"));
-    QVERIFY(readAll(bert() + S("/Analysis/_002/Aufgabe.tex")).contains("Bert 2.\r\n" + encodeAnsi(Texts::BothTheirs(S("Anna Alt")))));
+    QVERIFY(readAll(bert() + S("/Analysis/_002/Aufgabe.tex")).contains("Bert 2.\r\n" + EncodeAnsi(Texts::BothTheirs(S("Anna Alt")))));
     QVERIFY(subjects(m_dir->path() + S("/server.git")).contains(Texts::MergeMessage));
 }
 

@@ -58,7 +58,7 @@ struct Collection {
     QStringList body() const
     {
         TextLines page;
-        if (!readTextLines(web(QStringLiteral("zet-nav-de.html")), page))
+        if (!ReadTextLines(web(QStringLiteral("zet-nav-de.html")), page))
             return {QStringLiteral("<unreadable>")};
         return page.lines.mid(WebNavMaker::headerLines().size());
     }
@@ -355,7 +355,7 @@ void TestWebNav::authorRow()
     c.task(QStringLiteral("A/_001"), QStringLiteral("1"));
     QVERIFY(c.make({name, home}));
     TextLines page;
-    QVERIFY(readTextLines(c.web(QStringLiteral("zet-nav-de.html")), page));
+    QVERIFY(ReadTextLines(c.web(QStringLiteral("zet-nav-de.html")), page));
     // No stranger is ever named; without an author the page starts with the downloads.
     QVERIFY(!page.lines.join(u'\n').contains(QStringLiteral("mervold"), Qt::CaseInsensitive));
     if (row.isEmpty()) {

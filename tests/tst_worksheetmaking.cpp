@@ -407,13 +407,13 @@ void TestWorksheetMaking::utf8CollectionGivesUtf8Sheets()
     QVERIFY(src.build(s.root, s.sheet, s.sheetDir, nullptr));
     for (const WorksheetSources::Document *doc : {&src.problems, &src.combined}) {
         QCOMPARE(doc->text.encoding, TextEncoding::Utf8NoMark);
-        const QByteArray bytes = textLinesBytes(doc->text);
-        QVERIFY(isValidUtf8(bytes));
+        const QByteArray bytes = TextLinesBytes(doc->text);
+        QVERIFY(IsValidUtf8(bytes));
         QVERIFY(bytes.contains("\\section*{\xC3\x9C" "bung"));
         // The label from a Windows-1252 description goes in as UTF-8 as well.
         QVERIFY(bytes.contains("Aufgabe 1: Gr\xC3\xB6\xC3\x9F" "e}}"));
     }
-    const QByteArray combined = textLinesBytes(src.combined.text);
+    const QByteArray combined = TextLinesBytes(src.combined.text);
     QVERIFY(combined.contains("\\section*{\xC3\x9C" "bung -- L\xC3\xB6sungen}"));
     QVERIFY(combined.contains("L\xC3\xB6sung 1}}\\\\\r\nL\xC3\xB6sung\r\n"));
 }

@@ -171,12 +171,12 @@ bool BatchScript::write(const ProgramValues &values, QString *error)
 #ifdef Q_OS_WIN
     TextLines text;
     text.lines = batchLines(values);
-    return writeTextLines(path, text, error);
+    return WriteTextLines(path, text, error);
 #else
     // A shell script: LF line ends (sh would take a CR for part of the last word), in
     // UTF-8 like the file names it holds.
     const QByteArray data = (shellLines(values).join(u'\n') + u'\n').toUtf8();
-    if (!writeFileSafely(path, data, error))
+    if (!WriteFileSafely(path, data, error))
         return false;
     QFile script(path);
     QFileDevice::Permissions p = script.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser;

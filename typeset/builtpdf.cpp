@@ -51,7 +51,7 @@ bool Install(const QString &built, const QString &target, const QString &rootDir
     const QByteArray bytes = in.readAll();
     in.close();
     QFile::remove(built);
-    return writeFileSafely(target, bytes, error);
+    return WriteFileSafely(target, bytes, error);
 }
 
 } // namespace BuiltPdf

@@ -203,8 +203,8 @@ public:
         if (it == m_lines.end()) {
             QByteArray bytes;
             QStringList lines;
-            if (readRegularFile(path, MaxSourceSize, bytes))
-                lines = splitLines(decodeText(bytes, nullptr));
+            if (ReadRegularFile(path, MaxSourceSize, bytes))
+                lines = SplitLines(DecodeText(bytes, nullptr));
             it = m_lines.insert(path, lines);
         }
         return *it;
@@ -425,7 +425,7 @@ std::optional<LatexError> ReadLatexError(const QString &logPath, const QString &
 
 SourceContent ContentOf(const QByteArray &bytes)
 {
-    return ContentOf(splitLines(decodeText(bytes, nullptr)));
+    return ContentOf(SplitLines(DecodeText(bytes, nullptr)));
 }
 
 SourceContent ContentOf(const QStringList &lines)
@@ -445,7 +445,7 @@ SourceContent ContentOf(const QStringList &lines)
 QString SourceWithoutTextReason(const QString &path)
 {
     QByteArray bytes;
-    if (!readRegularFile(path, MaxSourceSize, bytes))
+    if (!ReadRegularFile(path, MaxSourceSize, bytes))
         return QString();
     const QString name = QFileInfo(path).fileName();
     switch (ContentOf(bytes)) {

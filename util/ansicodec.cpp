@@ -26,7 +26,7 @@ const std::unordered_map<char16_t, char> &reverseHigh()
 
 } // namespace
 
-QString decodeAnsi(const QByteArray &bytes)
+QString DecodeAnsi(const QByteArray &bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *dst = out.data();
@@ -37,7 +37,7 @@ QString decodeAnsi(const QByteArray &bytes)
     return out;
 }
 
-QByteArray encodeAnsi(QStringView text)
+QByteArray EncodeAnsi(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());

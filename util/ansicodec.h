@@ -8,6 +8,6 @@
 // by hand so that every build reads them alike, whatever the system's locale or ICU
 // says about the five bytes that 1252 leaves undefined (they pass through as
 // U+0081 and so on, as Windows itself maps them).
-QString decodeAnsi(const QByteArray &bytes);
+QString DecodeAnsi(const QByteArray &bytes);
 // Characters that 1252 cannot hold become '?'.
-QByteArray encodeAnsi(QStringView text);
+QByteArray EncodeAnsi(QStringView text);

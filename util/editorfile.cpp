@@ -132,13 +132,13 @@ QByteArray EditorFile::fingerprintOf(const QByteArray &bytes)
 bool EditorFile::read(const QString &path, EditorFile &out, QString *error, TextEncoding asciiEncoding)
 {
     QByteArray bytes;
-    if (!readRegularFile(path, MaxSourceSize, bytes, error))
+    if (!ReadRegularFile(path, MaxSourceSize, bytes, error))
         return false;
-    QString text = decodeText(bytes, &out.encoding);
+    QString text = DecodeText(bytes, &out.encoding);
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
         out.encoding = asciiEncoding;
-    out.writable = encodeText(text, out.encoding) == bytes && editorKeeps(text);
+    out.writable = EncodeText(text, out.encoding) == bytes && editorKeeps(text);
     out.fingerprint = fingerprintOf(bytes);
     out.text = splitLineEnds(text, &out.lineEnds);
     return true;
@@ -165,8 +165,8 @@ EditorFile EditorFile::afterSave(const QString &editorText, const EditorFile &be
 bool EditorFile::write(const QString &path, const QString &fileText, TextEncoding encoding,
                        QString *error, QByteArray *fingerprint)
 {
-    const QByteArray bytes = encodeText(fileText, encoding);
-    if (!writeFileSafely(path, bytes, error))
+    const QByteArray bytes = EncodeText(fileText, encoding);
+    if (!WriteFileSafely(path, bytes, error))
         return false;
     if (fingerprint)
         *fingerprint = fingerprintOf(bytes);
@@ -184,7 +184,7 @@ EditorFile::DiskChange EditorFile::diskChange(const QString &path, const QByteAr
 QByteArray EditorFile::fingerprintOnDisk(const QString &path)
 {
     QByteArray bytes;
-    if (!readRegularFile(path, MaxSourceSize, bytes))
+    if (!ReadRegularFile(path, MaxSourceSize, bytes))
         return {};
     return fingerprintOf(bytes);
 }

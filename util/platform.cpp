@@ -41,7 +41,7 @@ namespace {
 void EncodeTrashInfoPath(const QString &infoFile, const QString &original)
 {
     QByteArray bytes;
-    if (!readRegularFile(infoFile, 64 * 1024, bytes))
+    if (!ReadRegularFile(infoFile, 64 * 1024, bytes))
         return;
     const qsizetype key = bytes.indexOf("\nPath=");
     if (key < 0)
@@ -57,7 +57,7 @@ void EncodeTrashInfoPath(const QString &infoFile, const QString &original)
             continue;
         const QByteArray encoded = value.toPercentEncoding("/");
         if (encoded != value)
-            writeFileSafely(infoFile, bytes.left(from) + encoded + bytes.mid(from + value.size()));
+            WriteFileSafely(infoFile, bytes.left(from) + encoded + bytes.mid(from + value.size()));
         return;
     }
 }

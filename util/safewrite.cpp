@@ -95,7 +95,7 @@ bool writeInPlace(const QString &path, const QByteArray &data, QString *error)
 {
     QByteArray old;
     QString reason;
-    if (!readRegularFile(path, std::numeric_limits<qint64>::max(), old, &reason)) {
+    if (!ReadRegularFile(path, std::numeric_limits<qint64>::max(), old, &reason)) {
         setError(error, reason);
         return false;
     }
@@ -133,7 +133,7 @@ bool writeInPlace(const QString &path, const QByteArray &data, QString *error)
 } // namespace
 
 #ifndef Q_OS_WIN
-int openRegularFile(const QString &path, struct stat *st, QString *error)
+int OpenRegularFile(const QString &path, struct stat *st, QString *error)
 {
     // Without blocking: opening a FIFO for reading would wait for a writer.
     const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -155,7 +155,7 @@ int openRegularFile(const QString &path, struct stat *st, QString *error)
 }
 #endif
 
-bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error, bool *tooLarge)
+bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error, bool *tooLarge)
 {
     if (tooLarge)
         *tooLarge = false;
@@ -167,7 +167,7 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QSt
     };
 #ifndef Q_OS_WIN
     struct stat st;
-    const int fd = openRegularFile(path, &st, error);
+    const int fd = OpenRegularFile(path, &st, error);
     if (fd < 0)
         return false;
     if (st.st_size > maxSize) {
@@ -288,7 +288,7 @@ bool CopyFileWhole(const QString &from, const QString &to, CopyFlush flush)
     return true;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &data, QString *error)
+bool WriteFileSafely(const QString &path, const QByteArray &data, QString *error)
 {
 #ifndef Q_OS_WIN
     struct stat st;

@@ -18,13 +18,13 @@ inline constexpr qint64 MaxSourceSize = 16 * 1024 * 1024;
 // A FIFO, a device or a directory is refused without being read from, so it cannot
 // block or fill the memory. False with the reason in *error; *tooLarge tells the size
 // refusal apart from the others.
-bool readRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error = nullptr,
+bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &bytes, QString *error = nullptr,
                      bool *tooLarge = nullptr);
 #ifndef Q_OS_WIN
 // The descriptor of a regular file (a symlink to one counts), opened for reading
 // without blocking, with its status in *st; the caller closes it. -1 with the reason
 // in *error for anything else, never waiting on a FIFO.
-int openRegularFile(const QString &path, struct stat *st, QString *error = nullptr);
+int OpenRegularFile(const QString &path, struct stat *st, QString *error = nullptr);
 #endif
 
 // Writes to a temporary file beside the target and renames it over the target, so a
@@ -35,7 +35,7 @@ int openRegularFile(const QString &path, struct stat *st, QString *error = nullp
 // content kept meanwhile in the user's state folder (util/saverecovery.h) and written
 // back when the write fails. False with the system's reason in *error; the target then
 // holds its old content.
-bool writeFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);
+bool WriteFileSafely(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Copies the file from into to without ever leaving a torn to: the bytes go to a new
 // file beside it, renamed over it once complete. ToDisk flushes them to the disk first;

@@ -126,7 +126,7 @@ QList<UnfinishedSave> UnfinishedSaves()
         if (ProcessRunning(marker.section(u'-', 0, 0).toLongLong()))
             continue;
         QByteArray path;
-        if (!readRegularFile(dir.filePath(marker), 64 * 1024, path))
+        if (!ReadRegularFile(dir.filePath(marker), 64 * 1024, path))
             continue;
         out.append({QFile::decodeName(path), oldText});
     }

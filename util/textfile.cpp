@@ -44,7 +44,7 @@ QByteArray markOf(TextEncoding encoding)
 
 QByteArray encodeBody(const QString &text, TextEncoding encoding)
 {
-    return encodeText(text, encoding).mid(markOf(encoding).size());
+    return EncodeText(text, encoding).mid(markOf(encoding).size());
 }
 
 // The body cut into lines at CR LF, CR and LF, each line's bytes without its end. In
@@ -91,14 +91,14 @@ QString decodeKeepingFeff(QStringDecoder::Encoding encoding, const QByteArray &b
 
 } // namespace
 
-bool isValidUtf8(const QByteArray &bytes)
+bool IsValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = dec.decode(bytes);
     return !dec.hasError();
 }
 
-TextEncoding detectEncoding(const QByteArray &bytes)
+TextEncoding DetectEncoding(const QByteArray &bytes)
 {
     if (bytes.startsWith(kBomUtf8))
         return TextEncoding::Utf8;
@@ -110,24 +110,24 @@ TextEncoding detectEncoding(const QByteArray &bytes)
     // collections keep reading as they always did; pure ASCII stays ANSI.
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii && isValidUtf8(bytes))
+    if (!ascii && IsValidUtf8(bytes))
         return TextEncoding::Utf8NoMark;
     return TextEncoding::Ansi;
 }
 
-QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
+QString DecodeText(const QByteArray &bytes, TextEncoding *encoding)
 {
-    const TextEncoding enc = detectEncoding(bytes);
+    const TextEncoding enc = DetectEncoding(bytes);
     if (encoding)
         *encoding = enc;
-    return decodeBody(bytes.mid(markOf(enc).size()), enc);
+    return DecodeBody(bytes.mid(markOf(enc).size()), enc);
 }
 
-QString decodeBody(const QByteArray &body, TextEncoding enc)
+QString DecodeBody(const QByteArray &body, TextEncoding enc)
 {
     switch (enc) {
     case TextEncoding::Ansi:
-        return decodeAnsi(body);
+        return DecodeAnsi(body);
     case TextEncoding::Utf8:
     case TextEncoding::Utf8NoMark:
         return decodeKeepingFeff(QStringDecoder::Utf8, body);
@@ -139,11 +139,11 @@ QString decodeBody(const QByteArray &body, TextEncoding enc)
     return {};
 }
 
-QByteArray encodeText(const QString &text, TextEncoding encoding)
+QByteArray EncodeText(const QString &text, TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Ansi:
-        return encodeAnsi(text);
+        return EncodeAnsi(text);
     case TextEncoding::Utf8:
         return kBomUtf8 + text.toUtf8();
     case TextEncoding::Utf8NoMark:
@@ -160,14 +160,14 @@ QByteArray encodeText(const QString &text, TextEncoding encoding)
     return {};
 }
 
-bool decodesLosslessly(const QByteArray &bytes)
+bool DecodesLosslessly(const QByteArray &bytes)
 {
     TextEncoding encoding;
-    const QString text = decodeText(bytes, &encoding);
-    return encodeText(text, encoding) == bytes;
+    const QString text = DecodeText(bytes, &encoding);
+    return EncodeText(text, encoding) == bytes;
 }
 
-QStringList splitLines(const QString &text)
+QStringList SplitLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -186,43 +186,43 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
+bool ReadFileBytes(const QString &path, QByteArray &bytes, QString *error)
 {
-    return readRegularFile(path, std::numeric_limits<qint64>::max(), bytes, error);
+    return ReadRegularFile(path, std::numeric_limits<qint64>::max(), bytes, error);
 }
 
-TextLines textLinesOf(const QByteArray &bytes)
+TextLines TextLinesOf(const QByteArray &bytes)
 {
     TextLines out;
-    decodeText(bytes, &out.encoding);
+    DecodeText(bytes, &out.encoding);
     const QByteArray body = bytes.mid(markOf(out.encoding).size());
     out.raw = splitRawLines(body, out.encoding);
     for (const QByteArray &line : std::as_const(out.raw))
-        out.lines.append(decodeBody(line, out.encoding));
+        out.lines.append(DecodeBody(line, out.encoding));
     return out;
 }
 
-bool readTextLines(const QString &path, TextLines &out, QString *error)
+bool ReadTextLines(const QString &path, TextLines &out, QString *error)
 {
     QByteArray bytes;
-    if (!readFileBytes(path, bytes, error))
+    if (!ReadFileBytes(path, bytes, error))
         return false;
-    out = textLinesOf(bytes);
+    out = TextLinesOf(bytes);
     return true;
 }
 
-QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended)
+QString FirstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended)
 {
     QByteArray decided = bytes;
     // A cut through a UTF-8 sequence at the end of a partial read must not turn the
     // file into Windows-1252: decide on whole lines.
-    if (!whole && detectEncoding(bytes) == TextEncoding::Ansi) {
+    if (!whole && DetectEncoding(bytes) == TextEncoding::Ansi) {
         const qsizetype lastEnd = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
         if (lastEnd > 0)
             decided.truncate(lastEnd + 1);
     }
-    TextEncoding encoding = detectEncoding(decided);
-    const QString text = decodeBody(bytes.mid(markOf(encoding).size()), encoding);
+    TextEncoding encoding = DetectEncoding(decided);
+    const QString text = DecodeBody(bytes.mid(markOf(encoding).size()), encoding);
     qsizetype end = 0;
     while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
         ++end;
@@ -232,7 +232,7 @@ QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended)
 }
 
 #ifndef Q_OS_WIN
-QString readFirstLineFrom(int fd)
+QString ReadFirstLineFrom(int fd)
 {
     // A description is one short line: one small read covers it. More only while no
     // line end has come, and never more than a bound, so a stray huge file stays cheap.
@@ -250,17 +250,17 @@ QString readFirstLineFrom(int fd)
         if (have < bytes.size())
             break; // the whole file, or what a FIFO had: no second read for it
         bool ended = false;
-        const QString line = firstLineOfBytes(bytes.left(have), false, &ended);
+        const QString line = FirstLineOfBytes(bytes.left(have), false, &ended);
         if (ended || have >= MaxRead)
             return line;
         bytes.resize(std::min(MaxRead, have * 4));
     }
     bytes.truncate(have);
-    return firstLineOfBytes(bytes, true);
+    return FirstLineOfBytes(bytes, true);
 }
 #endif
 
-QString readFirstLine(const QString &path, bool *ok)
+QString ReadFirstLine(const QString &path, bool *ok)
 {
     if (ok)
         *ok = false;
@@ -271,14 +271,14 @@ QString readFirstLine(const QString &path, bool *ok)
     const QByteArray bytes = file.read(64 * 1024);
     if (ok)
         *ok = true;
-    return firstLineOfBytes(bytes, file.atEnd());
+    return FirstLineOfBytes(bytes, file.atEnd());
 #else
     // Only a regular file: a FIFO named like a description must not hang the program.
     struct stat st;
-    const int fd = openRegularFile(path, &st);
+    const int fd = OpenRegularFile(path, &st);
     if (fd < 0)
         return {};
-    const QString line = readFirstLineFrom(fd);
+    const QString line = ReadFirstLineFrom(fd);
     ::close(fd);
     if (ok)
         *ok = true;
@@ -286,13 +286,13 @@ QString readFirstLine(const QString &path, bool *ok)
 #endif
 }
 
-QString asOneLine(QString text)
+QString AsOneLine(QString text)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
     return text.replace(breaks, QStringLiteral(" "));
 }
 
-QByteArray textLinesBytes(const TextLines &text)
+QByteArray TextLinesBytes(const TextLines &text)
 {
     const bool parallel = text.raw.size() == text.lines.size();
     const QByteArray lineEnd = encodeBody(QStringLiteral("\r\n"), text.encoding);
@@ -304,7 +304,7 @@ QByteArray textLinesBytes(const TextLines &text)
         // UTF-16 line cut inside a code unit: the line end after it would be misread.
         const bool wholeUnits = raw.size() % 2 == 0 || text.encoding == TextEncoding::Ansi
             || text.encoding == TextEncoding::Utf8 || text.encoding == TextEncoding::Utf8NoMark;
-        if (!raw.isNull() && wholeUnits && decodeBody(raw, text.encoding) == line)
+        if (!raw.isNull() && wholeUnits && DecodeBody(raw, text.encoding) == line)
             data += raw;
         else
             data += encodeBody(line, text.encoding);
@@ -313,25 +313,25 @@ QByteArray textLinesBytes(const TextLines &text)
     return data;
 }
 
-bool writeTextLines(const QString &path, const TextLines &text, QString *error)
+bool WriteTextLines(const QString &path, const TextLines &text, QString *error)
 {
-    return writeFileSafely(path, textLinesBytes(text), error);
+    return WriteFileSafely(path, TextLinesBytes(text), error);
 }
 
-bool replaceFirstLine(const QString &path, const QString &line, bool widen, QString *error)
+bool ReplaceFirstLine(const QString &path, const QString &line, bool widen, QString *error)
 {
     QByteArray bytes;
-    if (!readRegularFile(path, 1024 * 1024, bytes, error))
+    if (!ReadRegularFile(path, 1024 * 1024, bytes, error))
         return false;
     TextEncoding encoding;
-    const QString text = decodeText(bytes, &encoding);
+    const QString text = DecodeText(bytes, &encoding);
     qsizetype end = 0;
     while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
         ++end;
     QString tail = text.mid(end);
     if (tail.isEmpty())
         tail = QStringLiteral("\r\n");
-    if (widen && encoding == TextEncoding::Ansi && decodeAnsi(encodeAnsi(line)) != line)
+    if (widen && encoding == TextEncoding::Ansi && DecodeAnsi(EncodeAnsi(line)) != line)
         encoding = TextEncoding::Utf8;
-    return writeFileSafely(path, encodeText(line + tail, encoding), error);
+    return WriteFileSafely(path, EncodeText(line + tail, encoding), error);
 }

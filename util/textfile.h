@@ -28,51 +28,51 @@ struct TextLines {
 };
 
 // The encoding of a file's bytes by the rule above.
-TextEncoding detectEncoding(const QByteArray &bytes);
+TextEncoding DetectEncoding(const QByteArray &bytes);
 // Whether the bytes are valid UTF-8 (pure ASCII is).
-bool isValidUtf8(const QByteArray &bytes);
+bool IsValidUtf8(const QByteArray &bytes);
 // Splits raw bytes: finds the mark, decodes the rest.
-QString decodeText(const QByteArray &bytes, TextEncoding *encoding);
+QString DecodeText(const QByteArray &bytes, TextEncoding *encoding);
 // The mark (when the encoding has one) followed by the encoded text.
-QByteArray encodeText(const QString &text, TextEncoding encoding);
+QByteArray EncodeText(const QString &text, TextEncoding encoding);
 // Bytes without a mark, decoded in the given encoding.
-QString decodeBody(const QByteArray &body, TextEncoding encoding);
+QString DecodeBody(const QByteArray &body, TextEncoding encoding);
 // Whether encoding the decoded text gives back exactly these bytes: false for invalid
 // UTF-8 behind a UTF-8 mark, an odd trailing byte of a UTF-16 file.
-bool decodesLosslessly(const QByteArray &bytes);
+bool DecodesLosslessly(const QByteArray &bytes);
 // Lines ended by CR LF, CR or LF; a final line end opens no further line.
-QStringList splitLines(const QString &text);
+QStringList SplitLines(const QString &text);
 
 // All bytes of a regular file; false with the system's reason in *error when it
 // cannot. A FIFO or device is refused, never read from.
-bool readFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
-// A file's bytes as lines, as readTextLines reads them.
-TextLines textLinesOf(const QByteArray &bytes);
+bool ReadFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
+// A file's bytes as lines, as ReadTextLines reads them.
+TextLines TextLinesOf(const QByteArray &bytes);
 // Reads the whole file; false with the system's reason in *error when it cannot.
-bool readTextLines(const QString &path, TextLines &out, QString *error = nullptr);
+bool ReadTextLines(const QString &path, TextLines &out, QString *error = nullptr);
 // The first line of a file's leading bytes. When they are only the start of the file
 // (whole false) the encoding is decided on the whole lines among them, so a read that
 // ends inside a UTF-8 sequence reads like the full file. *ended: a line end was seen.
-QString firstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended = nullptr);
+QString FirstLineOfBytes(const QByteArray &bytes, bool whole, bool *ended = nullptr);
 // Only the first line, or an empty string for an empty or unreadable file. Reads at
 // most 64 KB and never waits: anything but a regular file counts as unreadable.
-QString readFirstLine(const QString &path, bool *ok = nullptr);
+QString ReadFirstLine(const QString &path, bool *ok = nullptr);
 #ifndef Q_OS_WIN
-// The first line from an open descriptor, read as readFirstLine reads a file; the
+// The first line from an open descriptor, read as ReadFirstLine reads a file; the
 // caller opened it (non-blocking) and closes it.
-QString readFirstLineFrom(int fd);
+QString ReadFirstLineFrom(int fd);
 #endif
 // Typed text for one line of a file: every run of line breaks becomes one space, so a
 // title with a break cannot become a second line.
-QString asOneLine(QString text);
+QString AsOneLine(QString text);
 // The file's bytes: the mark, then every line followed by CR LF.
-QByteArray textLinesBytes(const TextLines &text);
-// Writes textLinesBytes safely (see writeFileSafely).
-bool writeTextLines(const QString &path, const TextLines &text, QString *error = nullptr);
+QByteArray TextLinesBytes(const TextLines &text);
+// Writes TextLinesBytes safely (see WriteFileSafely).
+bool WriteTextLines(const QString &path, const TextLines &text, QString *error = nullptr);
 
 // Puts line in place of the file's first line and keeps everything else as it was:
 // the encoding with its mark, the line end and what follows it. A file without a line
 // end gets CR LF. With widen, an ANSI file whose new line 1252 cannot hold is written
 // as UTF-8 with its mark instead (a path with '?' would lead nowhere). Files above
 // 1 MB are refused. False with the system's reason in *error.
-bool replaceFirstLine(const QString &path, const QString &line, bool widen, QString *error = nullptr);
+bool ReplaceFirstLine(const QString &path, const QString &line, bool widen, QString *error = nullptr);

@@ -191,7 +191,7 @@ bool VcsRepository::writeScaffold()
         const QString path = m_root + u'/' + name;
         QByteArray bytes;
         QString reason;
-        if (QFileInfo::exists(path) && !readRegularFile(path, MaxSourceSize, bytes, &reason)) {
+        if (QFileInfo::exists(path) && !ReadRegularFile(path, MaxSourceSize, bytes, &reason)) {
             m_dialogs.message(Texts::CannotReadFile(path, reason));
             return false;
         }
@@ -202,7 +202,7 @@ bool VcsRepository::writeScaffold()
             added.replace("\n", "\r\n");
         if (!bytes.isEmpty() && !bytes.endsWith('\n'))
             bytes += bytes.contains("\r\n") ? "\r\n" : "\n";
-        if (!MayWriteInRoot(path, m_root, &reason) || !writeFileSafely(path, bytes + added, &reason)) {
+        if (!MayWriteInRoot(path, m_root, &reason) || !WriteFileSafely(path, bytes + added, &reason)) {
             m_dialogs.message(Texts::CannotWriteFile(path, reason));
             return false;
         }
@@ -310,14 +310,14 @@ ChangeMarks VcsRepository::changes() const
 QString VcsRepository::labelOf(const QString &relTaskDir) const
 {
     bool ok = false;
-    const QString now = readFirstLine(m_root + u'/' + relTaskDir + u'/' + Layout::DescriptionFile, &ok);
+    const QString now = ReadFirstLine(m_root + u'/' + relTaskDir + u'/' + Layout::DescriptionFile, &ok);
     // A label in conflict holds git's marks until it is settled: the saved one is shown.
     if (ok && !now.trimmed().isEmpty() && !now.startsWith(S("<<<<<<<")))
         return now.trimmed();
     QByteArray bytes;
     for (const QString &rev : {S("HEAD"), S("MERGE_HEAD")}) {
         if (fileAt(rev, S("./") + relTaskDir + u'/' + Layout::DescriptionFile, bytes)) {
-            const QString line = firstLineOfBytes(bytes.left(64 * 1024), bytes.size() <= 64 * 1024).trimmed();
+            const QString line = FirstLineOfBytes(bytes.left(64 * 1024), bytes.size() <= 64 * 1024).trimmed();
             if (!line.isEmpty())
                 return line;
         }
@@ -461,7 +461,7 @@ QStringList VcsRepository::diffOf(const Version &version, const QString &fileNam
         return {GitFailureText(r)};
     TextEncoding encoding;
     // The diff holds the file's own bytes; they are read as the editor reads the file.
-    QStringList lines = splitLines(decodeText(r.out, &encoding));
+    QStringList lines = SplitLines(DecodeText(r.out, &encoding));
     // git's head lines (paths, blob names) say nothing to a teacher: the changes start
     // at the first "@@".
     const auto hunk = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(S("@@")); });
@@ -523,7 +523,7 @@ bool VcsRepository::restore(const QString &relTaskDirIn, const Version &version)
         const QString target = m_root + u'/' + newPath;
         QDir().mkpath(QFileInfo(target).path());
         QString reason;
-        if (!writeFileSafely(target, blob.out, &reason)) {
+        if (!WriteFileSafely(target, blob.out, &reason)) {
             m_dialogs.message(Texts::CannotWriteFile(target, reason));
             return false;
         }

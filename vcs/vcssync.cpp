@@ -232,23 +232,23 @@ bool VcsSync::writeBoth(const SyncConflict &conflict, const SyncConflict::File &
         return takeSide(file.path, true, file.mine);
     TextEncoding encoding;
     TextEncoding theirEncoding;
-    const QString mine = decodeText(mineBytes, &encoding);
-    const QString theirs = decodeText(theirBytes, &theirEncoding);
+    const QString mine = DecodeText(mineBytes, &encoding);
+    const QString theirs = DecodeText(theirBytes, &theirEncoding);
     const QString end = mineBytes.contains("\r\n") || !mineBytes.contains('\n') ? Texts::CrLf : S("\n");
     QString text;
     if (fileNameOf(file.path) == Layout::DescriptionFile) {
         // A label is one line: both, side by side, for the teacher to shorten.
-        const QString a = splitLines(mine).value(0).trimmed();
-        const QString b = splitLines(theirs).value(0).trimmed();
+        const QString a = SplitLines(mine).value(0).trimmed();
+        const QString b = SplitLines(theirs).value(0).trimmed();
         text = (a == b ? a : a + S(" / ") + b) + end;
     } else {
-        const auto block = [&end](const QString &t) { return t.isEmpty() ? QString() : splitLines(t).join(end) + end; };
+        const auto block = [&end](const QString &t) { return t.isEmpty() ? QString() : SplitLines(t).join(end) + end; };
         text = Texts::BothMine + end + block(mine) + Texts::BothTheirs(conflict.otherName) + end + block(theirs)
             + Texts::BothEnd + end;
     }
     const QString target = m_repo.root() + u'/' + file.path;
     QString reason;
-    if (!MayWriteInRoot(target, m_repo.root(), &reason) || !writeFileSafely(target, encodeText(text, encoding), &reason)) {
+    if (!MayWriteInRoot(target, m_repo.root(), &reason) || !WriteFileSafely(target, EncodeText(text, encoding), &reason)) {
         m_repo.dialogs().message(Texts::CannotWriteFile(target, reason));
         return false;
     }
@@ -332,7 +332,7 @@ VcsSync::Outcome VcsSync::finish(Dialogs::Progress *progress)
             if (p.isEmpty() || !(isTextOfTask(path) || fileNameOf(path) == Layout::LinkFile))
                 continue;
             QByteArray bytes;
-            if (readRegularFile(m_repo.root() + u'/' + path, MaxSourceSize, bytes) && holdsConflictMarks(bytes))
+            if (ReadRegularFile(m_repo.root() + u'/' + path, MaxSourceSize, bytes) && holdsConflictMarks(bytes))
                 marked.append(path);
         }
         if (!marked.isEmpty()) {

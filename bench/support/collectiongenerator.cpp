@@ -66,7 +66,7 @@ bool GenerateCollection(const QString &root, int tasks, QString *error, const Co
             + QStringLiteral("_%1").arg(++counters[t], 3, 10, QLatin1Char('0'));
         QDir().mkpath(task);
         const QString label = word(rng) + QStringLiteral(" für Aufgabe ") + QString::number(i);
-        QByteArray diz = encodeAnsi(label) + "\r\n";
+        QByteArray diz = EncodeAnsi(label) + "\r\n";
         QByteArray problem = "Berechne $x^2$.\r\n";
         QByteArray solution = "$2x$\r\n";
         if (shape.linuxStyle) {

@@ -11,37 +11,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = Fuzz::bytes(data, size);
 
     // Every byte is a 1252 character, and each goes back to itself.
-    FUZZ_CHECK(encodeAnsi(decodeAnsi(bytes)) == bytes);
+    FUZZ_CHECK(EncodeAnsi(DecodeAnsi(bytes)) == bytes);
 
     // Lossless files keep their bytes through decoding and encoding.
     TextEncoding encoding;
-    const QString text = decodeText(bytes, &encoding);
-    if (decodesLosslessly(bytes))
-        FUZZ_CHECK(encodeText(text, encoding) == bytes);
+    const QString text = DecodeText(bytes, &encoding);
+    if (DecodesLosslessly(bytes))
+        FUZZ_CHECK(EncodeText(text, encoding) == bytes);
 
     // The input as text, saved with each mark, reads back as that very text.
     const QString typed = Fuzz::utf16(data, size);
     if (Fuzz::validUtf16(typed)) {
         for (const TextEncoding e : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
             TextEncoding found;
-            FUZZ_CHECK(decodeText(encodeText(typed, e), &found) == typed);
+            FUZZ_CHECK(DecodeText(EncodeText(typed, e), &found) == typed);
             FUZZ_CHECK(found == e);
         }
     }
 
     // A file read as lines and written back unchanged keeps its bytes where every
     // line ended in CR LF; in any case the lines read back as they were.
-    const TextLines lines = textLinesOf(bytes);
-    const QByteArray again = textLinesBytes(lines);
-    const QByteArray mark = encodeText(QString(), lines.encoding);
-    const QByteArray crlf = encodeText(QStringLiteral("\r\n"), lines.encoding).mid(mark.size());
+    const TextLines lines = TextLinesOf(bytes);
+    const QByteArray again = TextLinesBytes(lines);
+    const QByteArray mark = EncodeText(QString(), lines.encoding);
+    const QByteArray crlf = EncodeText(QStringLiteral("\r\n"), lines.encoding).mid(mark.size());
     const QByteArray body = bytes.mid(mark.size());
     const bool allCrLf = body.isEmpty()
         || (body.endsWith(crlf) && body.count(crlf) == qsizetype(lines.lines.size())
             && body.count('\r') == body.count('\n') && body.count('\r') == qsizetype(lines.lines.size()));
     if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE && allCrLf)
         FUZZ_CHECK(again == bytes);
-    const TextLines reread = textLinesOf(again);
+    const TextLines reread = TextLinesOf(again);
     FUZZ_CHECK(reread.lines == lines.lines);
     FUZZ_CHECK(reread.encoding == lines.encoding);
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TextLines edited;
     edited.encoding = lines.encoding;
     edited.lines = lines.lines;
-    const TextLines rereadEdited = textLinesOf(textLinesBytes(edited));
+    const TextLines rereadEdited = TextLinesOf(TextLinesBytes(edited));
     if (lines.encoding != TextEncoding::Ansi && Fuzz::validUtf16(edited.lines.join(QString())))
         FUZZ_CHECK(rereadEdited.lines == edited.lines);
     return 0;

@@ -31,14 +31,14 @@ QString Fixture::file(const QString &rel, const QByteArray &bytes) const
 
 QString Fixture::task(const QString &rel, const QString &label) const
 {
-    file(rel + QStringLiteral("/Aufgabe.diz"), encodeAnsi(label) + "\r\n");
+    file(rel + QStringLiteral("/Aufgabe.diz"), EncodeAnsi(label) + "\r\n");
     return root() + rel;
 }
 
 QString Fixture::link(const QString &rel, const QString &label, const QString &line) const
 {
     task(rel, label);
-    file(rel + QStringLiteral("/Aufgabe.dir"), encodeAnsi(line) + "\r\n");
+    file(rel + QStringLiteral("/Aufgabe.dir"), EncodeAnsi(line) + "\r\n");
     return root() + rel;
 }
 

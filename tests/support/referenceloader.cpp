@@ -162,7 +162,7 @@ private:
         const QFileInfo diz(taskDir + Layout::DescriptionFile);
         if (!diz.exists())
             return;
-        QString label = isReadableFile(diz) ? readFirstLine(diz.filePath()) : QString();
+        QString label = isReadableFile(diz) ? ReadFirstLine(diz.filePath()) : QString();
         if (label.isEmpty())
             label = name; // an empty or unreadable description still needs a label
 
@@ -173,7 +173,7 @@ private:
         bool listContents = !(viaSymlink && f.throughLink);
         const QFileInfo dirFile(taskDir + Layout::LinkFile);
         if (dirFile.exists()) {
-            const QString line = isReadableFile(dirFile) ? readFirstLine(dirFile.filePath()) : QString();
+            const QString line = isReadableFile(dirFile) ? ReadFirstLine(dirFile.filePath()) : QString();
             if (!line.isEmpty()) {
                 isLink = true;
                 kind = NodeKind::LinkTask;
