@@ -56,6 +56,8 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
     m_showWorksheet->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     m_showWorksheet->setShortcutContext(Qt::WindowShortcut);
     window->addAction(m_showWorksheet);
+    connect(&m_session, &CollectionSession::pdfsRebuilt, this, &BuildActions::showRebuiltPdf);
+    connect(&m_session, &CollectionSession::latexError, this, &BuildActions::onLatexError);
 
     // Tasks are dragged from the tree onto the worksheet, whose uses the tooltips name.
     m_tree.model()->setDragMimeType(WorksheetWindow::TaskPathsMime);
@@ -76,6 +78,27 @@ BuildActions::BuildActions(CollectionSession &session, TreePanel &tree, Document
 ErrorReportWindow *BuildActions::reportWindow() const
 {
     return m_report;
+}
+
+void BuildActions::showRebuiltPdf(const TreeNode *task)
+{
+    // A source stays selected, with its text and editing mode; the new PDF is in front
+    // until the source is shown again ("Zur Stelle", "Datei neu laden").
+    if (SelectionKindOf(m_tree.selectedNode()) != SelectionKind::Source) {
+        emit selectionOutdated();
+        return;
+    }
+    const QString pdf = TaskPdf(task);
+    if (!pdf.isEmpty())
+        emit documentMade(pdf);
+}
+
+void BuildActions::onLatexError(const TreeNode *, const SourceRef &where)
+{
+    if (m_dialogs.choose(where.text, {Texts::Ok, Texts::GoToSource}, 0, 0) != 1)
+        return;
+    m_session.stopErrorReports();
+    emit sourceLineWanted(where.file, where.line);
 }
 
 void BuildActions::onContextMenuAboutToShow(const TreeNode *node)

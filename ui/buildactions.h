@@ -16,6 +16,7 @@ class Worksheet;
 class WorksheetWindow;
 struct BatchTask;
 struct ChainFailure;
+struct SourceRef;
 
 // What the window builds with TeX: one task's PDFs, every task below a topic, and
 // worksheets; failures of the last run are listed in one error report window. Its
@@ -66,6 +67,10 @@ signals:
 
 private:
     void onContextMenuAboutToShow(const TreeNode *node);
+    // After F9: the task's new PDF in front.
+    void showRebuiltPdf(const TreeNode *task);
+    // A LaTeX error in a task's source: offers "Zur Stelle".
+    void onLatexError(const TreeNode *task, const SourceRef &where);
     void buildPdfsOf(const QList<BatchTask> &tasks, const QString &nothingToDo);
     void addPopupTaskToWorksheet();
     void showBookCheck(const QList<ChainFailure> &rows, const QStringList &keys, bool typeset);

@@ -5,6 +5,8 @@
 #include "session/collectionsession.h"
 #include "ui/fulltextpanel.h"
 #include "ui/icons.h"
+#include "ui/linktargetchooser.h"
+#include "ui/newentrydialog.h"
 #include "ui/placement.h"
 #include "ui/treeeditactions.h"
 #include "ui/treemodel.h"
@@ -26,6 +28,8 @@ CollectionKeeping::CollectionKeeping(QWidget *window, TreePanel &panel, Collecti
     , m_model(panel.model())
     , m_actions(new TreeEditActions(session, window))
     , m_fullTextAction(new QAction(Texts::FullTextTitle, this))
+    , m_newEntryDialog(new NewEntryDialog(window))
+    , m_linkChooser(new LinkTargetChooser(session.tree(), window))
 {
     m_model->setLinkIcon(LinkTaskIcon());
 
@@ -71,6 +75,14 @@ CollectionKeeping::CollectionKeeping(QWidget *window, TreePanel &panel, Collecti
 CollectionKeeping::~CollectionKeeping()
 {
     delete m_panel;
+}
+
+void CollectionKeeping::newEntry()
+{
+    TreeNode *selected = m_treePanel.selectedNode();
+    // A task selected: the new entry goes beside it.
+    const int kind = m_newEntryDialog->ask(!IsTaskNode(selected));
+    m_session.noteCreated(m_treePanel.createEntry(selected, kind, m_newEntryDialog->text(), *m_linkChooser));
 }
 
 void CollectionKeeping::openFullTextSearch(const QString &text)

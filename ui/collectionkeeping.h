@@ -7,6 +7,8 @@
 class CollectionSession;
 class CollectionTree;
 class FullTextPanel;
+class LinkTargetChooser;
+class NewEntryDialog;
 class QAction;
 class QMenu;
 class QTreeView;
@@ -28,6 +30,8 @@ public:
     CollectionKeeping(QWidget *window, TreePanel &panel, CollectionSession &session);
     ~CollectionKeeping() override;
 
+    // Asks for a new topic, task or link and makes it beside or below the selection.
+    void newEntry();
     // Opens the full-text search window with text and starts searching when not empty.
     void openFullTextSearch(const QString &text);
 
@@ -55,4 +59,7 @@ private:
     TreeEditActions *m_actions;
     FullTextPanel *m_panel = nullptr;
     QAction *m_fullTextAction;
+    // Made once and shown again for every new entry.
+    NewEntryDialog *m_newEntryDialog;
+    LinkTargetChooser *m_linkChooser;
 };

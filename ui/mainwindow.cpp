@@ -3,16 +3,11 @@
 #include "session/collectionsession.h"
 #include "ui/buildactions.h"
 #include "ui/collectionkeeping.h"
-#include "typeset/desktopopener.h"
+#include "ui/contentpanel.h"
 #include "ui/documentview.h"
-#include "ui/editorpanel.h"
-#include "ui/findbar.h"
 #include "ui/icons.h"
-#include "ui/linktargetchooser.h"
 #include "ui/mainmenu.h"
 #include "ui/vcsmenu.h"
-#include "ui/newentrydialog.h"
-#include "ui/pdfviewer.h"
 #include "ui/protocolwindow.h"
 #include "ui/sourceeditor.h"
 #include "ui/worksheetwindow.h"
@@ -30,17 +25,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -69,8 +56,6 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
     addVersionMenu(*this);
     m_placer = std::make_unique<WindowPlacer>(*this, WindowMemory(m_memoryFile).restore(*this, *m_splitter));
-    m_newEntryDialog = new NewEntryDialog(this);
-    m_linkChooser = new LinkTargetChooser(m_session->tree(), this);
     m_menu->refresh();
     m_session->reload();
     // Where the last session left off: its open topics and its selection, where they still are.
@@ -100,30 +85,8 @@ void MainWindow::setDesktopOpener(const QString &program)
 {
     m_desktopOpener = program;
     m_treePanel->setDesktopOpener(program);
-    m_sourcePane->setDesktopOpener(program);
+    m_content->setDesktopOpener(program);
 }
-
-namespace {
-
-// Shown while a task's PDFs are made: a label and a busy bar under the tool row, so the
-// pane keeps what it shows meanwhile.
-QWidget *rebuildProgressLine(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("rebuildProgress"));
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(6, 0, 6, 2);
-    layout->addWidget(new QLabel(Texts::PdfNotice, line));
-    auto *bar = new QProgressBar(line);
-    bar->setRange(0, 0); // no steps to count: busy until the programs end
-    bar->setTextVisible(false);
-    bar->setAccessibleName(Texts::PdfNotice);
-    layout->addWidget(bar, 1);
-    line->hide();
-    return line;
-}
-
-} // namespace
 
 void MainWindow::buildLayout()
 {
@@ -136,27 +99,12 @@ void MainWindow::buildLayout()
 
     m_treePanel = new TreePanel(m_session->tree(), m_model, m_dialogs, m_splitter);
 
-    auto *contentPanel = new QWidget(m_splitter);
-    contentPanel->setObjectName(QStringLiteral("contentPanel"));
-    m_sourcePane = new SourcePane(m_dialogs, contentPanel);
-    m_sourcePane->setRootDir(m_session->values().RootDir, m_session->latexEncoding());
-    m_documentView = new DocumentView(contentPanel);
-    m_documentView->setHelpPage(m_session->helpPage());
-    auto *right = new QVBoxLayout(contentPanel);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(0);
-    QWidget *toolRow = m_commands->toolRow(m_sourcePane->editModeGroup(), this);
-    right->addWidget(toolRow);
-    right->addWidget(m_rebuildProgress = rebuildProgressLine(contentPanel));
-    m_contentArea = new QStackedWidget(contentPanel);
-    m_contentArea->setObjectName(QStringLiteral("contentArea"));
-    m_contentArea->addWidget(m_sourcePane);
-    m_contentArea->addWidget(m_documentView);
-    m_contentArea->setCurrentWidget(m_sourcePane);
-    right->addWidget(m_contentArea, 1);
+    m_content = new ContentPanel(*m_session, *m_commands, m_dialogs, m_splitter);
+    m_sourcePane = m_content->sourcePane();
+    m_documentView = m_content->documentView();
 
     m_splitter->addWidget(m_treePanel);
-    m_splitter->addWidget(contentPanel);
+    m_splitter->addWidget(m_content);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({306, 1234 - 306});
@@ -164,7 +112,7 @@ void MainWindow::buildLayout()
     m_buildActions = new BuildActions(*m_session, *m_treePanel, *m_documentView, m_dialogs, this);
     m_keeping = new CollectionKeeping(this, *m_treePanel, *m_session);
 
-    orderTabChain({m_treePanel, toolRow, m_sourcePane, m_documentView});
+    orderTabChain({m_treePanel, m_content->toolRow(), m_sourcePane, m_documentView});
 
     // Not the tree: a tree view that gets the focus without a current row makes its
     // first row current, and nothing is to be selected at start. (No focus proxy: Tab
@@ -200,39 +148,22 @@ void MainWindow::connectParts()
     connect(m_session, &CollectionSession::treeTaken, this, &MainWindow::onTreeTaken);
     connect(m_session, &CollectionSession::treeLoaded, this, &MainWindow::treeLoaded);
     connect(m_session, &CollectionSession::rootChanged, this, [this] {
-        m_documentView->setHelpPage(m_session->helpPage());
         m_buildActions->worksheetWindow()->setRootDir(m_session->values().RootDir);
         if (m_protocol)
             m_protocol->hide();
     });
-    // The chains run in an event loop of their own, which paints the line meanwhile.
-    connect(m_session, &CollectionSession::pdfsAboutToChange, m_rebuildProgress, &QWidget::show);
-    connect(m_session, &CollectionSession::rebuildRan, m_rebuildProgress, &QWidget::hide);
-    connect(m_session, &CollectionSession::pdfsRebuilt, this, &MainWindow::showRebuiltPdf);
-    connect(m_session, &CollectionSession::latexError, this, &MainWindow::onLatexError);
-    connect(m_session, &CollectionSession::fileChangedOnDisk, this, &MainWindow::onSourceChangedOutside);
+    connect(m_session, &CollectionSession::fileChangedOnDisk, m_sourcePane,
+            &SourcePane::offerReloadAfterOutsideChange);
     // Ctrl+F from the tree finds in what the content area shows.
-    auto *find = new QShortcut(QKeySequence::Find, m_treePanel);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        if (m_contentArea->currentWidget() == m_documentView)
-            m_documentView->viewer()->findBar->showFind();
-        else
-            m_sourcePane->editorPanel()->findAction->trigger();
-    });
-    connect(m_session, &CollectionSession::diskChangeAboutToBeTaken, this,
-            [this] { m_viewBeforeDiskChange = m_treePanel->viewState(); });
-    connect(m_session, &CollectionSession::diskChangeTaken, this,
-            [this] { m_treePanel->restoreViewState(std::exchange(m_viewBeforeDiskChange, {})); });
+    m_content->findFrom(m_treePanel);
+    connect(m_session, &CollectionSession::diskChangeAboutToBeTaken, m_treePanel, &TreePanel::holdViewState);
+    connect(m_session, &CollectionSession::diskChangeTaken, m_treePanel, &TreePanel::restoreHeldViewState);
     connect(m_keeping, &CollectionKeeping::collectionChanged, m_buildActions->worksheetWindow(),
             &WorksheetWindow::reload);
-    connect(m_keeping, &CollectionKeeping::sourceLineWanted, this, [this](int line, int start, int length) {
-        showInFront(m_sourcePane);
-        m_sourcePane->showLine(line, start, length);
-    });
+    connect(m_keeping, &CollectionKeeping::sourceLineWanted, m_content, &ContentPanel::showSourceLine);
     connect(m_buildActions, &BuildActions::letGoOfDocument, this, &MainWindow::showHelp);
     connect(m_buildActions, &BuildActions::selectionOutdated, this, &MainWindow::reloadFile);
-    connect(m_buildActions, &BuildActions::documentMade, this, &MainWindow::showDocument);
+    connect(m_buildActions, &BuildActions::documentMade, m_content, &ContentPanel::showDocument);
     connect(m_buildActions, &BuildActions::sourceLineWanted, this, &MainWindow::openSourceAt);
     const WindowCommands &c = *m_commands;
     connect(c.reloadFile, &QAction::triggered, this, &MainWindow::reloadFile);
@@ -249,14 +180,6 @@ void MainWindow::connectParts()
     connect(c.quit, &QAction::triggered, this, &QWidget::close);
     connect(m_sourcePane, &SourcePane::modifiedChanged, this, &MainWindow::showEditedMark);
     connect(m_sourcePane, &SourcePane::reloadWanted, this, &MainWindow::reloadFile);
-    connect(m_documentView->viewer(), &PdfViewer::openExternallyRequested, this,
-            [this](const QString &path) {
-                // xdg-open fails quietly without a program for PDFs, after we stopped listening.
-                if (!DesktopHasProgramFor(m_desktopOpener, QStringLiteral("application/pdf")))
-                    m_dialogs.warning(Texts::NoPdfViewer);
-                else
-                    OpenWithDesktop(m_desktopOpener, path, ShowNormal, m_dialogs);
-            });
 }
 
 void MainWindow::showEditedMark(bool modified, const QString &fileName)
@@ -279,8 +202,7 @@ bool MainWindow::openSourceAt(const QString &path, int line)
 {
     if (!m_treePanel->selectSourceByPath(path))
         return false;
-    showInFront(m_sourcePane);
-    m_sourcePane->showLine(line); // ready to type the fix
+    m_content->showSourceLine(line); // ready to type the fix
     return true;
 }
 
@@ -295,27 +217,6 @@ void MainWindow::rebuildSelectedTask()
             return; // not saved: the old text would be typeset
     }
     m_session->rebuildPdfs(task);
-}
-
-void MainWindow::showRebuiltPdf(const TreeNode *task)
-{
-    // A source stays selected, with its text and editing mode; the new PDF is in front
-    // until the source is shown again ("Zur Stelle", "Datei neu laden").
-    if (SelectionKindOf(selectedNode()) != SelectionKind::Source) {
-        reloadFile();
-        return;
-    }
-    const QString pdf = TaskPdf(task);
-    if (!pdf.isEmpty())
-        showDocument(pdf);
-}
-
-void MainWindow::onLatexError(const TreeNode *, const SourceRef &where)
-{
-    if (m_dialogs.choose(where.text, {Texts::Ok, Texts::GoToSource}, 0, 0) != 1)
-        return;
-    m_session->stopErrorReports();
-    openSourceAt(where.file, where.line);
 }
 
 void MainWindow::showProtocol()
@@ -333,25 +234,13 @@ bool MainWindow::canSave() const
 
 void MainWindow::showEditorInFront()
 {
-    showInFront(m_sourcePane);
-}
-
-void MainWindow::showInFront(QWidget *side)
-{
-    m_contentArea->setCurrentWidget(side);
-}
-
-void MainWindow::showDocument(const QString &pdf)
-{
-    showInFront(m_documentView);
-    m_documentView->showFile(pdf);
+    m_content->showEditor();
 }
 
 void MainWindow::onLoadStarted()
 {
     // Nothing is selected while the tree loads: the help page is in view meanwhile.
-    showInFront(m_documentView);
-    m_documentView->showHelp();
+    m_content->showHelp();
     m_treePanel->setLoading(true);
     m_commands->newEntryOrCopy->setEnabled(false);
     m_commands->reloadTree->setEnabled(false);
@@ -400,45 +289,17 @@ void MainWindow::onSelectionChanged(TreeNode *node)
         c.protocol->setEnabled(false);
         return;
     }
-    const QString pdf = kind == SelectionKind::Task ? TaskPdf(node) : QString();
     // An unreadable source leaves everything else as it was.
-    if (kind == SelectionKind::Source && !m_sourcePane->loadSource(node))
+    const std::optional<SelectionState> state = m_content->showSelection(node, values().noTeX);
+    if (!state)
         return;
-
-    const SelectionState state = SelectionState::forSelection(kind, !pdf.isEmpty(), values().noTeX);
-    m_sourcePane->showSelection(state);
-    if (state.front == SelectionState::Front::Document)
-        showDocument(pdf);
-    else if (state.front == SelectionState::Front::Editor)
-        showInFront(m_sourcePane);
-    m_sourcePane->finishSelection(state, kind == SelectionKind::Source);
 
     // Loading and clearing the editor enabled the PDF/save button on the way; the final states last.
-    c.show(state);
-    if (state.radioEnabled)
-        m_sourcePane->editModeGroup()->setEnabled(*state.radioEnabled);
+    c.show(*state);
+    if (state->radioEnabled)
+        m_sourcePane->editModeGroup()->setEnabled(*state->radioEnabled);
     c.protocol->setEnabled(selectedTask() != nullptr);
     m_menu->refresh();
-}
-
-void MainWindow::onSourceChangedOutside(const QString &path)
-{
-    TreeNode *node = selectedNode();
-    if (SelectionKindOf(node) != SelectionKind::Source || node->path() != path)
-        return;
-    // Our own save changes the file too; a deleted one goes with the tree. While the
-    // question is open the answer takes the file as it is then.
-    if (m_askingAboutOutsideChange || !m_sourcePane->changedOnDiskUntold(path))
-        return;
-    const bool edited = m_sourcePane->isModified();
-    m_askingAboutOutsideChange = true;
-    const bool reload = m_dialogs.confirm(Texts::SourceChangedOutside(path, edited),
-                                          edited ? Dialogs::Answer::No : Dialogs::Answer::Yes);
-    m_askingAboutOutsideChange = false;
-    if (reload)
-        reloadFile();
-    else
-        m_sourcePane->keepTextAgainstDisk(path);
 }
 
 void MainWindow::reloadFile()
@@ -462,7 +323,7 @@ void MainWindow::saveFile()
 {
     if (!m_sourcePane->save())
         return;
-    showInFront(m_sourcePane);
+    m_content->showEditor();
     m_commands->reloadFile->setEnabled(true);
     m_commands->offerSave();
     m_commands->remakeOrSave->setEnabled(false);
@@ -480,10 +341,7 @@ void MainWindow::newEntryOrCopy()
 
 void MainWindow::newEntry()
 {
-    TreeNode *selected = selectedNode();
-    // A task selected: the new entry goes beside it.
-    const int kind = m_newEntryDialog->ask(!IsTaskNode(selected));
-    m_session->noteCreated(m_treePanel->createEntry(selected, kind, m_newEntryDialog->text(), *m_linkChooser));
+    m_keeping->newEntry();
 }
 
 void MainWindow::reloadTree()
@@ -517,8 +375,7 @@ void MainWindow::releaseSelection()
 
 void MainWindow::showHelp()
 {
-    showInFront(m_documentView);
-    m_documentView->showHelp();
+    m_content->showHelp();
     m_documentView->repaint();
 }
 

@@ -13,15 +13,13 @@ class BuildActions;
 class CollectionKeeping;
 class CollectionSession;
 class CollectionTree;
+class ContentPanel;
 class Dialogs;
 class DocumentView;
-class LinkTargetChooser;
 class MainMenu;
-class NewEntryDialog;
 class ProtocolWindow;
 class QPushButton;
 class QSplitter;
-class QStackedWidget;
 class SourcePane;
 class TreeModel;
 class TreeNode;
@@ -30,7 +28,6 @@ class WindowCommands;
 class WindowPlacer;
 class MainWindow;
 struct ProgramValues;
-struct SourceRef;
 
 // What the start sequence of the main window calls out to.
 struct MainWindowHooks {
@@ -129,14 +126,6 @@ private:
     void onSelectionChanged(TreeNode *node);
     void onLoadStarted();
     void onTreeTaken();
-    // The source in the editor was changed by someone else: offered for reloading.
-    void onSourceChangedOutside(const QString &path);
-    // After a rebuild: the task's new PDF in front.
-    void showRebuiltPdf(const TreeNode *task);
-    // A LaTeX error in a task's source: offers "Zur Stelle".
-    void onLatexError(const TreeNode *task, const SourceRef &where);
-    void showInFront(QWidget *side);
-    void showDocument(const QString &pdf);
     void showEditedMark(bool modified, const QString &fileName);
     const TreeNode *selectedTask() const;
     void runFirstActivationHook();
@@ -152,18 +141,12 @@ private:
     BuildActions *m_buildActions = nullptr;
     CollectionKeeping *m_keeping = nullptr;
     QSplitter *m_splitter = nullptr;
-    QStackedWidget *m_contentArea = nullptr;
-    QWidget *m_rebuildProgress = nullptr; // under the tool row while F9 runs
+    ContentPanel *m_content = nullptr;
     WindowCommands *m_commands = nullptr;
     ProtocolWindow *m_protocol = nullptr;
     QString m_desktopOpener = QStringLiteral("xdg-open");
-    // Made once and shown again for every new entry.
-    NewEntryDialog *m_newEntryDialog = nullptr;
-    LinkTargetChooser *m_linkChooser = nullptr;
     MainMenu *m_menu = nullptr;
     QString m_memoryFile;
     std::unique_ptr<WindowPlacer> m_placer;
     std::function<void(MainWindow &)> m_atFirstActivation;
-    TreePanel::ViewState m_viewBeforeDiskChange; // while a tree loaded after an outside change is taken
-    bool m_askingAboutOutsideChange = false;
 };

@@ -146,6 +146,26 @@ bool SourcePane::changedOnDiskUntold(const QString &path) const
     return m_keptAgainst.isEmpty() || EditorFile::diskChange(path, m_keptAgainst) == EditorFile::DiskChange::Changed;
 }
 
+void SourcePane::offerReloadAfterOutsideChange(const QString &path)
+{
+    TreeNode *node = m_selected ? m_selected() : nullptr;
+    if (SelectionKindOf(node) != SelectionKind::Source || node->path() != path)
+        return;
+    // Our own save changes the file too; a deleted one goes with the tree. While the
+    // question is open the answer takes the file as it is then.
+    if (m_askingAboutOutsideChange || !changedOnDiskUntold(path))
+        return;
+    const bool edited = isModified();
+    m_askingAboutOutsideChange = true;
+    const bool reload = m_dialogs.confirm(Texts::SourceChangedOutside(path, edited),
+                                          edited ? Dialogs::Answer::No : Dialogs::Answer::Yes);
+    m_askingAboutOutsideChange = false;
+    if (reload)
+        emit reloadWanted();
+    else
+        keepTextAgainstDisk(path);
+}
+
 void SourcePane::showSelection(const SelectionState &state)
 {
     if (state.editorReadOnly)

@@ -61,6 +61,9 @@ public:
     bool changedOnDiskUntold(const QString &path) const;
     // The editor's text stays; the file as it is on disk now is not offered again.
     void keepTextAgainstDisk(const QString &path) { m_keptAgainst = EditorFile::fingerprintOnDisk(path); }
+    // The file at path changed outside: when it is the selected source, reloading it
+    // is offered (reloadWanted()) or the editor's text is kept against it.
+    void offerReloadAfterOutsideChange(const QString &path);
     // The editor's text exactly, no-break spaces included.
     QString text() const;
     void copyToClipboard() const;
@@ -114,5 +117,6 @@ private:
     bool m_editingWanted = false;
     // Editing taken up again by a selection: the focus stays where it is (the tree).
     bool m_resuming = false;
+    bool m_askingAboutOutsideChange = false;
     QString m_desktopOpener = QStringLiteral("xdg-open");
 };

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class CollectionTree;
 class Dialogs;
@@ -95,6 +96,9 @@ public:
     };
     ViewState viewState() const;
     void restoreViewState(const ViewState &state);
+    // Around a tree loaded after an outside change: the view is kept meanwhile.
+    void holdViewState() { m_heldView = viewState(); }
+    void restoreHeldViewState() { restoreViewState(std::exchange(m_heldView, {})); }
 
 signals:
     // The current row changed to node (nullptr: none).
@@ -134,6 +138,7 @@ private:
     QAction *m_openFolder = nullptr;
     bool m_fullCollapsed = true;
     bool m_loading = false;
+    ViewState m_heldView;
     QString m_popupPath;
     QPersistentModelIndex m_popupIndex; // the node the menu was opened for; none beside the rows
     QString m_desktopOpener = QStringLiteral("xdg-open");
