@@ -54,7 +54,7 @@ MainWindow::MainWindow(StartSequence::Environment env, Dialogs &dialogs, MainWin
     connectParts();
     m_menu = new MainMenu(*this);
     static_cast<QVBoxLayout *>(layout())->setMenuBar(m_menu->bar());
-    addVersionMenu(*this);
+    AddVersionMenu(*this);
     m_placer = std::make_unique<WindowPlacer>(*this, WindowMemory(m_memoryFile).restore(*this, *m_splitter));
     m_menu->refresh();
     m_session->reload();

@@ -83,7 +83,7 @@ void restoreLook(MainWindow &window, const TreeLook &look)
 
 } // namespace
 
-VcsMenu *addVersionMenu(MainWindow &window)
+VcsMenu *AddVersionMenu(MainWindow &window)
 {
     if (!GitRunner::Available())
         return nullptr;

@@ -74,4 +74,4 @@ private:
 };
 
 // Adds the version features to the window when git is there; nullptr otherwise.
-VcsMenu *addVersionMenu(MainWindow &window);
+VcsMenu *AddVersionMenu(MainWindow &window);
