@@ -7,6 +7,7 @@
 #include "collectiongenerator.h"
 #include "support/fixture.h"
 #include "support/referenceloader.h"
+#include "support/treetools.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,34 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The kind as a digit: 1 topic, 2 task or link task, 3 and 4 sources (Aufgabe, Loesung).
-int kindDigit(const TreeNode *n)
-{
-    switch (n->kind()) {
-    case NodeKind::Topic:
-        return 1;
-    case NodeKind::Task:
-    case NodeKind::LinkTask:
-        return 2;
-    case NodeKind::Source:
-        break;
-    }
-    return n->label.startsWith(u'A') ? 3 : 4;
-}
-
-// "label(kind)[children]" for a whole tree, in display order.
-QString shape(const std::vector<std::unique_ptr<TreeNode>> &list)
-{
-    QStringList parts;
-    for (const auto &n : list) {
-        QString s = n->label + u'(' + QString::number(kindDigit(n.get())) + u')';
-        if (n->hasChildren())
-            s += u'[' + shape(n->children()) + u']';
-        parts.append(s);
-    }
-    return parts.join(u' ');
-}
 
 TreeNode *childLabelled(const TreeNode *parent, const QString &label)
 {
@@ -133,7 +106,7 @@ void TestCollection::sortsEveryLevelByLabel()
     fx.task(QStringLiteral("Birne/_002"), QStringLiteral("Ärger"));
     fx.dir(QStringLiteral("Birne/Mitte"));
     const auto tree = load(fx);
-    QCOMPARE(shape(tree->topLevel()),
+    QCOMPARE(TreeShape(tree->topLevel()),
              QStringLiteral("apfel(1) Birne(1)[Ärger(2) Mitte(1) Zylinder(2)] Tabellen(1) "
                             "Übungen(1) Vektoren(1)"));
 }
@@ -151,7 +124,7 @@ void TestCollection::kindsAndIcons()
     fx.file(QStringLiteral("Analysis/_001/Aufgabe.pdf"));
     fx.dir(QStringLiteral("Algebra"));
     const auto tree = load(fx);
-    QCOMPARE(shape(tree->topLevel()),
+    QCOMPARE(TreeShape(tree->topLevel()),
              QStringLiteral("Algebra(1) Analysis(1)[Folgen(2)[alt.tex.bak(4) Anhang.tex(3) "
                             "Aufgabe.tex(3) aufgabe2.tex(4) Loesung.tex(4)]]"));
 }
@@ -165,7 +138,7 @@ void TestCollection::sourcesOnlyBelowTopLevel()
     fx.file(QStringLiteral("Thema/Unter/Aufgabe.tex"));
     fx.file(QStringLiteral("Aufgabe.tex"));
     const auto tree = load(fx);
-    QCOMPARE(shape(tree->topLevel()),
+    QCOMPARE(TreeShape(tree->topLevel()),
              QStringLiteral("Im Wurzelverzeichnis(2) Thema(1)[Unter(1)[Aufgabe.tex(3)]]"));
 }
 
@@ -179,7 +152,7 @@ void TestCollection::hiddenAndUndescribedEntries()
     fx.file(QStringLiteral("T/_x/Aufgabe.tex"));
     fx.file(QStringLiteral("T/_001/.Aufgabe.tex"));
     const auto tree = load(fx);
-    QCOMPARE(shape(tree->topLevel()), QStringLiteral("T(1)[Echt(2)]"));
+    QCOMPARE(TreeShape(tree->topLevel()), QStringLiteral("T(1)[Echt(2)]"));
 }
 
 void TestCollection::taskFolderRuleMatchesTheLoader_data()
@@ -228,7 +201,7 @@ void TestCollection::emptyDescriptionUsesDirectoryName()
     fx.file(QStringLiteral("T/_007/Aufgabe.diz"), "");
     fx.file(QStringLiteral("T/_008/Aufgabe.diz"), "\r\nzweite Zeile\r\n");
     const auto tree = load(fx);
-    QCOMPARE(shape(tree->topLevel()), QStringLiteral("T(1)[_007(2) _008(2)]"));
+    QCOMPARE(TreeShape(tree->topLevel()), QStringLiteral("T(1)[_007(2) _008(2)]"));
 }
 
 void TestCollection::pathIndexPrefersTheTaskOverItsLinks_data()
@@ -499,7 +472,7 @@ void TestCollection::hostileCollections()
     tree.setRootDir(fx.root());
     const LoadReport report = LoadCollection(tree);
     if (!expected.isEmpty())
-        QCOMPARE(shape(tree.topLevel()), expected);
+        QCOMPARE(TreeShape(tree.topLevel()), expected);
     QVERIFY2(tree.count() <= maxNodes, qPrintable(QString::number(tree.count())));
     QStringList got = report.skippedNames;
     got.sort();
@@ -614,7 +587,7 @@ void TestCollection::loadJobHandsOverTheTree()
     ::rmdir(QFile::encodeName(fx.root()).append("\xdc" "bungen").constData());
     const std::unique_ptr<CollectionTree> tree = job.takeTree();
     QCOMPARE(tree->rootDir(), fx.root());
-    QCOMPARE(shape(tree->topLevel()), QStringLiteral("A(1)[Eins(2)[Aufgabe.tex(3)]]"));
+    QCOMPARE(TreeShape(tree->topLevel()), QStringLiteral("A(1)[Eins(2)[Aufgabe.tex(3)]]"));
     QCOMPARE(job.report().skippedNames, QStringList{QStringLiteral("\\xdcbungen")});
     QCOMPARE(finished.count(), 1);
 }
@@ -772,7 +745,7 @@ void TestCollection::cloneCopiesEverything()
     fx.dir(QStringLiteral("B"));
     const auto tree = load(fx);
     const auto copy = tree->clone();
-    QCOMPARE(shape(copy->topLevel()), shape(tree->topLevel()));
+    QCOMPARE(TreeShape(copy->topLevel()), TreeShape(tree->topLevel()));
     QCOMPARE(copy->rootDir(), tree->rootDir());
     QCOMPARE(copy->count(), tree->count());
     for (TreeNode *a = copy->first(), *b = tree->first(); a && b; a = a->next(), b = b->next()) {

@@ -5,6 +5,7 @@
 #include "collection/treeloader.h"
 #include "support/fakedialogs.h"
 #include "support/fixture.h"
+#include "support/treetools.h"
 #include "util/texts.h"
 
 #include <QDir>
@@ -45,36 +46,6 @@ TreeNode *nodeWithPath(const CollectionTree &tree, const QString &path)
             found = n;
     });
     return found;
-}
-
-// The kind as a digit: 1 topic, 2 task or link task, 3 and 4 sources (Aufgabe, Loesung).
-int kindDigit(const TreeNode *n)
-{
-    switch (n->kind()) {
-    case NodeKind::Topic:
-        return 1;
-    case NodeKind::Task:
-    case NodeKind::LinkTask:
-        return 2;
-    case NodeKind::Source:
-        break;
-    }
-    return n->label.startsWith(u'A') ? 3 : 4;
-}
-
-// "label(kind)[children]" for a whole tree, in display order; "+" marks the open nodes.
-QString shape(const std::vector<std::unique_ptr<TreeNode>> &list, const QSet<const TreeNode *> &open = {})
-{
-    QStringList parts;
-    for (const auto &n : list) {
-        QString s = n->label + u'(' + QString::number(kindDigit(n.get())) + u')';
-        if (open.contains(n.get()))
-            s += u'+';
-        if (n->hasChildren())
-            s += u'[' + shape(n->children(), open) + u']';
-        parts.append(s);
-    }
-    return parts.join(u' ');
 }
 
 // A small collection with the root's four templates:
@@ -437,7 +408,7 @@ void TestNewEntries::newTask()
     QCOMPARE(listing(dir), (QStringList{"Aufgabe.diz", "Aufgabe.pdf", "Aufgabe.tex", "Loesung.pdf",
                                         "Loesung.tex"}));
 
-    QCOMPARE(shape(algebra->children()),
+    QCOMPARE(TreeShape(algebra->children()),
              QStringLiteral("Größe 5 € ½(2)[Aufgabe.tex(3) Loesung.tex(4)]"));
     QCOMPARE(out.created->children()[0]->path(), dir + QStringLiteral("/Aufgabe.tex"));
     QCOMPARE(out.created->children()[1]->path(), dir + QStringLiteral("/Loesung.tex"));
@@ -446,7 +417,7 @@ void TestNewEntries::newTask()
     CollectionTree reloaded;
     reloaded.setRootDir(c.root);
     LoadCollection(reloaded);
-    QCOMPARE(shape(reloaded.first()->children()), shape(algebra->children()).remove(u'+'));
+    QCOMPARE(TreeShape(reloaded.first()->children()), TreeShape(algebra->children()).remove(u'+'));
 }
 
 void TestNewEntries::taskLabelIsOneStoredLine()
@@ -577,7 +548,7 @@ void TestNewEntries::linkFileBytes()
     // A link at once, by its own folder: undo, rename and delete act there, not on the target.
     QCOMPARE(c.tree.linkDirName(out.created), QStringLiteral("_001"));
     QCOMPARE(OwnDir(c.tree, out.created), dir);
-    QCOMPARE(shape(out.created->children()), QStringLiteral("Aufgabe.tex(3) Loesung.tex(4)"));
+    QCOMPARE(TreeShape(out.created->children()), QStringLiteral("Aufgabe.tex(3) Loesung.tex(4)"));
     QCOMPARE(out.created->children()[0]->path(), target->path() + QStringLiteral("/Aufgabe.tex"));
     QCOMPARE(out.created->children()[1]->path(), target->path() + QStringLiteral("/Loesung.tex"));
 
@@ -694,7 +665,7 @@ void TestNewEntries::copyOpensTopicsAndClosesTasks()
     LinkTargetCopy copy(c.tree);
     QVERIFY(copy.isCurrent());
     // Sorted by label; topics open, tasks (link tasks too) closed with all below.
-    QCOMPARE(shape(copy.tree().topLevel(), copy.firstOpen()),
+    QCOMPARE(TreeShape(copy.tree().topLevel(), copy.firstOpen()),
              QStringLiteral("Algebra(1) Analysis(1)+[Folgen(1)+[Folgen(2)[Aufgabe.tex(3) Loesung.tex(4)]] "
                             "Grenzwerte(2)[Bilder(1)] Reihen(2) "
                             "Verweis(2)[Aufgabe.tex(3) Loesung.tex(4)]]"));

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 // Helpers for tests that compare trees and the files behind them.
@@ -49,4 +50,34 @@ inline QMap<QString, QByteArray> SnapshotOf(const QString &dir)
         entries.insert(path.mid(dir.size()), content);
     }
     return entries;
+}
+
+// The kind as a digit: 1 topic, 2 task or link task, 3 and 4 sources (Aufgabe, Loesung).
+inline int KindDigit(const TreeNode *n)
+{
+    switch (n->kind()) {
+    case NodeKind::Topic:
+        return 1;
+    case NodeKind::Task:
+    case NodeKind::LinkTask:
+        return 2;
+    case NodeKind::Source:
+        break;
+    }
+    return n->label.startsWith(u'A') ? 3 : 4;
+}
+
+// "label(kind)[children]" for a whole tree, in display order; "+" marks the open nodes.
+inline QString TreeShape(const std::vector<std::unique_ptr<TreeNode>> &list, const QSet<const TreeNode *> &open = {})
+{
+    QStringList parts;
+    for (const auto &n : list) {
+        QString s = n->label + u'(' + QString::number(KindDigit(n.get())) + u')';
+        if (open.contains(n.get()))
+            s += u'+';
+        if (n->hasChildren())
+            s += u'[' + TreeShape(n->children(), open) + u']';
+        parts.append(s);
+    }
+    return parts.join(u' ');
 }
