@@ -20,18 +20,7 @@ if [ -z "${ZETTORA_SHOTS_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$out"
 fi
 
-scratch=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "${wm:-}" ]; then kill "$wm" 2>/dev/null || true; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-die() {
-  echo "$0: $*" >&2
-  exit 1
-}
+. "$here/scripts/shots-common.sh"
 
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -62,22 +51,8 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-# wait_for DESCRIPTION COMMAND...: polls COMMAND for up to 30 seconds.
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 1 150); do
-    "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || die "the program ended while waiting for $what: $(cat "$scratch/zettora.log")"
-    sleep 0.2
-  done
-  import -window root "${TMPDIR:-/tmp}/screenshots-versions-timeout.png"
-  die "timed out waiting for $what"
-}
 main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Zettora' 2>/dev/null | head -n 1; }
 has_main_window() { [ -n "$(main_window)" ]; }
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
-has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
 new_window() { comm -13 <(echo "$before") <(windows) | tail -n 1; }
 # Waits until two screens in a row are equal: pages render and widgets repaint late.
 settle() {
@@ -95,7 +70,6 @@ shot() {
   import -window root "$out/$1.png"
   echo "$out/$1.png"
 }
-keys() { xdotool type --delay 40 "$1"; }
 key() { xdotool key --delay 120 "$@"; }
 # Runs a key sequence that opens a window and waits for it.
 opens() {

@@ -29,18 +29,7 @@ if [ -z "${ZETTORA_SHOTS_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$out"
 fi
 
-scratch=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "${wm:-}" ]; then kill "$wm" 2>/dev/null || true; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-die() {
-  echo "$0: $*" >&2
-  exit 1
-}
+. "$here/scripts/shots-common.sh"
 
 # The installed program, its settings beside it, a copy of the sample with its PDFs.
 prefix="$scratch/prefix"
@@ -89,16 +78,6 @@ sleep 1
 pid=$!
 
 # wait_for DESCRIPTION COMMAND...: polls COMMAND for up to 20 seconds.
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 1 100); do
-    "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || die "the program ended while waiting for $what: $(cat "$scratch/zettora.log")"
-    sleep 0.2
-  done
-  die "timed out waiting for $what"
-}
 main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Zettora$' 2>/dev/null | head -n 1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 wait_for "the main window" has_main_window
@@ -136,7 +115,6 @@ click() { xdotool mousemove --window "$win" "$(($1 * sf))" "$(($2 * sf))" click 
 click_intern() { click 388 51; }
 # An empty spot of the tree: focus without touching a node.
 click_tree() { click 150 $((HEIGHT / sf - 80)); }
-keys() { xdotool type --delay 40 "$1"; }
 # Typed letters in the tree jump to the first shown node whose label begins with them.
 pick() {
   click_tree
@@ -145,8 +123,6 @@ pick() {
   settle
 }
 
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
-has_new_window() { [ -n "$(comm -13 <(echo "$before") <(windows))" ]; }
 # A message box is titled like the main window; the notice while latex runs is not.
 has_new_message() {
   [ -n "$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --pid "$pid" --name '^Zettora$' 2>/dev/null | sort))" ]
