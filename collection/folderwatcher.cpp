@@ -89,7 +89,7 @@ FolderLook FolderLookOnDisk(const QString &rootDir, const QString &folder, QStri
             type = ResolveLink(native + ToNativeName(e.name)).type;
         if (type == EntryType::Dir) {
             const QString sub = dir + PathDelim + e.name;
-            if (!IsTaskName(e.name) || QFileInfo::exists(sub + PathDelim + Layout::DescriptionFile))
+            if (!IsTaskName(e.name) || IsTaskDir(sub))
                 look.append(FolderMark + e.name);
             else if (undescribed)
                 undescribed->append(sub);

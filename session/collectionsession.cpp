@@ -44,6 +44,8 @@ void CollectionSession::start(StartSequence::Environment env, StartSequence::Too
     m_values = start.run();
     m_backgroundLoad = loadInBackground;
     useRoot(m_values.RootDir);
+    // The window is built before the first load; openRoot() reads it with its reload.
+    m_latexEncoding = CollectionLatexEncoding(m_values.RootDir);
 }
 
 void CollectionSession::useRoot(const QString &root)
@@ -53,7 +55,6 @@ void CollectionSession::useRoot(const QString &root)
     m_editor.reset(); // it holds the follower
     m_follower = std::make_unique<WorksheetPathFollower>(m_tree.rootDir(), m_dialogs);
     m_editor = std::make_unique<CollectionEditor>(m_tree, m_dialogs, m_follower.get());
-    m_latexEncoding = CollectionLatexEncoding(m_values.RootDir);
 }
 
 void CollectionSession::openRoot(const QString &root)

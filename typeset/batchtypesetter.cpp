@@ -83,10 +83,7 @@ BatchResult BatchTypesetter::run(const QList<BatchTask> &tasks)
         const BatchTask &task = tasks[taskOf[job]];
         if (const QString refused = refusal(m_values.RootDir, task); !refused.isEmpty())
             return refused;
-        const QString empty = ChainPool::sheetWithoutText(jobs[job]);
-        if (!empty.isEmpty())
-            refusedFile[job] = ChainPool::sheetSource(jobs[job]);
-        return empty;
+        return ChainPool::sheetWithoutText(jobs[job], &refusedFile[job]);
     };
 
     ChainPool pool(m_values, m_dialogs, m_names);

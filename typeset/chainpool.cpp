@@ -62,14 +62,13 @@ ChainPool::Job ChainPool::sheet(const QString &rootDir, PdfChain::Document docum
             {label, relPath, dir, pdf, QString(), 0, QString()}};
 }
 
-QString ChainPool::sheetSource(const Job &job)
+QString ChainPool::sheetWithoutText(const Job &job, QString *source)
 {
-    return job.report.pdf == Layout::SolutionPdf ? Layout::SolutionSource : Layout::ProblemSource;
-}
-
-QString ChainPool::sheetWithoutText(const Job &job)
-{
-    return SourceWithoutTextReason(job.report.dir + sheetSource(job));
+    const QString own = job.report.pdf == Layout::SolutionPdf ? Layout::SolutionSource : Layout::ProblemSource;
+    const QString why = SourceWithoutTextReason(job.report.dir + own);
+    if (!why.isEmpty())
+        *source = own;
+    return why;
 }
 
 ChainFailure ChainPool::failure(const ChainFailure &report, const IsolatedChain::Result &chain)

@@ -77,12 +77,11 @@ public:
     static Job sheet(const QString &rootDir, PdfChain::Document document, const QString &label,
                      const QString &relPath, const QString &dir);
 
-    // The task's own source of a sheet job: Loesung.tex for Loesung.pdf, else Aufgabe.tex.
-    static QString sheetSource(const Job &job);
-    // Why a sheet job is not to run: its own source is empty or only comments. With a
-    // wrapper that brings text of its own latex would make a page, and a solution sheet
-    // would show the problem alone; either would pass as built. Empty when it has text.
-    static QString sheetWithoutText(const Job &job);
+    // Why a sheet job is not to run: its own source (Loesung.tex for Loesung.pdf, else
+    // Aufgabe.tex) is empty or only comments. With a wrapper that brings text of its own
+    // latex would make a page, and a solution sheet would show the problem alone; either
+    // would pass as built. Empty when it has text; else *source names that source.
+    static QString sheetWithoutText(const Job &job, QString *source);
     // The row a chain that did not build leaves in the error report: the LaTeX error
     // with its file and line, or the reason.
     static ChainFailure failure(const ChainFailure &report, const IsolatedChain::Result &chain);

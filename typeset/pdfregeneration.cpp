@@ -40,12 +40,7 @@ PdfRegeneration::Result PdfRegeneration::run(const QString &taskPath)
         // An empty source is named, as in the batch build, rather than typeset.
         ChainPool::Hooks hooks;
         QStringList refusedSource(jobs.size());
-        hooks.refusal = [&](int job) {
-            const QString why = ChainPool::sheetWithoutText(jobs[job]);
-            if (!why.isEmpty())
-                refusedSource[job] = ChainPool::sheetSource(jobs[job]);
-            return why;
-        };
+        hooks.refusal = [&](int job) { return ChainPool::sheetWithoutText(jobs[job], &refusedSource[job]); };
         const ChainPool::Result ran = pool.run(jobs, Texts::PdfNotice, hooks);
 
         for (int i = 0; i < jobs.size(); ++i) {
