@@ -227,11 +227,6 @@ void MainWindow::showProtocol()
     m_protocol->showProtocol(m_session->protocolOf(task));
 }
 
-bool MainWindow::canSave() const
-{
-    return m_commands->remakeOrSave->isEnabled() && m_commands->offersSave();
-}
-
 void MainWindow::showEditorInFront()
 {
     m_content->showEditor();

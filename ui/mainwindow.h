@@ -18,7 +18,6 @@ class Dialogs;
 class DocumentView;
 class MainMenu;
 class ProtocolWindow;
-class QPushButton;
 class QSplitter;
 class SourcePane;
 class TreeModel;
@@ -97,8 +96,6 @@ public:
     void showHelp();
     // The discard check before the selection moves or the window closes.
     bool canLeaveSelection();
-    // The tool row offers "Datei speichern" and it is enabled.
-    bool canSave() const;
     Dialogs &dialogs() const { return m_dialogs; }
     // Brings the editor to the front (the editor's menu entries do first).
     void showEditorInFront();
