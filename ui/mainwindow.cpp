@@ -291,8 +291,6 @@ void MainWindow::onSelectionChanged(TreeNode *node)
 
     // Loading and clearing the editor enabled the PDF/save button on the way; the final states last.
     c.show(*state);
-    if (state->radioEnabled)
-        m_sourcePane->editModeGroup()->setEnabled(*state->radioEnabled);
     c.protocol->setEnabled(selectedTask() != nullptr);
     m_menu->refresh();
 }
