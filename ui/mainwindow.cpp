@@ -83,7 +83,6 @@ MainWindow::~MainWindow()
 
 void MainWindow::setDesktopOpener(const QString &program)
 {
-    m_desktopOpener = program;
     m_treePanel->setDesktopOpener(program);
     m_content->setDesktopOpener(program);
 }

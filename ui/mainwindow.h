@@ -78,7 +78,7 @@ public:
     // The program that opens files and folders with the desktop's choice of program;
     // tests put a recorder in its place.
     void setDesktopOpener(const QString &program);
-    QString desktopOpener() const { return m_desktopOpener; }
+    QString desktopOpener() const { return m_treePanel->desktopOpener(); }
 
     // The jobs of the tool row.
     void reloadFile();
@@ -141,7 +141,6 @@ private:
     ContentPanel *m_content = nullptr;
     WindowCommands *m_commands = nullptr;
     ProtocolWindow *m_protocol = nullptr;
-    QString m_desktopOpener = QStringLiteral("xdg-open");
     MainMenu *m_menu = nullptr;
     QString m_memoryFile;
     std::unique_ptr<WindowPlacer> m_placer;
