@@ -83,7 +83,6 @@ MainWindow::~MainWindow()
 
 void MainWindow::setDesktopOpener(const QString &program)
 {
-    m_desktopOpener = program;
     m_treePanel->setDesktopOpener(program);
     m_content->setDesktopOpener(program);
 }
@@ -227,11 +226,6 @@ void MainWindow::showProtocol()
     m_protocol->showProtocol(m_session->protocolOf(task));
 }
 
-bool MainWindow::canSave() const
-{
-    return m_commands->remakeOrSave->isEnabled() && m_commands->offersSave();
-}
-
 void MainWindow::showEditorInFront()
 {
     m_content->showEditor();
@@ -296,8 +290,6 @@ void MainWindow::onSelectionChanged(TreeNode *node)
 
     // Loading and clearing the editor enabled the PDF/save button on the way; the final states last.
     c.show(*state);
-    if (state->radioEnabled)
-        m_sourcePane->editModeGroup()->setEnabled(*state->radioEnabled);
     c.protocol->setEnabled(selectedTask() != nullptr);
     m_menu->refresh();
 }

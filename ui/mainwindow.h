@@ -18,7 +18,6 @@ class Dialogs;
 class DocumentView;
 class MainMenu;
 class ProtocolWindow;
-class QPushButton;
 class QSplitter;
 class SourcePane;
 class TreeModel;
@@ -79,7 +78,7 @@ public:
     // The program that opens files and folders with the desktop's choice of program;
     // tests put a recorder in its place.
     void setDesktopOpener(const QString &program);
-    QString desktopOpener() const { return m_desktopOpener; }
+    QString desktopOpener() const { return m_treePanel->desktopOpener(); }
 
     // The jobs of the tool row.
     void reloadFile();
@@ -97,8 +96,6 @@ public:
     void showHelp();
     // The discard check before the selection moves or the window closes.
     bool canLeaveSelection();
-    // The tool row offers "Datei speichern" and it is enabled.
-    bool canSave() const;
     Dialogs &dialogs() const { return m_dialogs; }
     // Brings the editor to the front (the editor's menu entries do first).
     void showEditorInFront();
@@ -144,7 +141,6 @@ private:
     ContentPanel *m_content = nullptr;
     WindowCommands *m_commands = nullptr;
     ProtocolWindow *m_protocol = nullptr;
-    QString m_desktopOpener = QStringLiteral("xdg-open");
     MainMenu *m_menu = nullptr;
     QString m_memoryFile;
     std::unique_ptr<WindowPlacer> m_placer;
