@@ -340,8 +340,6 @@ inline const QString TaskOutsideRoot = QStringLiteral("Das Aufgabenverzeichnis l
 
 // Renaming, moving, copying and deleting entries; label and full-text search
 inline const QString Rename = QStringLiteral("Umbenennen");
-inline const QString Cut = QStringLiteral("Ausschneiden");
-inline const QString Paste = QStringLiteral("Einfügen");
 inline const QString CopyTask = QStringLiteral("Aufgabe kopieren");
 inline const QString Delete = QStringLiteral("Löschen");
 inline const QString CopySuffix = QStringLiteral(" (Kopie)");
